@@ -1,0 +1,60 @@
+#pragma once
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "demo/Model.h"
+#include "demo/RunOptions.h"
+#include "demo/Texture.h"
+#include "effects/Effect.h"
+
+class MusicPlayer;
+class ScriptParser;
+class GLWindow;
+class LoadingScreen;
+
+// The application object: load, play and shut down one production.
+class DemoSystem {
+public:
+    explicit DemoSystem(RunOptions options = {});
+    ~DemoSystem();
+    DemoSystem(const DemoSystem&) = delete;
+    DemoSystem& operator=(const DemoSystem&) = delete;
+
+    bool init();
+    bool load();
+    int run();
+    void shutdown();
+
+    // One frame of the timeline; does nothing while paused.
+    bool renderFrame();
+
+    std::unique_ptr<MusicPlayer> music;
+    std::uint32_t currentTime = 0;
+    std::uint32_t frameCount = 0;
+    bool paused = false;
+    std::unique_ptr<ScriptParser> parser;
+    std::FILE* logFile = nullptr;
+    std::unique_ptr<GLWindow> window;
+    std::string title;
+    std::string musicFile;
+    std::int32_t length = 0;
+    std::int32_t start = 0;
+    TextureLibrary textures;
+    ModelLibrary models;
+    EffectMap effects;
+    PFNGLACTIVETEXTUREARBPROC glActiveTextureARB = nullptr;
+    PFNGLMULTITEXCOORD2FARBPROC glMultiTexCoord2fARB = nullptr;
+    PFNGLCLIENTACTIVETEXTUREARBPROC glClientActiveTextureARB = nullptr;
+
+    RunOptions options;
+    bool useArchive = false;
+    // Reused by every frame so that the timeline allocates nothing while playing.
+    std::vector<Effect*> activeEffects;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "demo/NameLibrary.h"
+
+struct Lib3dsFile;
+class DemoSystem;
+
+class Model {
+public:
+    Model(DemoSystem* owner, std::string name, std::string file, std::string texturesPath);
+    ~Model();
+    Model(const Model&) = delete;
+    Model& operator=(const Model&) = delete;
+
+    // Reads the 3DS file from the directory tree, resolves the materials' texture keys,
+    // takes the first camera and evaluates frame 0. False (after its message) when the
+    // file cannot be read or has no camera.
+    bool load();
+
+    DemoSystem* owner;
+    std::string name;
+    std::string file;
+    std::string texturesPath;
+    Lib3dsFile* file3ds = nullptr;
+    const char* cameraName = nullptr;
+};
+
+using ModelLibrary = NameLibrary<Model>;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A name-keyed library of objects it owns. A later entry under a known name replaces the
+// earlier one in the index, but the earlier object stays alive: effects read while the
+// script was parsed may still point at it.
+template <typename T>
+class NameLibrary {
+public:
+    using Index = std::map<std::string, T*>;
+
+    T* insert(const std::string& name, std::unique_ptr<T> object)
+    {
+        T* raw = object.get();
+        storage.push_back(std::move(object));
+        index[name] = raw;
+        return raw;
+    }
+
+    // Never inserts: an unknown name gives nullptr.
+    T* find(const std::string& name) const
+    {
+        auto it = index.find(name);
+        return it == index.end() ? nullptr : it->second;
+    }
+
+    // Empties the index; the objects live on until the library is destroyed.
+    void clear() { index.clear(); }
+
+    std::size_t size() const { return index.size(); }
+    bool empty() const { return index.empty(); }
+    typename Index::const_iterator begin() const { return index.begin(); }
+    typename Index::const_iterator end() const { return index.end(); }
+
+private:
+    Index index;
+    std::vector<std::unique_ptr<T>> storage;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+// A blank RGBA texture that screen captures copy the frame buffer into.
+class RenderTexture {
+public:
+    RenderTexture(std::int32_t width, std::int32_t height);
+    void bind() const;
+
+    std::uint32_t glName = 0;
+    std::int32_t width;
+    std::int32_t height;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// What the command line changes; a run without options behaves as the plain program.
+struct RunOptions {
+    bool noDialog = false;
+    bool windowed = false;
+    std::optional<int> bits;
+    bool noSound = false;
+    bool log = false;
+    bool check = false;
+    std::string captureDir; // empty: play in real time
+    int captureFps = 60;
+};

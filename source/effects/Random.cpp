@@ -1,0 +1,7 @@
+#include "effects/Random.h"
+
+Random& Random::instance()
+{
+    static Random generator;
+    return generator;
+}
