@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/GLSurface.h"
+
+// A hidden window with a current GL context of a chosen size, for drawing and reading pixels
+// back. The projection and state are the player's own (perspective, depth test on).
+class GLTestContext {
+public:
+    using Rgb = std::array<int, 3>;
+
+    GLTestContext(int width, int height, int bits = 32);
+    ~GLTestContext();
+
+    int width() const { return w; }
+    int height() const { return h; }
+
+    // Pixel at window coordinates (origin bottom left), read from the back buffer.
+    Rgb pixel(int x, int y) const;
+    // The whole back buffer as RGB rows, bottom row first.
+    std::vector<std::uint8_t> readRgb() const;
+
+private:
+    std::unique_ptr<platform::GLSurface> surface;
+    int w;
+    int h;
+};
+
+// True when every channel of actual is within tolerance of expected.
+bool near(const GLTestContext::Rgb& actual, const GLTestContext::Rgb& expected, int tolerance = 2);
