@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "effects/Effect.h"
+
+// An implicit surface around three charges, sampled on a 12^3 grid and polygonised with
+// marching cubes every frame. Nothing of it comes from the script.
+class MetaballsEffect : public Effect {
+public:
+    static constexpr int gridSize = 12;
+    static constexpr int ballCount = 3;
+    // At most five triangles per cell.
+    static constexpr std::size_t maxTriangles = 5 * (gridSize - 1) * (gridSize - 1) * (gridSize - 1);
+
+    struct Ball {
+        float x = 0.0f;
+        float y = 0.0f;
+        float z = 0.0f;
+        float strength = 0.0f;
+    };
+
+    struct Vertex {
+        float x = 0.0f;
+        float y = 0.0f;
+        float z = 0.0f;
+    };
+
+    using Triangle = std::array<Vertex, 3>;
+
+    MetaballsEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer);
+
+    void render(std::uint32_t time) override;
+
+    // The CPU half of a render: moves ball 0 for the frame at time, resamples the field and
+    // fills triangles with the surface.
+    void simulate(std::uint32_t time);
+
+    std::array<Ball, ballCount> balls;
+    float field[gridSize][gridSize][gridSize] = {};
+    double isoLevel = 10.0;
+
+    // The surface of the last simulate, in drawing order.
+    std::array<Triangle, maxTriangles> triangles;
+    std::size_t triangleCount = 0;
+
+    static const std::array<std::int32_t, 256> edgeTable;
+    static const std::array<std::array<std::int8_t, 16>, 256> triangleTable;
+
+private:
+    void sampleField();
+    void polygoniseCell(int i, int j, int k);
+};

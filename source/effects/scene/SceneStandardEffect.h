@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "effects/Effect.h"
+#include "script/Color.h"
+
+class Model;
+struct Lib3dsFile;
+struct Lib3dsNode;
+
+// A 3DS model animated by its own keyframes, seen through its first camera and lit by its own
+// lights. Object nodes become display lists the first time they are drawn; the lists live in the
+// model's nodes, so every effect showing the same model shares them.
+class SceneStandardEffect : public Effect {
+public:
+    SceneStandardEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end,
+                        std::int32_t layer, Model* model, bool lighting, bool wireframe, Color wireColor);
+
+    void render(std::uint32_t time) override;
+
+    Model* model;
+    float frame = 0.0f;
+    bool lighting;
+    bool wireframe;
+    Color wireColor;
+    std::uint32_t step = 0;
+    // Starts at step 0, so a first render inside the first 20 ms shows frame 0 and does not
+    // advance; the first render of a later step advances by one frame.
+    std::uint32_t lastStep = 0;
+
+private:
+    void setUpLights(const Lib3dsFile& file) const;
+    void drawNode(Lib3dsFile& file, Lib3dsNode& node) const;
+    void advanceFrame(const Lib3dsFile& file);
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "effects/Effect.h"
+#include "script/Curve.h"
+
+// A flip-book of textures on one quad in the 3D view, stepping to the next image once per
+// interval and wrapping after the last.
+class SequenceEffect : public Effect {
+public:
+    SequenceEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
+                   Param x, Param y, Param z, Param width, Param height, Param angleX, Param angleY, Param angleZ,
+                   Param alpha, Param interval, std::vector<std::string> frames);
+
+    void render(std::uint32_t time) override;
+
+    Param x;
+    Param y;
+    Param z;
+    Param width;
+    Param height;
+    Param angleX;
+    Param angleY;
+    Param angleZ;
+    Param alpha;
+    Param interval;
+    std::vector<std::string> frames;
+    std::uint32_t frameCount;
+    // Starts one before the first image: the first render counts as a new period (as every
+    // interval effect's does) and wraps it to image 0.
+    std::uint32_t current;
+    std::uint32_t previousPhase = std::numeric_limits<std::uint32_t>::max();
+    std::uint32_t phase = 0;
+};
