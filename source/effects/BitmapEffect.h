@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "demo/Texture.h"
+#include "effects/Effect.h"
+#include "script/Curve.h"
+
+// A texture on a flat, transparent square placed, scaled and rotated in the 3D scene.
+// The unscaled square spans -1 to 1 on both axes.
+class BitmapEffect : public Effect {
+public:
+    BitmapEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
+                 Texture* texture, Param x, Param y, Param z, Param width, Param height, Param angleX,
+                 Param angleY, Param angleZ, Param alpha);
+
+    Param x;
+    Param y;
+    Param z;
+    Param width;
+    Param height;
+    // Degrees.
+    Param angleX;
+    Param angleY;
+    Param angleZ;
+    Param alpha;
+    // Not owned; null draws nothing.
+    Texture* texture;
+
+protected:
+    // Loads the square's modelview (neither pushed nor popped) and the blending state, binds
+    // the texture. False, with nothing changed, when there is no texture to draw.
+    bool place(std::uint32_t time) const;
+    // Back to the state the other effects expect.
+    static void endDrawing();
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "effects/IntervalPhase.h"
+#include "effects/OffscreenEffect.h"
+#include "script/Curve.h"
+
+// Shows a trail image that mixes in the newest scene once per interval and stays frozen
+// in between.
+class BlurMotionEffect : public OffscreenEffect {
+public:
+    BlurMotionEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
+                     std::int32_t textureSizeX, std::int32_t textureSizeY, Param interval, float newAlpha);
+
+    void render(std::uint32_t time) override;
+
+    ScreenCapture captureScene;
+    // What the window shows; starts black.
+    ScreenCapture captureTrail;
+    // Weight of the old trail when it is refreshed.
+    float newAlpha;
+    // Milliseconds between refreshes.
+    Param interval;
+    IntervalPhase timing;
+};

@@ -1,0 +1,70 @@
+#include "effects/BlurRadialEffect.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <utility>
+
+#include "effects/Conversions.h"
+
+#include "effects/ScreenSpace.h"
+
+namespace {
+
+constexpr float FirstOpacity = 0.2f;
+constexpr float ZoomStep = 0.02f;
+
+// How many whole numbers from 0 up lie below copies. Counted in integers: a float counter
+// stops growing at 2^24 and would never reach a large enough count.
+std::int32_t copyCount(float copies)
+{
+    return copies > 0.0f ? truncateToInt(std::ceil(copies)) : 0;
+}
+
+} // namespace
+
+BlurRadialEffect::BlurRadialEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end,
+                                   std::int32_t layer, std::int32_t textureSizeX, std::int32_t textureSizeY,
+                                   Param times)
+    : OffscreenEffect(owner, std::move(name), begin, end, layer, textureSizeX, textureSizeY),
+      capture(newCapture()), times(std::move(times))
+{
+}
+
+void BlurRadialEffect::render(std::uint32_t time)
+{
+    const WindowSize window = currentWindowSize(owner);
+    const float width = static_cast<float>(window.width);
+    const float height = static_cast<float>(window.height);
+    captureAndRestore(capture, time);
+    const float copies = times.valueAt(time);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glEnable(GL_BLEND);
+    {
+        ScreenSpace bracket(window.width, window.height);
+        const float fade = FirstOpacity / copies;
+        float inset = 0.0f;
+        float opacity = FirstOpacity;
+        glBegin(GL_QUADS);
+        for (std::int32_t i = 0, count = copyCount(copies); i < count; ++i) {
+            glColor4f(1.0f, 1.0f, 1.0f, opacity);
+            emitTexturedQuad({0.0f, 0.0f, width, height}, {inset, inset, 1.0f - inset, 1.0f - inset});
+            inset += ZoomStep;
+            opacity -= fade;
+        }
+        glEnd();
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    windowViewport.render(time);
+}
+
+void BlurRadialEffect::finish(std::uint32_t time)
+{
+    windowViewport.render(time);
+}

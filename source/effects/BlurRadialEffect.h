@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "effects/OffscreenEffect.h"
+#include "script/Curve.h"
+
+// Adds copies of the captured picture zoomed ever further toward its centre, fading out,
+// for a radial streak.
+class BlurRadialEffect : public OffscreenEffect {
+public:
+    BlurRadialEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
+                     std::int32_t textureSizeX, std::int32_t textureSizeY, Param times);
+
+    // Leaves texture-coordinate generation for s and t disabled.
+    void render(std::uint32_t time) override;
+    void finish(std::uint32_t time) override;
+
+    ScreenCapture capture;
+    // Number of copies, compared as a float: 2.5 draws three.
+    Param times;
+};

@@ -1,0 +1,66 @@
+#include "effects/DistortionPixelizeEffect.h"
+
+#include <GL/gl.h>
+
+#include <utility>
+
+#include "effects/Conversions.h"
+
+#include "effects/ScreenSpace.h"
+
+namespace {
+
+// Texture span inside a cell: next to nothing, so the whole cell samples one point.
+constexpr float PointSpan = 0.000001f;
+
+// Whole pixels per cell; no cells have no size.
+float cellSize(std::int32_t windowSize, std::uint32_t cells)
+{
+    return cells == 0 ? 0.0f : static_cast<float>(countOf(windowSize) / cells);
+}
+
+float texStep(float cell, std::int32_t windowSize)
+{
+    return windowSize <= 0 ? 0.0f : cell / static_cast<float>(windowSize);
+}
+
+} // namespace
+
+DistortionPixelizeEffect::DistortionPixelizeEffect(DemoSystem* owner, std::string name, std::int32_t begin,
+                                                   std::int32_t end, std::int32_t layer, std::int32_t textureSizeX,
+                                                   std::int32_t textureSizeY, std::int32_t meshSizeX,
+                                                   std::int32_t meshSizeY)
+    : OffscreenEffect(owner, std::move(name), begin, end, layer, textureSizeX, textureSizeY),
+      capture(newCapture()), meshSizeX(countOf(meshSizeX)), meshSizeY(countOf(meshSizeY)),
+      cellWidth(cellSize(windowViewport.width, this->meshSizeX)),
+      cellHeight(cellSize(windowViewport.height, this->meshSizeY)), texStepS(texStep(cellWidth, windowViewport.width)),
+      texStepT(texStep(cellHeight, windowViewport.height))
+{
+}
+
+void DistortionPixelizeEffect::render(std::uint32_t time)
+{
+    glPushMatrix();
+    captureAndRestore(capture, time);
+    const WindowSize window = currentWindowSize(owner);
+    {
+        ScreenSpace bracket(window.width, window.height);
+        glLoadIdentity();
+        glEnable(GL_TEXTURE_2D);
+        capture.bind();
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        glBegin(GL_QUADS);
+        for (std::uint32_t i = 0; i < meshSizeX; ++i) {
+            for (std::uint32_t j = 0; j < meshSizeY; ++j) {
+                const float s = static_cast<float>(i) * texStepS;
+                const float t = static_cast<float>(j) * texStepT;
+                emitTexturedQuad({static_cast<float>(i) * cellWidth, static_cast<float>(j) * cellHeight,
+                                  static_cast<float>(i + 1) * cellWidth, static_cast<float>(j + 1) * cellHeight},
+                                 {s, t, s + PointSpan, t + PointSpan});
+            }
+        }
+        glEnd();
+        glDisable(GL_TEXTURE_2D);
+    }
+    glPopMatrix();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "effects/OffscreenEffect.h"
+
+// The captured picture as a grid of flat-coloured cells, each the colour at its lower-left
+// corner. The cell size is fixed from the window's size at construction.
+class DistortionPixelizeEffect : public OffscreenEffect {
+public:
+    DistortionPixelizeEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end,
+                             std::int32_t layer, std::int32_t textureSizeX, std::int32_t textureSizeY,
+                             std::int32_t meshSizeX, std::int32_t meshSizeY);
+
+    void render(std::uint32_t time) override;
+
+    ScreenCapture capture;
+    // Cells across and up; a negative count is taken as 0.
+    std::uint32_t meshSizeX;
+    std::uint32_t meshSizeY;
+    // Whole window pixels per cell, so a remainder strip at the right and top stays uncovered.
+    float cellWidth;
+    float cellHeight;
+    float texStepS;
+    float texStepT;
+};

@@ -1,0 +1,65 @@
+#include "effects/DistortionStandardEffect.h"
+
+#include <utility>
+
+#include "effects/Random.h"
+
+namespace {
+
+// One of 100 evenly spaced values from -span/2 up to span/2 - span/100.
+float randomOffset(float span)
+{
+    return static_cast<float>(static_cast<float>(demoRandom() % 100) * span * 0.01 - span * 0.5);
+}
+
+std::size_t vertexCount(std::uint32_t numQuadsX, std::uint32_t numQuadsY)
+{
+    return (static_cast<std::size_t>(numQuadsX) + 1) * (static_cast<std::size_t>(numQuadsY) + 1);
+}
+
+} // namespace
+
+DistortionStandardEffect::DistortionStandardEffect(DemoSystem* owner, std::string name, std::int32_t begin,
+                                                   std::int32_t end, std::int32_t layer, std::int32_t textureSizeX,
+                                                   std::int32_t textureSizeY, std::int32_t numQuadsX,
+                                                   std::int32_t numQuadsY, Param interval, float aspectRatio,
+                                                   Param heightRange, Param horizontalRange, Param verticalRange)
+    : MeshDistortionEffect(owner, std::move(name), begin, end, layer, textureSizeX, textureSizeY, numQuadsX,
+                           numQuadsY, std::move(interval), aspectRatio),
+      heightRange(std::move(heightRange)), horizontalRange(std::move(horizontalRange)),
+      verticalRange(std::move(verticalRange)), heightOffsets(vertexCount(this->numQuadsX, this->numQuadsY)),
+      horizontalOffsets(heightOffsets.size()), verticalOffsets(heightOffsets.size())
+{
+}
+
+void DistortionStandardEffect::render(std::uint32_t time)
+{
+    const bool wrapped = timing.update(time, interval.valueAt(time));
+    glPushMatrix();
+    captureAndRestore(capture, time);
+    const float heightSpan = heightRange.valueAt(time);
+    const float horizontalSpan = horizontalRange.valueAt(time);
+    const float verticalSpan = verticalRange.valueAt(time);
+    if (wrapped) {
+        newOffsets(heightSpan, horizontalSpan, verticalSpan);
+    }
+    drawMesh([this](std::uint32_t gx, std::uint32_t gy) {
+        const std::size_t k = vertexIndex(gx, gy);
+        return VertexOffset{horizontalOffsets[k], verticalOffsets[k], heightOffsets[k]};
+    });
+    glPopMatrix();
+    timing.store();
+}
+
+// The outer ring, the last inner column and the last inner row keep their offsets.
+void DistortionStandardEffect::newOffsets(float heightSpan, float horizontalSpan, float verticalSpan)
+{
+    for (std::uint32_t gx = 1; gx + 1 < numQuadsX; ++gx) {
+        for (std::uint32_t gy = 1; gy + 1 < numQuadsY; ++gy) {
+            const std::size_t k = vertexIndex(gx, gy);
+            heightOffsets[k] = randomOffset(heightSpan);
+            horizontalOffsets[k] = randomOffset(horizontalSpan);
+            verticalOffsets[k] = randomOffset(verticalSpan);
+        }
+    }
+}

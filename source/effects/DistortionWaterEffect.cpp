@@ -1,0 +1,79 @@
+#include "effects/DistortionWaterEffect.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "effects/Conversions.h"
+#include "effects/Random.h"
+
+namespace {
+
+constexpr std::int32_t MaxQuads = DistortionWaterEffect::MaxVertices - 1;
+
+} // namespace
+
+DistortionWaterEffect::DistortionWaterEffect(DemoSystem* owner, std::string name, std::int32_t begin,
+                                             std::int32_t end, std::int32_t layer, std::int32_t textureSizeX,
+                                             std::int32_t textureSizeY, std::int32_t numQuadsX,
+                                             std::int32_t numQuadsY, Param numGenerators, Param generatorsHeight,
+                                             Param damping, Param interval, float aspectRatio)
+    : MeshDistortionEffect(owner, std::move(name), begin, end, layer, textureSizeX, textureSizeY,
+                           std::min(numQuadsX, MaxQuads), std::min(numQuadsY, MaxQuads), std::move(interval),
+                           aspectRatio),
+      numGenerators(std::move(numGenerators)), generatorsHeight(std::move(generatorsHeight)),
+      damping(std::move(damping))
+{
+}
+
+void DistortionWaterEffect::render(std::uint32_t time)
+{
+    const bool wrapped = timing.update(time, interval.valueAt(time));
+    glPushMatrix();
+    captureAndRestore(capture, time);
+    if (wrapped) {
+        step(time);
+    }
+    const HeightField& surface = heights[previous];
+    drawMesh([&surface](std::uint32_t gx, std::uint32_t gy) { return VertexOffset{0.0f, 0.0f, surface[gx][gy]}; });
+    glPopMatrix();
+    glDisable(GL_SCISSOR_TEST);
+    timing.store();
+}
+
+void DistortionWaterEffect::step(std::uint32_t time)
+{
+    dropGenerators(heights[current], time);
+    spreadWave(heights[current], heights[previous], damping.valueAt(time));
+    std::swap(current, previous);
+}
+
+// A drop replaces the height where it lands. It can land on the last inner column or row,
+// which the wave never rewrites.
+void DistortionWaterEffect::dropGenerators(HeightField& surface, std::uint32_t time) const
+{
+    if (numQuadsX < 2 || numQuadsY < 2) {
+        return; // no inner vertex to land on
+    }
+    for (std::int32_t g = 0; g < truncateToInt(numGenerators.valueAt(time)); ++g) {
+        const float height = generatorsHeight.valueAt(time);
+        const std::uint32_t rx = static_cast<std::uint32_t>(demoRandom()) % (numQuadsX - 1);
+        const std::uint32_t ry = static_cast<std::uint32_t>(demoRandom()) % (numQuadsY - 1);
+        surface[1 + rx][1 + ry] = height;
+    }
+}
+
+// Two-buffer ripples: half the sum of the four newer neighbours minus the older height,
+// less the fraction fade of itself.
+void DistortionWaterEffect::spreadWave(const HeightField& newer, HeightField& older, float fade) const
+{
+    for (std::uint32_t gx = 1; gx + 1 < numQuadsX; ++gx) {
+        for (std::uint32_t gy = 1; gy + 1 < numQuadsY; ++gy) {
+            const float neighbours = ((newer[gx + 1][gy] + newer[gx][gy + 1]) + newer[gx][gy - 1]) + newer[gx - 1][gy];
+            float& height = older[gx][gy];
+            height = static_cast<float>(neighbours * 0.5 - height);
+            height = height - height * fade;
+        }
+    }
+}

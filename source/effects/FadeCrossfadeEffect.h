@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "effects/OffscreenEffect.h"
+#include "script/Curve.h"
+
+// Mixes the picture drawn before it with the picture drawn after it; composites in finish.
+class FadeCrossfadeEffect : public OffscreenEffect {
+public:
+    FadeCrossfadeEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end,
+                        std::int32_t layer, std::int32_t textureSizeX, std::int32_t textureSizeY, Param alpha);
+
+    void render(std::uint32_t time) override;
+    void finish(std::uint32_t time) override;
+
+    ScreenCapture captureBefore;
+    ScreenCapture captureAfter;
+    // Weight of the picture drawn before the crossfade.
+    Param alpha;
+};

@@ -1,0 +1,33 @@
+#include "effects/FramebufferClearEffect.h"
+
+#include <GL/gl.h>
+
+#include <utility>
+
+FramebufferClearEffect::FramebufferClearEffect(DemoSystem* owner, std::string name, std::int32_t begin,
+                                               std::int32_t end, std::int32_t layer, bool clearColor,
+                                               bool clearStencil, bool clearDepth, Color colorValue,
+                                               std::int32_t stencilValue, float depthValue)
+    : Effect(owner, std::move(name), begin, end, layer), clearColor(clearColor), clearStencil(clearStencil),
+      clearDepth(clearDepth), colorValue(colorValue), stencilValue(stencilValue), depthValue(depthValue)
+{
+}
+
+void FramebufferClearEffect::render(std::uint32_t)
+{
+    // The clear values are set even when nothing is cleared: later clears use them.
+    glClearColor(colorValue.red, colorValue.green, colorValue.blue, 0.0f);
+    glClearStencil(stencilValue);
+    glClearDepth(depthValue);
+    GLbitfield mask = 0;
+    if (clearColor) {
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (clearStencil) {
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    if (clearDepth) {
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    glClear(mask);
+}

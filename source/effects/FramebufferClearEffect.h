@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "effects/Effect.h"
+#include "script/Color.h"
+
+// Clears any of the colour, stencil and depth buffers.
+class FramebufferClearEffect : public Effect {
+public:
+    FramebufferClearEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end,
+                           std::int32_t layer, bool clearColor, bool clearStencil, bool clearDepth,
+                           Color colorValue, std::int32_t stencilValue, float depthValue);
+
+    void render(std::uint32_t time) override;
+
+    bool clearColor;
+    bool clearStencil;
+    bool clearDepth;
+    // Only red, green and blue: the colour buffer's alpha is always cleared to 0.
+    Color colorValue;
+    std::int32_t stencilValue;
+    float depthValue;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "effects/Effect.h"
+#include "effects/FramebufferClearEffect.h"
+#include "effects/ScreenCapture.h"
+#include "effects/ViewportEffect.h"
+
+// Base of the effects that let the effects before them draw into a small capture region,
+// copy it into a texture and draw that texture, transformed, over the whole window.
+// The derived effect declares its ScreenCapture(s), made with newCapture().
+class OffscreenEffect : public Effect {
+public:
+    // Layer of sub-effects: never on the timeline.
+    static constexpr std::int32_t SubEffectLayer = -1;
+
+    OffscreenEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
+                    std::int32_t textureSizeX, std::int32_t textureSizeY);
+
+    // Everything drawn after this in the frame lands in the capture region.
+    void prepare(std::uint32_t time) override;
+
+    ViewportEffect smallViewport;
+    // Keeps the window's size at construction.
+    ViewportEffect windowViewport;
+    // Black colour buffer, alpha 0; stencil and depth untouched.
+    FramebufferClearEffect captureClear;
+    std::int32_t textureSizeX;
+    std::int32_t textureSizeY;
+
+protected:
+    ScreenCapture newCapture() const;
+    // The usual opening of render: copy the region, clear the buffer, back to the full window.
+    void captureAndRestore(ScreenCapture& capture, std::uint32_t time);
+};

@@ -1,0 +1,18 @@
+#include "effects/ScreenCapture.h"
+
+#include <GL/gl.h>
+
+#include <utility>
+
+ScreenCapture::ScreenCapture(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end,
+                             std::int32_t layer, std::int32_t textureSizeX, std::int32_t textureSizeY)
+    : Effect(owner, std::move(name), begin, end, layer),
+      texture(std::make_unique<RenderTexture>(textureSizeX, textureSizeY))
+{
+}
+
+void ScreenCapture::render(std::uint32_t)
+{
+    texture->bind();
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, texture->width, texture->height, 0);
+}
