@@ -1,0 +1,63 @@
+#include "script/CurveReader.h"
+
+#include <string>
+
+#include "script/KeyLoop.h"
+#include "script/ScriptTokenizer.h"
+
+namespace {
+
+CurveType readCurveType(ScriptTokenizer& tokenizer)
+{
+    const std::string kind = tokenizer.readString();
+    if (kind == "linear") {
+        return CurveType::Linear;
+    }
+    if (kind == "spline") {
+        return CurveType::Spline;
+    }
+    tokenizer.fail("Error while parsing curve type");
+}
+
+Keypoint readKeypoint(ScriptTokenizer& tokenizer)
+{
+    Keypoint keypoint;
+    keypoint.time = tokenizer.readIntValue();
+    tokenizer.expectToken("value");
+    keypoint.value = tokenizer.readFloatValue();
+    return keypoint;
+}
+
+} // namespace
+
+Param readParameterValue(ScriptTokenizer& tokenizer)
+{
+    tokenizer.expectToken("=");
+    if (tokenizer.tryToken("curve")) {
+        Param param;
+        param.isConstant = false;
+        param.curve = readCurve(tokenizer);
+        return param;
+    }
+    return Param::constant(tokenizer.readFloat());
+}
+
+Curve readCurve(ScriptTokenizer& tokenizer)
+{
+    Curve curve;
+    tokenizer.expectToken("(");
+    curve.type = readCurveType(tokenizer);
+    tokenizer.expectToken(")");
+    tokenizer.expectToken("{");
+    readKeyLoop(
+        tokenizer,
+        [&] {
+            if (!tokenizer.tryToken("time")) {
+                return false;
+            }
+            curve.keypoints.push_back(readKeypoint(tokenizer));
+            return true;
+        },
+        "Error while parsing keypoints");
+    return curve;
+}

@@ -1,0 +1,172 @@
+#include "script/DeclaredValues.h"
+
+#include <stdexcept>
+
+#include "demo/DemoSystem.h"
+#include "script/CurveReader.h"
+#include "script/ScriptTokenizer.h"
+
+DeclaredValues::DeclaredValues(std::span<const KeySpec> keys) : keys(keys)
+{
+    values.reserve(keys.size());
+    for (const KeySpec& spec : keys) {
+        values.push_back(defaultValue(spec.kind));
+    }
+}
+
+DeclaredValues::Value DeclaredValues::defaultValue(ValueKind kind)
+{
+    switch (kind) {
+    case ValueKind::Int:
+        return std::int32_t{0};
+    case ValueKind::Float:
+        return 0.0f;
+    case ValueKind::Bool:
+        return false;
+    case ValueKind::Colour:
+        return Color();
+    case ValueKind::Param:
+        return Param::constant(0.0f);
+    case ValueKind::TextureName:
+        return TextureName();
+    case ValueKind::ModelName:
+        return ModelName();
+    case ValueKind::FrameList:
+        return std::vector<std::string>();
+    }
+    throw std::logic_error("unknown value kind");
+}
+
+bool DeclaredValues::readKey(ScriptTokenizer& tokenizer)
+{
+    for (std::size_t index = 0; index < keys.size(); ++index) {
+        if (tokenizer.tryToken(keys[index].key)) {
+            readValue(tokenizer, index);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DeclaredValues::readValue(ScriptTokenizer& tokenizer, std::size_t index)
+{
+    Value& value = values[index];
+    switch (keys[index].kind) {
+    case ValueKind::Int:
+        value = tokenizer.readIntValue();
+        break;
+    case ValueKind::Float:
+        value = tokenizer.readFloatValue();
+        break;
+    case ValueKind::Bool:
+        value = tokenizer.readBoolValue();
+        break;
+    case ValueKind::Colour:
+        value = tokenizer.readColorValue();
+        break;
+    case ValueKind::Param:
+        value = readParameterValue(tokenizer);
+        break;
+    case ValueKind::TextureName:
+        value = TextureName{tokenizer.readStringValue()};
+        break;
+    case ValueKind::ModelName:
+        value = ModelName{tokenizer.readStringValue()};
+        break;
+    case ValueKind::FrameList:
+        std::get<std::vector<std::string>>(value).push_back(tokenizer.readStringValue());
+        break;
+    }
+}
+
+void DeclaredValues::resolve(const DemoSystem& demo, const ScriptTokenizer& tokenizer, std::size_t position)
+{
+    for (std::size_t index = 0; index < keys.size(); ++index) {
+        resolveValue(demo, tokenizer, position, index);
+    }
+}
+
+namespace {
+
+std::string rangeText(const KeySpec& spec)
+{
+    if (spec.max == std::numeric_limits<std::int32_t>::max()) {
+        return "at least " + std::to_string(spec.min);
+    }
+    return std::to_string(spec.min) + " to " + std::to_string(spec.max);
+}
+
+} // namespace
+
+void DeclaredValues::resolveValue(const DemoSystem& demo, const ScriptTokenizer& tokenizer, std::size_t position,
+                                  std::size_t index)
+{
+    const KeySpec& spec = keys[index];
+    Value& value = values[index];
+    if (auto* texture = std::get_if<TextureName>(&value)) {
+        texture->texture = demo.textures.find(texture->name);
+        if (texture->texture == nullptr) {
+            tokenizer.failAt(position, "Unknown texture '" + texture->name + "'");
+        }
+    } else if (auto* model = std::get_if<ModelName>(&value)) {
+        model->model = demo.models.find(model->name);
+        if (model->model == nullptr) {
+            tokenizer.failAt(position, "Unknown model '" + model->name + "'");
+        }
+    } else if (auto* number = std::get_if<std::int32_t>(&value)) {
+        if (*number < spec.min || *number > spec.max) {
+            tokenizer.failAt(position, std::string(spec.key) + " must be " + rangeText(spec));
+        }
+    }
+}
+
+template <typename T>
+const T& DeclaredValues::get(std::string_view key) const
+{
+    for (std::size_t index = 0; index < keys.size(); ++index) {
+        if (keys[index].key == key) {
+            return std::get<T>(values[index]);
+        }
+    }
+    throw std::logic_error("effect type has no key " + std::string(key));
+}
+
+std::int32_t DeclaredValues::integer(std::string_view key) const
+{
+    return get<std::int32_t>(key);
+}
+
+float DeclaredValues::real(std::string_view key) const
+{
+    return get<float>(key);
+}
+
+bool DeclaredValues::flag(std::string_view key) const
+{
+    return get<bool>(key);
+}
+
+const Color& DeclaredValues::color(std::string_view key) const
+{
+    return get<Color>(key);
+}
+
+const Param& DeclaredValues::param(std::string_view key) const
+{
+    return get<Param>(key);
+}
+
+Texture* DeclaredValues::texture(std::string_view key) const
+{
+    return get<TextureName>(key).texture;
+}
+
+Model* DeclaredValues::model(std::string_view key) const
+{
+    return get<ModelName>(key).model;
+}
+
+const std::vector<std::string>& DeclaredValues::frames(std::string_view key) const
+{
+    return get<std::vector<std::string>>(key);
+}

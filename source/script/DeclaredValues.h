@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "script/Color.h"
+#include "script/Curve.h"
+
+class DemoSystem;
+class Model;
+class ScriptTokenizer;
+class Texture;
+
+enum class ValueKind { Int, Float, Bool, Colour, Param, TextureName, ModelName, FrameList };
+
+// One key of an effect type. Integers outside min..max would break the effect (a division by
+// zero or a buffer overrun), so they are refused when the declaration closes.
+struct KeySpec {
+    std::string_view key;
+    ValueKind kind;
+    std::int32_t min = std::numeric_limits<std::int32_t>::min();
+    std::int32_t max = std::numeric_limits<std::int32_t>::max();
+};
+
+// The values of one declaration's type keys, with the defaults of the keys it omits.
+class DeclaredValues {
+public:
+    explicit DeclaredValues(std::span<const KeySpec> keys);
+
+    // Tries the keys in their order and reads the value of the first that matches.
+    bool readKey(ScriptTokenizer& tokenizer);
+    // Looks texture and model names up and checks integer ranges; errors carry the line of
+    // position, the declaration's closing brace.
+    void resolve(const DemoSystem& demo, const ScriptTokenizer& tokenizer, std::size_t position);
+
+    std::int32_t integer(std::string_view key) const;
+    float real(std::string_view key) const;
+    bool flag(std::string_view key) const;
+    const Color& color(std::string_view key) const;
+    const Param& param(std::string_view key) const;
+    Texture* texture(std::string_view key) const;
+    Model* model(std::string_view key) const;
+    const std::vector<std::string>& frames(std::string_view key) const;
+
+private:
+    struct TextureName {
+        std::string name;
+        Texture* texture = nullptr;
+    };
+    struct ModelName {
+        std::string name;
+        Model* model = nullptr;
+    };
+    using Value = std::variant<std::int32_t, float, bool, Color, Param, TextureName, ModelName,
+                               std::vector<std::string>>;
+
+    static Value defaultValue(ValueKind kind);
+    void readValue(ScriptTokenizer& tokenizer, std::size_t index);
+    void resolveValue(const DemoSystem& demo, const ScriptTokenizer& tokenizer, std::size_t position,
+                      std::size_t index);
+    template <typename T>
+    const T& get(std::string_view key) const;
+
+    std::span<const KeySpec> keys;
+    std::vector<Value> values;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "script/Color.h"
+
+// The reading layer under the script parser. The parser asks whether the next token equals a
+// literal; a "no" leaves the cursor where the token starts, so the next question sees it again.
+// Line numbers are counted only when an error is raised.
+class ScriptTokenizer {
+public:
+    // CR LF pairs read as a single LF; a lone CR is an ordinary character.
+    explicit ScriptTokenizer(std::string_view scriptText);
+
+    // 1 + the line feeds before the cursor.
+    int lineNumber() const;
+    int lineNumberAt(std::size_t position) const;
+
+    // Raise ScriptError with "Line N: " + message, N being the cursor's line (or position's).
+    [[noreturn]] void fail(const std::string& message) const;
+    [[noreturn]] void failAt(std::size_t position, const std::string& message) const;
+
+    // Prefix test: "title" matches the start of "titles". Fails on end of file.
+    bool tryToken(std::string_view literal);
+    void expectToken(std::string_view literal);
+    // Skips blanks; true when nothing but blanks is left.
+    bool atEnd();
+
+    // Numbers never fail: missing digits read 0 and leave the text for the next token test.
+    std::int32_t readInt();
+    float readFloat();
+    std::string readString();
+
+    // "=" followed by the value.
+    std::int32_t readIntValue();
+    float readFloatValue();
+    std::string readStringValue();
+    bool readBoolValue();
+    // "= ( r, g, b )"; alpha is always 1.
+    Color readColorValue();
+
+    // Up to and including the next line feed, or to the end.
+    void skipComment();
+
+    std::size_t position() const { return cursor; }
+
+private:
+    static constexpr int endOfFile = -1;
+
+    int peek() const;
+    int get();
+    void skipBlanks();
+    bool readDigit(int& digit);
+    // Consumes the next character and fails with an empty message unless it is expected.
+    void expectBoolLetter(char expected);
+
+    std::string text;
+    std::size_t cursor = 0;
+};
