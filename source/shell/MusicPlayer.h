@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace platform {
 class Tune;
@@ -26,6 +27,25 @@ public:
     std::uint32_t getTime();
     void close();
 
+    // Current volume, 0 (silent) to 255 (full); changeVolume holds it there.
+    std::int32_t getVolume() const;
+    // Why the last open failed (empty after a success).
+    const std::string& openError() const { return failure; }
+    // False when the tune plays silently for want of an audio device.
+    bool hasAudioDevice() const;
+
+    // Offline clock for capture: no audio device; getTime is what setOfflineTime
+    // (or play, or a stream's setTime) last set. Call before open, or after to
+    // drop the device.
+    void useOfflineClock();
+    void setOfflineTime(std::uint32_t milliseconds);
+    // Frames a second of readPcm: 44100 for a stream, 32000 for a module, 0 before open.
+    std::int32_t mixRate() const;
+    // Offline only: the next `frames` frames of 16-bit stereo PCM, from where play
+    // or setTime put the tune; silence past a stream's end. Returns the frames
+    // written (0 when live or before open).
+    std::size_t readPcm(std::int16_t* out, std::size_t frames);
+
     // The sound layer's handles: the module or stream being played.
     platform::Tune* module = nullptr;
     platform::Tune* stream = nullptr;
@@ -33,5 +53,8 @@ public:
     bool isStream = false;
 
 private:
+    // The tune when open succeeded, otherwise a silent stand-in that keeps the clock.
     std::unique_ptr<platform::Tune> tune;
+    std::string failure;
+    bool offline = false;
 };
