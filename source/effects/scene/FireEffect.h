@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "effects/Effect.h"
+#include "effects/IntervalPhase.h"
 #include "script/Color.h"
 #include "script/Curve.h"
 
@@ -40,7 +40,8 @@ public:
     float cellWidth = 0.0f;
     float cellHeight = 0.0f;
     Param interval;
-    std::uint32_t phase = 0;
-    // Above any phase, so the first render counts as a new period like every interval effect.
-    std::uint32_t previousPhase = std::numeric_limits<std::uint32_t>::max();
+    IntervalPhase intervalPhase;
+
+private:
+    void drawGrid() const;
 };

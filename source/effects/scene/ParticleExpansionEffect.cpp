@@ -1,13 +1,86 @@
 #include "effects/scene/ParticleExpansionEffect.h"
 
+#include <GL/gl.h>
+
 #include <utility>
+
+#include "demo/Texture.h"
+#include "effects/Random.h"
+
+namespace {
+
+// A value r in [0, range) and then a coin: r + oddBase when the coin is odd, evenBase - r when
+// it is even. Every random position, speed and angle of the particles is drawn this way.
+float draw(float range, float oddBase, float evenBase)
+{
+    const float r = static_cast<float>(demoRandom() % 8192) * range / 8192.0f;
+    return demoRandom() % 2 != 0 ? r + oddBase : evenBase - r;
+}
+
+} // namespace
 
 ParticleExpansionEffect::ParticleExpansionEffect(DemoSystem* owner, std::string name, std::int32_t begin,
                                                  std::int32_t end, std::int32_t layer, Texture* texture,
                                                  Param interval)
     : Effect(owner, std::move(name), begin, end, layer), texture(texture), interval(std::move(interval))
 {
+    for (Particle& particle : particles) {
+        particle.z = draw(128.5f, -512.0f, -255.0f);
+        particle.y = draw(4.0f, -5.0f, 5.0f);
+        particle.x = draw(4.0f, -5.0f, 5.0f);
+        particle.speed = draw(5.0f, 0.0f, 10.0f);
+        // Two more values whose results the motion never used; drawn so that every later
+        // effect receives the same numbers.
+        draw(0.1f, 0.0f, 0.0f);
+        draw(0.1f, 0.0f, 0.0f);
+        particle.angle = draw(180.0f, 0.0f, 360.0f);
+    }
 }
 
-void ParticleExpansionEffect::render(std::uint32_t) {}
-void ParticleExpansionEffect::move() {}
+void ParticleExpansionEffect::move()
+{
+    for (Particle& particle : particles) {
+        particle.z += particle.speed;
+        particle.angle += 1.0f;
+        if (particle.z > 0.0f) {
+            particle.z = draw(383.5f, -512.0f, 255.0f);
+            particle.y = draw(0.5f, -10.0f, 10.0f);
+            particle.x = draw(0.5f, -10.0f, 10.0f);
+        }
+    }
+}
+
+void ParticleExpansionEffect::render(std::uint32_t time)
+{
+    if (intervalPhase.update(time, interval.valueAt(time))) {
+        move();
+    }
+    intervalPhase.store();
+    // Without a sprite image there is nothing to show; the motion still runs.
+    if (texture == nullptr) {
+        return;
+    }
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    texture->bind();
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    for (const Particle& particle : particles) {
+        glLoadIdentity();
+        glRotatef(particle.angle, 0.0f, 0.0f, 1.0f);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0.0f, 0.0f);
+        glVertex3f(particle.x - 1.0f, particle.y - 1.0f, particle.z);
+        glTexCoord2f(0.0f, 1.0f);
+        glVertex3f(particle.x - 1.0f, particle.y + 1.0f, particle.z);
+        glTexCoord2f(1.0f, 1.0f);
+        glVertex3f(particle.x + 1.0f, particle.y + 1.0f, particle.z);
+        glTexCoord2f(1.0f, 0.0f);
+        glVertex3f(particle.x + 1.0f, particle.y - 1.0f, particle.z);
+        glEnd();
+    }
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}

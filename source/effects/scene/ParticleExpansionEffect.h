@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "effects/Effect.h"
+#include "effects/IntervalPhase.h"
 #include "script/Curve.h"
 
 class Texture;
@@ -34,9 +34,7 @@ public:
 
     Texture* texture;
     Param interval;
-    std::uint32_t phase = 0;
-    // Above any phase, so the first render counts as a new period like every interval effect.
-    std::uint32_t previousPhase = std::numeric_limits<std::uint32_t>::max();
+    IntervalPhase intervalPhase;
     std::int32_t particleCount = maxParticles;
     std::array<Particle, maxParticles> particles;
 };

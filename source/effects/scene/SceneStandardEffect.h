@@ -31,6 +31,8 @@ public:
     std::uint32_t lastStep = 0;
 
 private:
+    // Lights, camera and nodes; false when the model has no file, camera or target to draw.
+    bool drawScene();
     void setUpLights(const Lib3dsFile& file) const;
     void drawNode(Lib3dsFile& file, Lib3dsNode& node) const;
     void advanceFrame(const Lib3dsFile& file);

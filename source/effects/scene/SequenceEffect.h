@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "effects/Effect.h"
+#include "effects/IntervalPhase.h"
 #include "script/Curve.h"
 
 // A flip-book of textures on one quad in the 3D view, stepping to the next image once per
@@ -33,6 +33,5 @@ public:
     // Starts one before the first image: the first render counts as a new period (as every
     // interval effect's does) and wraps it to image 0.
     std::uint32_t current;
-    std::uint32_t previousPhase = std::numeric_limits<std::uint32_t>::max();
-    std::uint32_t phase = 0;
+    IntervalPhase intervalPhase;
 };

@@ -1,6 +1,10 @@
 #include "effects/scene/TelevisionEffect.h"
 
+#include <GL/gl.h>
+
 #include <utility>
+
+#include "effects/ScreenSpace.h"
 
 TelevisionEffect::TelevisionEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end,
                                    std::int32_t layer, Param alpha)
@@ -8,4 +12,25 @@ TelevisionEffect::TelevisionEffect(DemoSystem* owner, std::string name, std::int
 {
 }
 
-void TelevisionEffect::render(std::uint32_t) {}
+void TelevisionEffect::render(std::uint32_t time)
+{
+    const WindowSize window = currentWindowSize(owner);
+    glLoadIdentity();
+    openScreenSpace(window.width, window.height);
+    // Texturing stays on with whatever texture and coordinate earlier effects left, which
+    // modulate the bands.
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(0.0f, 0.0f, 0.0f, alpha.valueAt(time));
+    const float right = static_cast<float>(window.width);
+    for (int y = 0; y < window.height; y += 4) {
+        const float bottom = static_cast<float>(y);
+        drawPlainQuad({0.0f, bottom, right, bottom + 2.0f});
+    }
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    closeScreenSpace();
+}
