@@ -1,0 +1,101 @@
+#pragma once
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "demo/DemoSystem.h"
+#include "effects/Random.h"
+#include "script/Curve.h"
+#include "shell/GLWindow.h"
+#include "support/GLTestContext.h"
+
+using Rgb = GLTestContext::Rgb;
+
+constexpr Rgb Black{0, 0, 0};
+constexpr Rgb Red{255, 0, 0};
+constexpr Rgb Green{0, 255, 0};
+constexpr Rgb Blue{0, 0, 255};
+constexpr Rgb White{255, 255, 255};
+
+// What blending source over destination with the given source weight gives, channel by channel.
+inline Rgb mix(const Rgb& source, const Rgb& destination, double weight)
+{
+    Rgb result{};
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        result[i] = static_cast<int>(std::lround(source[i] * weight + destination[i] * (1.0 - weight)));
+    }
+    return result;
+}
+
+inline Rgb scaled(const Rgb& colour, double factor)
+{
+    return mix(colour, Black, factor);
+}
+
+// Fills a rectangle of the frame buffer, whatever the viewport, and leaves the scissor test off.
+inline void paintRect(int x, int y, int width, int height, const Rgb& colour)
+{
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, width, height);
+    glClearColor(colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+// A linear curve through two keypoints.
+inline Param linear(Keypoint first, Keypoint second)
+{
+    Param param;
+    param.isConstant = false;
+    param.curve.type = CurveType::Linear;
+    param.curve.keypoints = {first, second};
+    return param;
+}
+
+inline bool enabled(GLenum capability)
+{
+    return glIsEnabled(capability) == GL_TRUE;
+}
+
+// An offscreen GL context of the window's size and a DemoSystem whose window record says so;
+// the random generator starts afresh for every test.
+class EffectTest : public ::testing::Test {
+protected:
+    explicit EffectTest(int width = 64, int height = 48) : context(width, height)
+    {
+        demo.window->width = width;
+        demo.window->height = height;
+        Random::instance().reset();
+    }
+
+    Rgb pixel(int x, int y) const { return context.pixel(x, y); }
+    Rgb centre() const { return context.pixel(context.width() / 2, context.height() / 2); }
+
+    // A texture with nearest filtering from RGBA texels, bottom row first.
+    GLuint makeTexture(int width, int height, const std::vector<std::uint8_t>& rgba)
+    {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        textureNames.push_back(name);
+        return name;
+    }
+
+    ~EffectTest() override
+    {
+        glDeleteTextures(static_cast<GLsizei>(textureNames.size()), textureNames.data());
+    }
+
+    GLTestContext context;
+    DemoSystem demo;
+    std::vector<GLuint> textureNames;
+};
