@@ -59,6 +59,10 @@ std::unique_ptr<SoundDecoder> openModuleDecoder(SoundBytes bytes, int rate, bool
     }
     openmpt_free_string(message);
     openmpt_module_set_repeat_count(module.get(), loop ? -1 : 0);
+    // Without this the library adds a short fade-out after the song's last row.
+    openmpt_module_ctl_set_text(module.get(), "play.at_end", "stop");
+    // Notes struck before a seek target still sound after the seek.
+    openmpt_module_ctl_set_boolean(module.get(), "seek.sync_samples", 1);
     return std::make_unique<ModuleDecoder>(std::move(module), rate);
 }
 
