@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/DataSource.h"
 #include "demo/Model.h"
 #include "demo/RunOptions.h"
 #include "demo/Texture.h"
@@ -29,6 +30,7 @@ public:
 
     bool init();
     bool load();
+    // The main loop; 0 when the demo ended or the user quit, 1 when it had to stop.
     int run();
     void shutdown();
 
@@ -55,6 +57,21 @@ public:
 
     RunOptions options;
     bool useArchive = false;
+    // The loading picture (not one of the script's textures) and the screen that shows it.
+    std::unique_ptr<Texture> loadingImage;
+    std::unique_ptr<LoadingScreen> loadingScreen;
+    // The tune plays from this buffer, so it lives as long as the player.
+    DataFile musicData;
     // Reused by every frame so that the timeline allocates nothing while playing.
     std::vector<Effect*> activeEffects;
+
+private:
+    void applyStartChoices();
+    bool findMultitexture();
+    void openLog();
+    void writeLog(const std::string& line);
+    bool loadTexture(Texture& texture);
+    bool readScript();
+    void loadMusic();
+    bool handleKeys(bool* quit);
 };

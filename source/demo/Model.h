@@ -1,10 +1,12 @@
 #pragma once
 
+#include <deque>
 #include <string>
 
 #include "demo/NameLibrary.h"
 
 struct Lib3dsFile;
+struct Lib3dsMaterial;
 class DemoSystem;
 
 class Model {
@@ -25,6 +27,12 @@ public:
     std::string texturesPath;
     Lib3dsFile* file3ds = nullptr;
     const char* cameraName = nullptr;
+    // The materials' texture keys, one per material; each material's user data points at its
+    // key here, so keys of any length survive (a deque never moves what it holds).
+    std::deque<std::string> textureKeys;
 };
+
+// The name of the library texture that shows the material's texture map; "" when none.
+const char* materialTextureKey(const Lib3dsMaterial* material);
 
 using ModelLibrary = NameLibrary<Model>;

@@ -2,10 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
 
 namespace platform {
 class GLSurface;
-}
+struct WindowEvent;
+} // namespace platform
 
 // Windows virtual-key numbers of the keys the main loop reads.
 namespace VirtualKey {
@@ -21,11 +25,14 @@ constexpr int Escape = 0x1B;
 // The one window record: every display setting of the run and the key table.
 class GLWindow {
 public:
+    using Question = std::function<bool(const std::string& caption, const std::string& text)>;
+
     GLWindow();
     ~GLWindow();
     GLWindow(const GLWindow&) = delete;
     GLWindow& operator=(const GLWindow&) = delete;
 
+    // The launch dialog; true (and active) when the user pressed Start.
     bool showLaunchDialog();
     bool create();
     void destroy();
@@ -33,8 +40,15 @@ public:
     static bool initScene();
     void swapBuffers();
 
-    // The SDL window and GL context standing in for hWnd, hDC and hRC.
-    platform::GLSurface* hWnd = nullptr;
+    // One event from the queue: keys, activation, size changes and the close box.
+    void windowProc(const platform::WindowEvent& event);
+
+    // F1: fullscreen on or off on the same window and GL context, so every texture and
+    // display list stays valid. False (after its message) when the program must stop.
+    bool toggleFullscreen();
+
+    // The window and its GL context, standing in for hWnd, hDC and hRC.
+    std::unique_ptr<platform::GLSurface> surface;
 
     char title[80];
     std::int32_t bits = 32;
@@ -45,6 +59,11 @@ public:
     bool log = false;
     bool active = false;
     std::array<bool, 256> keys{};
-};
 
-extern GLWindow* currentWindow;
+    // Asks whether to fall back to a window when the fullscreen mode cannot be set; a
+    // message box by default, replaced by tests that answer themselves.
+    Question askWindowedInstead;
+
+private:
+    bool enterFullscreenFailed();
+};

@@ -1,7 +1,69 @@
-#include <cstdio>
+#include <unistd.h>
 
-int main()
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "demo/DemoSystem.h"
+#include "demo/ProductionCheck.h"
+#include "platform/DialogView.h"
+#include "platform/GLSurface.h"
+#include "shell/CommandLine.h"
+
+namespace {
+
+constexpr int ExitPlayed = 0;
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
+
+int play(const RunOptions& options)
 {
-    std::fputs("demoplayer: not built yet\n", stderr);
-    return 1;
+    if (!options.noDialog && !platform::canShowDialogs()) {
+        std::fputs("demoplayer: there is no display to show the launch dialog on; "
+                   "use --no-dialog to play without it\n",
+                   stderr);
+        return ExitFailure;
+    }
+    int result = ExitFailure;
+    {
+        DemoSystem demo(options);
+        if (demo.init()) {
+            result = demo.run();
+            demo.shutdown();
+        }
+    }
+    platform::shutdownVideo();
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::string error;
+    const std::optional<CommandLine> line = parseCommandLine(arguments, &error);
+    if (!line) {
+        std::fprintf(stderr, "demoplayer: %s\nTry 'demoplayer --help'.\n", error.c_str());
+        return ExitUsage;
+    }
+    if (line->help) {
+        std::fputs(usageText().c_str(), stdout);
+        return ExitPlayed;
+    }
+    if (line->version) {
+        std::printf("demoplayer %s\n", DEMOPLAYER_VERSION);
+        return ExitPlayed;
+    }
+    if (!line->directory.empty() && ::chdir(line->directory.c_str()) != 0) {
+        std::fprintf(stderr, "demoplayer: cannot enter the production folder '%s': %s\n", line->directory.c_str(),
+                     std::strerror(errno));
+        return ExitFailure;
+    }
+    if (line->options.check) {
+        return checkProduction(line->options);
+    }
+    return play(line->options);
 }

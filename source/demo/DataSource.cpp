@@ -1,0 +1,107 @@
+#include "demo/DataSource.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "libs/rararchive/rararchive.h"
+
+namespace {
+
+// Closes the descriptor on every way out.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd; }
+
+private:
+    int fd;
+};
+
+std::optional<DataFile> fail(std::string* reason, std::string text)
+{
+    if (reason != nullptr) {
+        *reason = std::move(text);
+    }
+    return std::nullopt;
+}
+
+std::optional<DataFile> readFromDirectory(const std::string& path, std::string* reason)
+{
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        return fail(reason, std::strerror(errno));
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) {
+        return fail(reason, std::strerror(errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return fail(reason, "not a regular file");
+    }
+    DataFile result;
+    result.size = static_cast<std::size_t>(info.st_size);
+    // One byte more than needed so that an empty file still gets a buffer.
+    result.bytes.reset(static_cast<unsigned char*>(std::malloc(result.size + 1)));
+    if (!result.bytes) {
+        return fail(reason, "out of memory");
+    }
+    std::size_t done = 0;
+    while (done < result.size) {
+        const ssize_t got = ::read(file.get(), result.bytes.get() + done, result.size - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return fail(reason, std::strerror(errno));
+        }
+        if (got == 0) {
+            return fail(reason, "the file shrank while it was read");
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return result;
+}
+
+std::optional<DataFile> readFromArchive(const std::string& path, std::string* reason)
+{
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    const int found = extractFromArchive(&data, &size, path.c_str(), ArchiveFileName, nullptr);
+    DataFile result;
+    result.bytes.reset(data);
+    result.size = size;
+    if (found != 1) {
+        return fail(reason, std::string("no such entry in ") + ArchiveFileName + ", or it cannot be unpacked");
+    }
+    return result;
+}
+
+} // namespace
+
+bool archiveAvailable()
+{
+    std::FILE* archive = std::fopen(ArchiveFileName, "rb");
+    if (archive == nullptr) {
+        return false;
+    }
+    std::fclose(archive);
+    return true;
+}
+
+std::optional<DataFile> readDataFile(const std::string& path, bool useArchive, std::string* reason)
+{
+    return useArchive ? readFromArchive(path, reason) : readFromDirectory(path, reason);
+}

@@ -1,0 +1,337 @@
+#include "demo/DemoSystem.h"
+
+#include <GL/gl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "demo/LoadingScreen.h"
+#include "platform/GLSurface.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowEvents.h"
+#include "script/ScriptError.h"
+#include "script/ScriptParser.h"
+#include "shell/GLWindow.h"
+#include "shell/MusicPlayer.h"
+
+namespace {
+
+constexpr const char* LogFileName = "log.txt";
+constexpr const char* ScriptFileName = "script.txt";
+constexpr const char* LoadingPictureFile = "data/graphics/loading.jpg";
+constexpr const char* ErrorCaption = "ERROR";
+
+constexpr int ExitPlayed = 0;
+constexpr int ExitStopped = 1;
+
+// Volume steps of the keyboard, and the drop that silences the tune whatever its level.
+constexpr std::int32_t VolumeStep = 10;
+constexpr std::int32_t Silence = 256;
+
+void showError(const std::string& caption, const std::string& text)
+{
+    platform::showMessage(caption, text, platform::MessageIcon::Exclamation);
+}
+
+bool reportUnreadable(const std::string& path, const std::string& reason)
+{
+    showError(ErrorCaption, "Cannot read \"" + path + "\": " + reason);
+    return false;
+}
+
+// Streams are told by the name's last three characters, exactly as written.
+bool isStreamName(const std::string& file)
+{
+    if (file.size() < 3) {
+        return false;
+    }
+    const std::string ending = file.substr(file.size() - 3);
+    return ending == "mp3" || ending == "ogg";
+}
+
+// With nothing to load the bar is simply full.
+float progressOf(std::size_t done, std::size_t total)
+{
+    return total == 0 ? 1.0f : static_cast<float>(done) / static_cast<float>(total);
+}
+
+// Clears a key's flag and tells whether it was set.
+bool takeKey(GLWindow& window, int key)
+{
+    bool& flag = window.keys[static_cast<std::size_t>(key)];
+    const bool pressed = flag;
+    flag = false;
+    return pressed;
+}
+
+template <typename Function>
+bool fetchEntryPoint(const char* name, Function* entry)
+{
+    *entry = reinterpret_cast<Function>(platform::GLSurface::getProcAddress(name));
+    return *entry != nullptr;
+}
+
+} // namespace
+
+DemoSystem::DemoSystem(RunOptions options) : window(std::make_unique<GLWindow>()), options(std::move(options)) {}
+
+DemoSystem::~DemoSystem()
+{
+    // The player may still read its tune while it closes.
+    music.reset();
+    if (logFile != nullptr) {
+        std::fclose(logFile);
+    }
+}
+
+void DemoSystem::writeLog(const std::string& line)
+{
+    if (window->log && logFile != nullptr) {
+        std::fputs(line.c_str(), logFile);
+    }
+}
+
+void DemoSystem::applyStartChoices()
+{
+    window->bits = 32;
+    window->fullscreen = true;
+    window->sound = true;
+    window->width = 1024;
+    window->height = 768;
+    window->log = false;
+    // The command line changes what the dialog offers, or what is used without it.
+    window->fullscreen = !options.windowed;
+    window->bits = options.bits.value_or(window->bits);
+    window->sound = !options.noSound;
+    window->log = options.log;
+}
+
+bool DemoSystem::findMultitexture()
+{
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (extensions == nullptr || std::strstr(extensions, "GL_ARB_multitexture") == nullptr) {
+        showError(ErrorCaption, "GL_ARB_multitexture extension was not found");
+        return false;
+    }
+    const bool found = fetchEntryPoint("glActiveTextureARB", &glActiveTextureARB) &
+                       fetchEntryPoint("glMultiTexCoord2fARB", &glMultiTexCoord2fARB) &
+                       fetchEntryPoint("glClientActiveTextureARB", &glClientActiveTextureARB);
+    if (!found) {
+        showError(ErrorCaption, "One or more GL_ARB_multitexture functions were not found");
+    }
+    return found;
+}
+
+bool DemoSystem::init()
+{
+    applyStartChoices();
+    if (!options.noDialog && !window->showLaunchDialog()) {
+        return false;
+    }
+    if (!window->create()) {
+        return false;
+    }
+    music = std::make_unique<MusicPlayer>();
+    parser = std::make_unique<ScriptParser>();
+    paused = false;
+    if (!findMultitexture()) {
+        return false;
+    }
+    return load();
+}
+
+void DemoSystem::openLog()
+{
+    logFile = std::fopen(LogFileName, "w");
+    if (logFile == nullptr) {
+        std::fprintf(stderr, "demoplayer: cannot write %s: %s; playing without the log\n", LogFileName,
+                     std::strerror(errno));
+    }
+}
+
+bool DemoSystem::loadTexture(Texture& texture)
+{
+    std::string reason;
+    const std::optional<DataFile> data = readDataFile(texture.file, useArchive, &reason);
+    if (!data) {
+        return reportUnreadable(texture.file, reason);
+    }
+    return texture.load(data->data(), data->size);
+}
+
+bool DemoSystem::readScript()
+{
+    std::string reason;
+    const std::optional<DataFile> data = readDataFile(ScriptFileName, false, &reason);
+    if (!data) {
+        return reportUnreadable(ScriptFileName, reason);
+    }
+    const std::string text(reinterpret_cast<const char*>(data->data()), data->size);
+    try {
+        parser->parse(text, *this);
+    } catch (const ScriptError& error) {
+        showError("Script error", error.what());
+        return false;
+    }
+    return true;
+}
+
+void DemoSystem::loadMusic()
+{
+    std::string reason;
+    std::optional<DataFile> data = readDataFile(musicFile, useArchive, &reason);
+    bool opened = false;
+    if (data) {
+        musicData = std::move(*data);
+        opened = music->open(musicData.data(), isStreamName(musicFile), musicData.size);
+    } else {
+        std::fprintf(stderr, "demoplayer: cannot read \"%s\": %s\n", musicFile.c_str(), reason.c_str());
+    }
+    if (!opened) {
+        showError("VesperSystem", "Error while trying to load the tune \nor setting up the sound.");
+    }
+}
+
+bool DemoSystem::load()
+{
+    if (window->log) {
+        openLog();
+    }
+    writeLog("Starting log file\n\n");
+    writeLog("Preloading...\n");
+
+    writeLog("Checking data source.\n");
+    useArchive = archiveAvailable();
+
+    writeLog("Loading \"loading\" screen.\n");
+    loadingImage = std::make_unique<Texture>("loading", LoadingPictureFile);
+    if (!loadTexture(*loadingImage)) {
+        return false;
+    }
+    loadingScreen = std::make_unique<LoadingScreen>(this, loadingImage.get());
+    loadingScreen->draw(0.0f);
+
+    writeLog("Parsing demo script.\n");
+    if (!readScript()) {
+        return false;
+    }
+
+    const std::size_t total = textures.size() + models.size();
+    std::size_t loaded = 0;
+    writeLog("Beginning texture loading...\n");
+    for (const auto& [name, texture] : textures) {
+        writeLog("     texture :" + texture->file + "\n");
+        if (!loadTexture(*texture)) {
+            return false;
+        }
+        loadingScreen->draw(progressOf(++loaded, total));
+    }
+    writeLog("Ended texture loading...\n");
+
+    writeLog("Beginning model loading...\n");
+    for (const auto& [name, model] : models) {
+        writeLog("     model :" + model->file + "\n");
+        if (!model->load()) {
+            return false;
+        }
+        loadingScreen->draw(progressOf(++loaded, total));
+    }
+    writeLog("Ended model loading...\n");
+
+    writeLog("Beginning music loading...\n");
+    loadMusic();
+    loadingScreen->draw(progressOf(loaded + 1, total));
+    writeLog("Ended music loading...\n");
+    writeLog("Preloading completed...\n");
+    return true;
+}
+
+// False when the program has to stop: a fullscreen switch that failed.
+bool DemoSystem::handleKeys(bool* quit)
+{
+    GLWindow& keys = *window;
+    if (takeKey(keys, VirtualKey::F1) && !window->toggleFullscreen()) {
+        return false;
+    }
+    if (takeKey(keys, VirtualKey::F5) && paused) {
+        paused = false;
+        if (window->sound) {
+            music->resume();
+        }
+    }
+    if (takeKey(keys, VirtualKey::F6)) {
+        paused = false;
+        if (window->sound) {
+            music->play();
+        }
+    }
+    if (takeKey(keys, VirtualKey::F8) && !paused) {
+        paused = true;
+        if (window->sound) {
+            music->pause();
+        }
+    }
+    if (takeKey(keys, VirtualKey::F3)) {
+        music->changeVolume(false, VolumeStep);
+    }
+    if (takeKey(keys, VirtualKey::F4)) {
+        music->changeVolume(true, VolumeStep);
+    }
+    // Escape's flag stays set.
+    if (window->keys[VirtualKey::Escape]) {
+        *quit = true;
+    }
+    return true;
+}
+
+int DemoSystem::run()
+{
+    frameCount = 0;
+    bool quit = false;
+    writeLog("Playing music...\n");
+    music->play();
+    writeLog("Setting music time...\n");
+    music->setTime(start);
+    if (!window->sound) {
+        music->changeVolume(false, Silence);
+    }
+    writeLog("Playing demo main loop...\n");
+    do {
+        platform::WindowEvent event;
+        if (platform::pollEvent(&event)) {
+            if (event.kind == platform::EventKind::Quit) {
+                quit = true;
+            } else {
+                window->windowProc(event);
+            }
+        } else if (!handleKeys(&quit)) {
+            return ExitStopped;
+        }
+        renderFrame();
+    } while (currentTime <= static_cast<std::uint32_t>(length) && !quit);
+    writeLog("Demo finished.");
+    if (logFile != nullptr) {
+        std::fclose(logFile);
+        logFile = nullptr;
+    }
+    return ExitPlayed;
+}
+
+void DemoSystem::shutdown()
+{
+    // The objects go while their GL context still exists; the libraries end up empty.
+    effects = EffectMap{};
+    models = ModelLibrary{};
+    textures = TextureLibrary{};
+    if (window->active) {
+        window->destroy();
+    }
+    if (window->sound && music) {
+        music->close();
+        music.reset();
+    }
+    title.clear();
+    musicFile.clear();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+class DemoSystem;
+class Texture;
+
+// The picture and progress bar shown while a production loads.
+class LoadingScreen {
+public:
+    LoadingScreen(DemoSystem* owner, Texture* image);
+
+    // Draws the picture and a bar filled to progress (0 to 1), then presents the frame.
+    void draw(float progress);
+
+    DemoSystem* owner;
+    Texture* image;
+    std::int32_t barLeft;
+    std::int32_t barRight;
+    std::int32_t barBottom;
+    std::int32_t barTop;
+};

@@ -1,0 +1,96 @@
+#include "demo/Model.h"
+
+#include <lib3ds/camera.h>
+#include <lib3ds/file.h>
+#include <lib3ds/material.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "demo/DemoSystem.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+bool reportUnreadable(const std::string& file, const std::string& reason)
+{
+    platform::showMessage("ERROR", "Cannot read the model file \"" + file + "\": " + reason,
+                          platform::MessageIcon::Exclamation);
+    return false;
+}
+
+std::string lowerCase(std::string text)
+{
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// Why lib3ds could not read the file: the file itself, or what is in it.
+std::string unreadableReason(const std::string& file)
+{
+    std::FILE* stream = std::fopen(file.c_str(), "rb");
+    if (stream == nullptr) {
+        return std::strerror(errno);
+    }
+    std::fclose(stream);
+    return "not a 3DS file lib3ds can read";
+}
+
+} // namespace
+
+Model::Model(DemoSystem* owner, std::string name, std::string file, std::string texturesPath)
+    : owner(owner), name(std::move(name)), file(std::move(file)), texturesPath(std::move(texturesPath))
+{
+}
+
+Model::~Model()
+{
+    if (file3ds != nullptr) {
+        lib3ds_file_free(file3ds);
+    }
+}
+
+bool Model::load()
+{
+    if (file3ds != nullptr) {
+        lib3ds_file_free(file3ds);
+        textureKeys.clear();
+    }
+    file3ds = lib3ds_file_load(file.c_str());
+    if (file3ds == nullptr) {
+        return reportUnreadable(file, unreadableReason(file));
+    }
+    for (Lib3dsMaterial* material = file3ds->materials; material != nullptr; material = material->next) {
+        std::string& key = textureKeys.emplace_back();
+        const char* mapName = material->texture1_map.name;
+        if (mapName[0] != '\0') {
+            // Texture files are named in the script as this path reads, lower case included.
+            const std::string path = lowerCase(texturesPath + "\\" + mapName);
+            for (const auto& [textureName, texture] : owner->textures) {
+                if (texture->file == path) {
+                    key = texture->name;
+                    break;
+                }
+            }
+        }
+        material->user.p = key.data();
+    }
+    if (cameraName == nullptr) {
+        if (file3ds->cameras == nullptr) {
+            return reportUnreadable(file, "it has no camera");
+        }
+        cameraName = file3ds->cameras->name;
+    }
+    lib3ds_file_eval(file3ds, 0.0f);
+    return true;
+}
+
+const char* materialTextureKey(const Lib3dsMaterial* material)
+{
+    return material != nullptr && material->user.p != nullptr ? static_cast<const char*>(material->user.p) : "";
+}

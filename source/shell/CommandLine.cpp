@@ -1,0 +1,103 @@
+#include "shell/CommandLine.h"
+
+#include <utility>
+
+namespace {
+
+std::optional<CommandLine> usageError(std::string* error, std::string text)
+{
+    *error = std::move(text);
+    return std::nullopt;
+}
+
+// "--name=value" or "--name value": the value, and whether the next argument was used.
+struct OptionValue {
+    std::optional<std::string> text;
+    bool usedNext = false;
+};
+
+OptionValue valueOf(const std::string& argument, const std::string& name, const std::vector<std::string>& arguments,
+                    std::size_t index)
+{
+    if (argument.size() > name.size() && argument[name.size()] == '=') {
+        return {argument.substr(name.size() + 1), false};
+    }
+    if (index + 1 < arguments.size()) {
+        return {arguments[index + 1], true};
+    }
+    return {};
+}
+
+bool startsWithOption(const std::string& argument, const std::string& name)
+{
+    return argument == name || argument.rfind(name + "=", 0) == 0;
+}
+
+} // namespace
+
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& arguments, std::string* error)
+{
+    CommandLine line;
+    bool directoryGiven = false;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
+        if (!isOption) {
+            if (directoryGiven) {
+                return usageError(error, "only one production folder may be given, not both '" + line.directory +
+                                             "' and '" + argument + "'");
+            }
+            line.directory = argument;
+            directoryGiven = true;
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--no-dialog") {
+            line.options.noDialog = true;
+        } else if (argument == "--windowed") {
+            line.options.windowed = true;
+        } else if (argument == "--no-sound") {
+            line.options.noSound = true;
+        } else if (argument == "--log") {
+            line.options.log = true;
+        } else if (argument == "--check") {
+            line.options.check = true;
+        } else if (argument == "--help" || argument == "-h") {
+            line.help = true;
+        } else if (argument == "--version") {
+            line.version = true;
+        } else if (startsWithOption(argument, "--bits")) {
+            const OptionValue value = valueOf(argument, "--bits", arguments, i);
+            if (!value.text) {
+                return usageError(error, "--bits needs a value: 16 or 32");
+            }
+            if (*value.text != "16" && *value.text != "32") {
+                return usageError(error, "--bits must be 16 or 32, not '" + *value.text + "'");
+            }
+            line.options.bits = *value.text == "16" ? 16 : 32;
+            i += value.usedNext ? 1 : 0;
+        } else {
+            return usageError(error, "unknown option '" + argument + "'");
+        }
+    }
+    return line;
+}
+
+std::string usageText()
+{
+    return "Usage: demoplayer [options] [DIR]\n"
+           "Plays the demo production in DIR (default: the current folder).\n"
+           "\n"
+           "  --no-dialog     skip the launch dialog and start with its choices\n"
+           "  --windowed      start in a window instead of fullscreen\n"
+           "  --bits 16|32    colour depth (default 32)\n"
+           "  --no-sound      play the music silenced\n"
+           "  --log           write the progress log log.txt\n"
+           "  --check         read script.txt, check every file it names, report, and exit\n"
+           "  --help          show this text\n"
+           "  --version       show the version\n"
+           "\n"
+           "Keys while playing: F1 fullscreen on/off, F3/F4 volume down/up, F8 pause,\n"
+           "F5 resume, F6 restart, Escape quit.\n"
+           "Exit codes: 0 played to the end or quit, 1 start-up failure, 2 usage error.\n";
+}

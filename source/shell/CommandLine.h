@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "demo/RunOptions.h"
+
+struct CommandLine {
+    RunOptions options;
+    std::string directory; // the production folder; empty: the current one
+    bool help = false;
+    bool version = false;
+};
+
+// The arguments after the program's name. nullopt on a usage error, with *error naming the
+// argument at fault.
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& arguments, std::string* error);
+
+// The --help text.
+std::string usageText();

@@ -1,0 +1,211 @@
+#include "shell/GLWindow.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/GLSurface.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowEvents.h"
+#include "shell/LaunchDialog.h"
+
+namespace {
+
+constexpr const char* WindowTitle = "Zazezoviv Udurerovez 1.5";
+constexpr const char* ErrorCaption = "ERROR";
+constexpr const char* ShutdownCaption = "SHUTDOWN ERROR";
+constexpr const char* FallbackCaption = "Aurel GL";
+constexpr const char* FallbackQuestion =
+    "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?";
+constexpr const char* ClosingText = "Program Will Now Close.";
+
+const char* failureText(platform::SurfaceFailure failure)
+{
+    switch (failure) {
+    case platform::SurfaceFailure::VideoInit:
+        return "Failed To Register The Window Class.";
+    case platform::SurfaceFailure::PixelFormat:
+        return "Can't Find A Suitable PixelFormat.";
+    case platform::SurfaceFailure::Context:
+        return "Can't Create A GL Rendering Context.";
+    case platform::SurfaceFailure::Activate:
+        return "Can't Activate The GL Rendering Context.";
+    case platform::SurfaceFailure::Window:
+    case platform::SurfaceFailure::FullscreenMode:
+    case platform::SurfaceFailure::None:
+        break;
+    }
+    return "Window Creation Error.";
+}
+
+void reportFailure(const char* text, const std::string& reason)
+{
+    platform::showMessage(ErrorCaption, text, platform::MessageIcon::Exclamation);
+    if (!reason.empty()) {
+        std::fprintf(stderr, "demoplayer: %s\n", reason.c_str());
+    }
+}
+
+bool askWithMessageBox(const std::string& caption, const std::string& text)
+{
+    return platform::askYesNo(caption, text, platform::MessageIcon::Exclamation);
+}
+
+} // namespace
+
+GLWindow::GLWindow() : askWindowedInstead(askWithMessageBox)
+{
+    std::memset(title, 0, sizeof(title));
+    std::strncpy(title, WindowTitle, sizeof(title) - 1);
+}
+
+GLWindow::~GLWindow() = default;
+
+bool GLWindow::showLaunchDialog()
+{
+    std::string error;
+    const std::optional<int> result = runLaunchDialog(*this, &error);
+    if (!result) {
+        std::fprintf(stderr, "demoplayer: cannot show the launch dialog: %s\n", error.c_str());
+    }
+    active = result == platform::DialogOk;
+    return active;
+}
+
+// Declining the windowed fallback ends the program.
+bool GLWindow::enterFullscreenFailed()
+{
+    if (askWindowedInstead(FallbackCaption, FallbackQuestion)) {
+        fullscreen = false;
+        return true;
+    }
+    platform::showMessage(ErrorCaption, ClosingText, platform::MessageIcon::Stop);
+    return false;
+}
+
+bool GLWindow::create()
+{
+    platform::SurfaceOptions options;
+    options.title = title;
+    options.width = width;
+    options.height = height;
+    options.bits = bits;
+    for (;;) {
+        options.fullscreen = fullscreen;
+        std::string error;
+        platform::SurfaceFailure failure = platform::SurfaceFailure::None;
+        surface = platform::GLSurface::create(options, &error, &failure);
+        if (surface) {
+            break;
+        }
+        if (failure != platform::SurfaceFailure::FullscreenMode) {
+            reportFailure(failureText(failure), error);
+            return false;
+        }
+        std::fprintf(stderr, "demoplayer: %s\n", error.c_str());
+        if (!enterFullscreenFailed()) {
+            return false;
+        }
+    }
+    // A window that has just been shown is active, as its first activation would say.
+    active = true;
+    resizeScene(width, height);
+    initScene();
+    return true;
+}
+
+void GLWindow::destroy()
+{
+    if (!surface) {
+        return;
+    }
+    // Leaving fullscreen, the desktop's mode and the pointer come back with the window's end.
+    if (!surface->releaseContext()) {
+        platform::showMessage(ShutdownCaption, "Release Of DC And RC Failed.", platform::MessageIcon::Information);
+    }
+    surface.reset();
+}
+
+void GLWindow::resizeScene(std::int32_t width, std::int32_t height)
+{
+    if (height == 0) {
+        height = 1;
+    }
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height), 1.0, 1000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+bool GLWindow::initScene()
+{
+    glShadeModel(GL_SMOOTH);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    return true;
+}
+
+void GLWindow::swapBuffers()
+{
+    if (surface) {
+        surface->swap();
+    }
+}
+
+void GLWindow::windowProc(const platform::WindowEvent& event)
+{
+    switch (event.kind) {
+    case platform::EventKind::Activate:
+        active = !event.minimised;
+        break;
+    case platform::EventKind::Close:
+        platform::postQuit();
+        break;
+    case platform::EventKind::KeyDown:
+    case platform::EventKind::KeyUp:
+        if (event.key >= 0 && static_cast<std::size_t>(event.key) < keys.size()) {
+            keys[static_cast<std::size_t>(event.key)] = event.kind == platform::EventKind::KeyDown;
+        }
+        break;
+    case platform::EventKind::Resize:
+        resizeScene(event.width, event.height);
+        break;
+    case platform::EventKind::Quit:
+    case platform::EventKind::Other:
+        break;
+    }
+}
+
+bool GLWindow::toggleFullscreen()
+{
+    if (!surface) {
+        return false;
+    }
+    const bool wanted = !fullscreen;
+    std::string error;
+    if (surface->setFullscreen(wanted, width, height, bits, &error)) {
+        fullscreen = wanted;
+    } else {
+        std::fprintf(stderr, "demoplayer: %s\n", error.c_str());
+        if (!wanted) {
+            reportFailure(failureText(platform::SurfaceFailure::Window), {});
+            return false;
+        }
+        if (!enterFullscreenFailed()) {
+            return false;
+        }
+        // A half-made switch must not leave the window stuck between the two modes.
+        surface->setFullscreen(false, width, height, bits, &error);
+    }
+    // The same steps as a freshly made window gets.
+    resizeScene(width, height);
+    initScene();
+    return true;
+}
