@@ -31,14 +31,6 @@ constexpr float defaultAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
 constexpr float defaultDiffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
 constexpr float defaultSpecular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
-// The texture-library name the model stored in the material when it was loaded; empty when the
-// material shows no texture.
-const char* textureKey(const Lib3dsMaterial& material)
-{
-    const auto* key = static_cast<const char*>(material.user.p);
-    return key == nullptr ? "" : key;
-}
-
 // Texture coordinates are sent only when every point of the mesh has one.
 bool hasTexelPerPoint(const Lib3dsMesh& mesh) { return mesh.texelL != nullptr && mesh.texels >= mesh.points; }
 
@@ -51,7 +43,7 @@ bool pointsInRange(const Lib3dsMesh& mesh, const Lib3dsFace& face)
 // Binds the material's texture, if it has one that the library knows, and turns texturing on.
 void bindMaterialTexture(const DemoSystem& owner, const Lib3dsMaterial& material)
 {
-    const char* key = textureKey(material);
+    const char* key = materialTextureKey(&material);
     if (key[0] == '\0') {
         return;
     }
