@@ -1,0 +1,118 @@
+#include "libs/rararchive/DebugLog.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace rararchive {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kLogFileMode = 0644;
+
+std::string tempDirectory()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return (tmp && *tmp) ? tmp : "/tmp";
+}
+
+// O_NOFOLLOW: the temp directory is shared, so a planted link must not redirect our writes.
+bool writeFile(const std::string& path, int openFlags, std::string_view text)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | openFlags, kLogFileMode);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    while (!text.empty()) {
+        ssize_t written = ::write(fd, text.data(), text.size());
+        if (written <= 0) {
+            ok = false;
+            break;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    ::close(fd);
+    return ok;
+}
+
+struct LogSession {
+    std::string path; // empty when the log is off
+    Clock::time_point start;
+};
+
+LogSession startSession()
+{
+    LogSession session{tempDirectory() + "/debug_rararchive.txt", Clock::now()};
+    std::string banner = "Debug log of Ferrin's RIRIredUza\n~^~~~~~~~~~~~~~~~~~~~~~~~~~~~~^~\n";
+    banner += formatMessage("(executable compiled on %s at %s)\n\n", __DATE__, __TIME__);
+    if (!writeFile(session.path, O_TRUNC, banner))
+        session.path.clear();
+    return session;
+}
+
+// Created on first use and never changed afterwards.
+const LogSession& session()
+{
+    static const LogSession instance = startSession();
+    return instance;
+}
+
+std::string_view fileName(const char* path)
+{
+    std::string_view name(path);
+    std::size_t slash = name.find_last_of('/');
+    return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+} // namespace
+
+std::string formatMessage(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text;
+    if (length > 0) {
+        std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(buffer.data(), buffer.size(), format, args);
+        text.assign(buffer.data(), static_cast<std::size_t>(length));
+    }
+    va_end(args);
+    return text;
+}
+
+std::string DebugLog::path()
+{
+    return session().path;
+}
+
+void DebugLog::error(std::string_view message, std::source_location where)
+{
+    lastError_ = message;
+    write(message, where);
+}
+
+void DebugLog::write(std::string_view message, std::source_location where)
+{
+    const LogSession& log = session();
+    if (log.path.empty())
+        return;
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - log.start);
+    std::string_view source = fileName(where.file_name());
+    std::string line = formatMessage(" %8u ms (line %u in %.*s):\n              - %.*s\n",
+                                     static_cast<unsigned>(elapsed.count()), static_cast<unsigned>(where.line()),
+                                     static_cast<int>(source.size()), source.data(),
+                                     static_cast<int>(message.size()), message.data());
+    writeFile(log.path, O_APPEND, line);
+}
+
+} // namespace rararchive

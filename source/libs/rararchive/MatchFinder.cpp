@@ -1,0 +1,109 @@
+#include "libs/rararchive/MatchFinder.h"
+
+#include <algorithm>
+
+#include "libs/rararchive/RarCodes.h"
+
+namespace rararchive {
+
+MatchFinder::MatchFinder(unsigned chainDepth)
+    // One byte short of the window, so that a copy never reads the byte it is about to replace.
+    : chainDepth_(chainDepth), maxDistance_(kWindowMask)
+{
+    reset();
+}
+
+void MatchFinder::reset()
+{
+    data_.clear();
+    base_ = inserted_ = 0;
+    head_.assign(std::size_t{1} << kHashBits, kNone);
+    previous_.assign(kWindowSize, kNone);
+    lastPair_.assign(0x10000, kNone);
+}
+
+void MatchFinder::append(std::span<const std::uint8_t> data)
+{
+    data_.insert(data_.end(), data.begin(), data.end());
+}
+
+void MatchFinder::dropBefore(std::size_t position)
+{
+    if (position <= base_ + kWindowSize)
+        return;
+    std::size_t keepFrom = std::min(position - kWindowSize, inserted_);
+    data_.erase(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(keepFrom - base_));
+    base_ = keepFrom;
+}
+
+std::uint32_t MatchFinder::hash3(std::size_t position) const
+{
+    const std::uint8_t* p = data_.data() + (position - base_);
+    std::uint32_t v = (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
+    return (v * 2654435761u) >> (32 - kHashBits);
+}
+
+void MatchFinder::insertUpTo(std::size_t position)
+{
+    for (; inserted_ < position && inserted_ + 2 < end(); ++inserted_) {
+        std::uint32_t h = hash3(inserted_);
+        previous_[inserted_ & kWindowMask] = head_[h];
+        head_[h] = inserted_;
+        const std::uint8_t* p = data_.data() + (inserted_ - base_);
+        lastPair_[(p[0] << 8) | p[1]] = inserted_;
+    }
+}
+
+std::uint32_t MatchFinder::matchLength(std::size_t position, std::uint32_t distance, std::uint32_t limit) const
+{
+    const std::uint8_t* here = data_.data() + (position - base_);
+    const std::uint8_t* there = here - distance;
+    limit = static_cast<std::uint32_t>(std::min<std::size_t>(limit, end() - position));
+    std::uint32_t length = 0;
+    while (length < limit && here[length] == there[length])
+        ++length;
+    return length;
+}
+
+MatchFinder::Match MatchFinder::longest(std::size_t position, std::uint32_t limit)
+{
+    insertUpTo(position);
+    Match best;
+    if (position + 2 >= end())
+        return best;
+    limit = static_cast<std::uint32_t>(std::min<std::size_t>(limit, end() - position));
+    std::size_t candidate = head_[hash3(position)];
+    for (unsigned depth = 0; depth < chainDepth_ && candidate != kNone && candidate < position; ++depth) {
+        auto distance = static_cast<std::uint32_t>(std::min<std::size_t>(position - candidate, UINT32_MAX));
+        if (!reachable(position, distance))
+            break;
+        if (at(candidate + best.length) == at(position + best.length)) {
+            std::uint32_t length = matchLength(position, distance, limit);
+            if (length > best.length)
+                best = {length, distance};
+            if (length >= limit)
+                break;
+        }
+        std::size_t next = previous_[candidate & kWindowMask];
+        if (next >= candidate)
+            break;
+        candidate = next;
+    }
+    if (best.length < 3)
+        best = {};
+    return best;
+}
+
+std::uint32_t MatchFinder::nearestPair(std::size_t position)
+{
+    insertUpTo(position);
+    if (position + 1 >= end())
+        return 0;
+    std::size_t candidate = lastPair_[(at(position) << 8) | at(position + 1)];
+    if (candidate == kNone || candidate >= position)
+        return 0;
+    auto distance = static_cast<std::uint32_t>(std::min<std::size_t>(position - candidate, UINT32_MAX));
+    return reachable(position, distance) ? distance : 0;
+}
+
+} // namespace rararchive

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace rararchive {
+
+// Hash chains over the bytes of one packed stream. Positions count from the start of the stream;
+// data older than the window may be dropped between entries.
+class MatchFinder {
+public:
+    struct Match {
+        std::uint32_t length = 0;
+        std::uint32_t distance = 0;
+    };
+
+    explicit MatchFinder(unsigned chainDepth);
+
+    void reset();
+    void append(std::span<const std::uint8_t> data);
+    // Forgets data that no match can reach from position onwards.
+    void dropBefore(std::size_t position);
+
+    std::size_t end() const { return base_ + data_.size(); }
+    std::uint8_t at(std::size_t position) const { return data_[position - base_]; }
+
+    // How many bytes at position repeat those distance bytes before it, up to limit.
+    std::uint32_t matchLength(std::size_t position, std::uint32_t distance, std::uint32_t limit) const;
+    bool reachable(std::size_t position, std::uint32_t distance) const
+    {
+        return distance > 0 && distance <= maxDistance_ && distance <= position - base_;
+    }
+
+    // The longest match of at least 3 bytes (nearest on ties), up to limit bytes.
+    Match longest(std::size_t position, std::uint32_t limit);
+    // The nearest earlier occurrence of the two bytes at position, or 0.
+    std::uint32_t nearestPair(std::size_t position);
+
+private:
+    void insertUpTo(std::size_t position);
+    std::uint32_t hash3(std::size_t position) const;
+
+    static constexpr unsigned kHashBits = 17;
+    static constexpr std::size_t kNone = SIZE_MAX;
+
+    unsigned chainDepth_;
+    std::uint32_t maxDistance_;
+    std::vector<std::uint8_t> data_;
+    std::size_t base_ = 0;
+    std::size_t inserted_ = 0;
+    std::vector<std::size_t> head_;
+    std::vector<std::size_t> previous_;
+    std::vector<std::size_t> lastPair_;
+};
+
+} // namespace rararchive

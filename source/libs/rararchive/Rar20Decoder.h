@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "libs/rararchive/AudioPredictor.h"
+#include "libs/rararchive/BitInput.h"
+#include "libs/rararchive/HuffmanDecoder.h"
+#include "libs/rararchive/RarCodes.h"
+
+namespace rararchive {
+
+class DebugLog;
+
+// The buffer that receives the wanted entry.
+struct OutputBuffer {
+    std::uint8_t* data = nullptr;
+    std::size_t capacity = 0;
+    std::size_t count = 0;
+};
+
+// RAR 2.0 decompression: LZ blocks and multimedia (audio) blocks through a 1 MiB window. The window,
+// match history, predictor and code lengths carry over between the entries of a solid stream.
+class Rar20Decoder {
+public:
+    enum class Result { Complete, Overrun, Truncated };
+
+    // Null when the window cannot be allocated.
+    static std::unique_ptr<Rar20Decoder> create();
+
+    // Expands one entry. Its bytes go to output when it is the wanted entry; with a null output the
+    // entry only feeds the window for the solid entries after it.
+    Result unpack(PackedSource& source, bool solid, std::uint32_t unpackedSize, OutputBuffer* output,
+                  DebugLog& log);
+
+private:
+    explicit Rar20Decoder(std::unique_ptr<std::uint8_t[]> window);
+
+    void startNewStream();
+    bool readTables(BitInput& input);
+    void readLengths(BitInput& input, std::size_t count);
+    void buildTables();
+    void readTrailingTables(BitInput& input);
+    void decodeLzStep(BitInput& input, std::int64_t& remaining);
+    void decodeAudioStep(BitInput& input, std::int64_t& remaining);
+    void storeMatch(std::uint32_t distance, std::uint32_t length, std::int64_t& remaining);
+    void putByte(std::uint8_t value)
+    {
+        window_[writePos_] = value;
+        writePos_ = (writePos_ + 1) & kWindowMask;
+    }
+    bool flush(OutputBuffer* output, DebugLog& log);
+
+    std::unique_ptr<std::uint8_t[]> window_;
+    std::uint32_t writePos_ = 0;
+    std::uint32_t flushedPos_ = 0;
+
+    MatchHistory history_;
+    AudioPredictor audio_;
+    bool multimediaMode_ = false;
+    unsigned channelCount_ = 1;
+    unsigned channel_ = 0;
+
+    std::array<std::uint8_t, kAllTablesSize> lengths_{};
+    HuffmanDecoder bitLengthTable_;
+    HuffmanDecoder mainTable_;
+    HuffmanDecoder distanceTable_;
+    HuffmanDecoder repeatTable_;
+    std::array<HuffmanDecoder, kMaxChannels> audioTables_;
+};
+
+} // namespace rararchive

@@ -1,0 +1,422 @@
+#include "libs/rararchive/Rar20Encoder.h"
+
+#include <algorithm>
+
+#include "libs/rararchive/HuffmanEncoder.h"
+
+namespace rararchive {
+namespace {
+
+// Rough costs in bits, only for choosing between a literal and the kinds of match.
+constexpr int kLiteralBits = 8;
+constexpr int kRepeatLastBits = 4;
+constexpr int kRecentBits = 6;
+constexpr int kShortBits = 7;
+constexpr int kMatchBits = 12;
+
+constexpr std::uint32_t kLongestMatch = 260;
+constexpr std::size_t kDistanceTableStart = kMainSymbols;
+constexpr std::size_t kRepeatTableStart = kMainSymbols + kDistanceSymbols;
+
+template <std::size_t N>
+unsigned codeFor(const std::array<ValueCode, N>& codes, std::uint32_t value)
+{
+    auto it = std::upper_bound(codes.begin(), codes.end(), value,
+                               [](std::uint32_t v, const ValueCode& code) { return v < code.base; });
+    return static_cast<unsigned>(it - codes.begin() - 1);
+}
+
+template <std::size_t N>
+int extraBitsFor(const std::array<ValueCode, N>& codes, std::uint32_t value)
+{
+    return codes[codeFor(codes, value)].extraBits;
+}
+
+struct Part {
+    std::size_t start;
+    std::size_t size;
+};
+
+std::vector<Part> tableParts(bool audio, unsigned channels)
+{
+    if (!audio)
+        return {{0, kMainSymbols}, {kDistanceTableStart, kDistanceSymbols}, {kRepeatTableStart, kRepeatSymbols}};
+    std::vector<Part> parts;
+    for (unsigned c = 0; c < channels; ++c)
+        parts.push_back({c * kAudioSymbols, kAudioSymbols});
+    return parts;
+}
+
+std::size_t tableSize(bool audio, unsigned channels)
+{
+    return audio ? kAudioSymbols * channels : kLzTableSize;
+}
+
+} // namespace
+
+// A token as the symbols and extra bits it is written with, in stream order.
+struct Rar20Encoder::CodedToken {
+    std::size_t main = 0;
+    unsigned extraBitsA = 0;
+    std::uint32_t extraA = 0;
+    std::optional<std::size_t> second; // distance or repeat-length symbol, as a table index
+    unsigned extraBitsB = 0;
+    std::uint32_t extraB = 0;
+
+    template <std::size_t N>
+    static std::pair<unsigned, std::uint32_t> split(const std::array<ValueCode, N>& codes, std::uint32_t value,
+                                                    unsigned& bits)
+    {
+        unsigned code = codeFor(codes, value);
+        bits = codes[code].extraBits;
+        return {code, value - codes[code].base};
+    }
+
+    explicit CodedToken(const Token& token)
+    {
+        switch (token.kind) {
+        case Token::Kind::Literal:
+            main = token.value;
+            break;
+        case Token::Kind::RepeatLast:
+            main = kRepeatLastMatch;
+            break;
+        case Token::Kind::Match: {
+            auto [lengthCode, lengthExtra] =
+                split(kLengthCodes, token.length - kMatchLengthBase - matchLengthBonus(token.distance), extraBitsA);
+            main = kFirstLengthCode + lengthCode;
+            extraA = lengthExtra;
+            auto [distanceCode, distanceExtra] = split(kDistanceCodes, token.distance - 1, extraBitsB);
+            second = kDistanceTableStart + distanceCode;
+            extraB = distanceExtra;
+            break;
+        }
+        case Token::Kind::Recent: {
+            main = kRepeatLastMatch + token.value;
+            auto [lengthCode, lengthExtra] = split(
+                kLengthCodes, token.length - kRecentMatchLengthBase - recentMatchLengthBonus(token.distance), extraBitsB);
+            second = kRepeatTableStart + lengthCode;
+            extraB = lengthExtra;
+            break;
+        }
+        case Token::Kind::Short: {
+            auto [code, extra] = split(kShortDistanceCodes, token.distance - 1, extraBitsA);
+            main = kFirstShortDistance + code;
+            extraA = extra;
+            break;
+        }
+        }
+    }
+};
+
+Rar20Encoder::Rar20Encoder(EncoderOptions options) : options_(options), finder_(options.chainDepth)
+{
+    options_.blockBytes = std::max<std::size_t>(options_.blockBytes, 1);
+}
+
+void Rar20Encoder::reset()
+{
+    finder_.reset();
+    history_ = MatchHistory();
+    audio_.reset();
+    channel_ = 0;
+    current_ = Tables();
+    previousLengths_.fill(0);
+}
+
+std::vector<std::vector<std::uint8_t>>
+Rar20Encoder::encodeStream(std::span<const std::span<const std::uint8_t>> entries)
+{
+    reset();
+    std::vector<std::vector<std::uint8_t>> packed;
+    std::optional<Block> pending; // the first block of the next entry, already announced
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        BitWriter out;
+        std::size_t end = begin + entries[i].size();
+        std::size_t position = begin;
+        if (pending) {
+            writeBlock(out, *pending);
+            position = pending->end;
+            pending.reset();
+        } else {
+            finder_.dropBefore(begin);
+            finder_.append(entries[i]);
+            if (i == 0) { // the decoder reads tables before anything else, even for no data
+                Block first = planBlock(begin, std::min(end, begin + options_.blockBytes), out, true);
+                writeBlock(out, first);
+                position = first.end;
+            }
+        }
+        while (position < end) {
+            Block block = planBlock(position, std::min(end, position + options_.blockBytes), out, false);
+            writeBlock(out, block);
+            position = block.end;
+        }
+        if (i + 1 < entries.size()) {
+            // Tables for the next entry go at the end of this one, where a solid reader expects them.
+            finder_.dropBefore(end);
+            finder_.append(entries[i + 1]);
+            unsigned reusedBefore = stats_.reusedTables;
+            pending = planBlock(end, end + std::min(entries[i + 1].size(), options_.blockBytes), out, false);
+            if (stats_.reusedTables == reusedBefore)
+                ++stats_.entryEndSwitches;
+        }
+        packed.push_back(out.finish());
+        begin = end;
+    }
+    return packed;
+}
+
+Rar20Encoder::Block Rar20Encoder::planBlock(std::size_t begin, std::size_t end, BitWriter& out, bool streamStart)
+{
+    Block block;
+    block.end = end;
+    MatchHistory lzHistory = history_;
+    block.tokens = parseLz(begin, end, lzHistory);
+    Frequencies frequencies{};
+    std::uint64_t extraBits = countLz(block.tokens, frequencies);
+    ++frequencies[kLzTableSwitch];
+    Choice best = chooseTables(frequencies, false, 0, streamStart);
+    best.bits += extraBits;
+
+    AudioPredictor bestPredictor;
+    unsigned bestChannelAfter = channel_;
+    for (unsigned channels = 1; options_.multimedia && channels <= kMaxChannels; ++channels) {
+        AudioPredictor predictor = audio_;
+        unsigned channel = channel_ < channels ? channel_ : 0;
+        unsigned firstChannel = channel;
+        std::vector<std::uint8_t> deltas;
+        deltas.reserve(end - begin);
+        Frequencies audioFrequencies{};
+        for (std::size_t p = begin; p < end; ++p) {
+            std::uint8_t delta = predictor.encode(channel, finder_.at(p));
+            deltas.push_back(delta);
+            ++audioFrequencies[channel * kAudioSymbols + delta];
+            channel = (channel + 1) % channels;
+        }
+        for (unsigned c = 0; c < channels; ++c)
+            ++audioFrequencies[c * kAudioSymbols + kAudioTableSwitch];
+        Choice choice = chooseTables(audioFrequencies, true, channels, streamStart);
+        if (choice.bits < best.bits) {
+            best = std::move(choice);
+            block.audio = true;
+            block.channels = channels;
+            block.deltas = std::move(deltas);
+            block.firstChannel = firstChannel;
+            bestPredictor = predictor;
+            bestChannelAfter = channel;
+        }
+    }
+
+    if (best.newTables) {
+        if (!streamStart)
+            writeSwitch(out);
+        announceTables(out, std::move(best.tables), streamStart);
+    } else {
+        ++stats_.reusedTables;
+    }
+    if (block.audio) {
+        block.tokens.clear();
+        audio_ = bestPredictor;
+        channel_ = bestChannelAfter;
+    } else {
+        history_ = lzHistory;
+    }
+    return block;
+}
+
+std::vector<Rar20Encoder::Token> Rar20Encoder::parseLz(std::size_t begin, std::size_t end, MatchHistory& history)
+{
+    std::vector<Token> tokens;
+    std::size_t position = begin;
+    Candidate current = position < end ? bestAt(position, end, history) : Candidate{};
+    while (position < end) {
+        bool literal = current.gain <= 0;
+        Candidate next;
+        if (!literal && position + 1 < end) {
+            next = bestAt(position + 1, end, history);
+            literal = next.gain > current.gain + kLiteralBits;
+        }
+        if (literal) {
+            Token token;
+            token.value = finder_.at(position);
+            tokens.push_back(token);
+            ++position;
+            if (next.gain > 0)
+                current = next;
+            else if (position < end)
+                current = bestAt(position, end, history);
+            continue;
+        }
+        tokens.push_back(current.token);
+        history.remember(current.token.distance, current.token.length);
+        position += current.token.length;
+        if (position < end)
+            current = bestAt(position, end, history);
+    }
+    return tokens;
+}
+
+Rar20Encoder::Candidate Rar20Encoder::bestAt(std::size_t position, std::size_t end, const MatchHistory& history)
+{
+    auto limit = static_cast<std::uint32_t>(std::min<std::size_t>(end - position, kLongestMatch));
+    Candidate best;
+    auto consider = [&](Token::Kind kind, std::uint32_t length, std::uint32_t distance, int costBits,
+                        std::uint8_t value = 0) {
+        int gain = static_cast<int>(length) * kLiteralBits - costBits;
+        if (gain > best.gain)
+            best = {{kind, value, length, distance}, gain};
+    };
+
+    std::uint32_t lastLength = history.previousLength;
+    std::uint32_t lastDistance = history.previousDistance;
+    if (lastLength >= 2 && lastLength <= limit && finder_.reachable(position, lastDistance) &&
+        finder_.matchLength(position, lastDistance, lastLength) == lastLength)
+        consider(Token::Kind::RepeatLast, lastLength, lastDistance, kRepeatLastBits);
+
+    for (unsigned k = 1; k <= 4; ++k) {
+        std::uint32_t distance = history.recent(k);
+        if (!finder_.reachable(position, distance))
+            continue;
+        std::uint32_t shortest = kRecentMatchLengthBase + recentMatchLengthBonus(distance);
+        std::uint32_t length = finder_.matchLength(position, distance, std::min(limit, shortest + 255));
+        if (length >= shortest)
+            consider(Token::Kind::Recent, length, distance,
+                     kRecentBits + extraBitsFor(kLengthCodes, length - shortest), static_cast<std::uint8_t>(k));
+    }
+
+    MatchFinder::Match match = finder_.longest(position, limit);
+    if (match.length > 0) {
+        std::uint32_t shortest = kMatchLengthBase + matchLengthBonus(match.distance);
+        std::uint32_t length = std::min(match.length, shortest + 255);
+        if (length >= shortest)
+            consider(Token::Kind::Match, length, match.distance,
+                     kMatchBits + extraBitsFor(kLengthCodes, length - shortest) +
+                         extraBitsFor(kDistanceCodes, match.distance - 1));
+    }
+
+    std::uint32_t pairDistance = limit >= kShortMatchLength ? finder_.nearestPair(position) : 0;
+    if (pairDistance > 0 && pairDistance <= 256)
+        consider(Token::Kind::Short, kShortMatchLength, pairDistance,
+                 kShortBits + extraBitsFor(kShortDistanceCodes, pairDistance - 1));
+    return best;
+}
+
+std::uint64_t Rar20Encoder::countLz(const std::vector<Token>& tokens, Frequencies& frequencies) const
+{
+    std::uint64_t extraBits = 0;
+    for (const Token& token : tokens) {
+        CodedToken coded(token);
+        ++frequencies[coded.main];
+        extraBits += coded.extraBitsA + coded.extraBitsB;
+        if (coded.second)
+            ++frequencies[*coded.second];
+    }
+    return extraBits;
+}
+
+Rar20Encoder::Choice Rar20Encoder::chooseTables(const Frequencies& frequencies, bool audio, unsigned channels,
+                                                bool streamStart) const
+{
+    const std::size_t size = tableSize(audio, channels);
+    Choice fresh;
+    fresh.newTables = true;
+    fresh.tables.valid = true;
+    fresh.tables.audio = audio;
+    fresh.tables.channels = channels;
+    fresh.tables.lengths.assign(size, 0);
+    fresh.tables.codes.assign(size, 0);
+    for (const Part& part : tableParts(audio, channels)) {
+        std::span<const std::uint32_t> counts(frequencies.data() + part.start, part.size);
+        std::vector<std::uint8_t> lengths = limitedCodeLengths(counts);
+        std::vector<std::uint16_t> codes = canonicalCodes(lengths);
+        std::copy(lengths.begin(), lengths.end(), fresh.tables.lengths.begin() + static_cast<std::ptrdiff_t>(part.start));
+        std::copy(codes.begin(), codes.end(), fresh.tables.codes.begin() + static_cast<std::ptrdiff_t>(part.start));
+    }
+    std::uint64_t dataBits = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        dataBits += static_cast<std::uint64_t>(frequencies[i]) * fresh.tables.lengths[i];
+    std::array<std::uint8_t, kAllTablesSize> zeros{};
+    std::span<const std::uint8_t> lengths(fresh.tables.lengths);
+    std::size_t tableBits = std::min(LengthsCoding(lengths, std::span(previousLengths_).first(size)).bitCount(),
+                                     LengthsCoding(lengths, std::span(zeros).first(size)).bitCount());
+    fresh.bits = dataBits + tableBits + 4 + kMaxCodeLength;
+
+    bool reusable = !streamStart && current_.valid && current_.audio == audio && current_.channels == channels;
+    std::uint64_t reuseBits = 0;
+    for (std::size_t i = 0; reusable && i < size; ++i) {
+        if (frequencies[i] > 0 && current_.lengths[i] == 0)
+            reusable = false;
+        reuseBits += static_cast<std::uint64_t>(frequencies[i]) * current_.lengths[i];
+    }
+    if (reusable && reuseBits <= fresh.bits) {
+        Choice reuse;
+        reuse.bits = reuseBits;
+        return reuse;
+    }
+    return fresh;
+}
+
+void Rar20Encoder::writeSwitch(BitWriter& out) const
+{
+    if (current_.audio)
+        writeSymbol(out, channel_ * kAudioSymbols + kAudioTableSwitch);
+    else
+        writeSymbol(out, kLzTableSwitch);
+}
+
+void Rar20Encoder::announceTables(BitWriter& out, Tables tables, bool streamStart)
+{
+    const std::size_t size = tables.lengths.size();
+    std::array<std::uint8_t, kAllTablesSize> zeros{};
+    LengthsCoding delta(tables.lengths, std::span(previousLengths_).first(size));
+    LengthsCoding fresh(tables.lengths, std::span(zeros).first(size));
+    bool keep = !streamStart && delta.bitCount() < fresh.bitCount();
+    std::uint32_t keepBit = keep ? 1 : 0;
+    if (tables.audio)
+        out.put((1u << 3) | (keepBit << 2) | (tables.channels - 1), 4);
+    else
+        out.put(keepBit, 2);
+    (keep ? delta : fresh).write(out);
+
+    if (!keep)
+        previousLengths_.fill(0);
+    std::copy(tables.lengths.begin(), tables.lengths.end(), previousLengths_.begin());
+    if (tables.audio) {
+        ++stats_.audioTables[tables.channels];
+        if (channel_ >= tables.channels)
+            channel_ = 0;
+    } else {
+        ++stats_.lzTables;
+    }
+    current_ = std::move(tables);
+}
+
+void Rar20Encoder::writeSymbol(BitWriter& out, std::size_t symbol) const
+{
+    out.put(current_.codes[symbol], current_.lengths[symbol]);
+}
+
+void Rar20Encoder::writeBlock(BitWriter& out, const Block& block) const
+{
+    if (block.audio) {
+        unsigned channel = block.firstChannel;
+        for (std::uint8_t delta : block.deltas) {
+            writeSymbol(out, channel * kAudioSymbols + delta);
+            channel = (channel + 1) % block.channels;
+        }
+        return;
+    }
+    for (const Token& token : block.tokens) {
+        CodedToken coded(token);
+        writeSymbol(out, coded.main);
+        out.put(coded.extraA, coded.extraBitsA);
+        if (coded.second) {
+            writeSymbol(out, *coded.second);
+            out.put(coded.extraB, coded.extraBitsB);
+        }
+    }
+}
+
+} // namespace rararchive

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "libs/rararchive/AudioPredictor.h"
+#include "libs/rararchive/BitWriter.h"
+#include "libs/rararchive/MatchFinder.h"
+#include "libs/rararchive/RarCodes.h"
+
+namespace rararchive {
+
+struct EncoderOptions {
+    // Try audio blocks too, and keep them where they come out smaller.
+    bool multimedia = false;
+    // Input bytes per block; each block may get tables of its own.
+    std::size_t blockBytes = 128 * 1024;
+    unsigned chainDepth = 32;
+};
+
+struct EncoderStats {
+    unsigned lzTables = 0;
+    std::array<unsigned, kMaxChannels + 1> audioTables{}; // by channel count
+    unsigned reusedTables = 0;
+    unsigned entryEndSwitches = 0; // tables sent at the end of an entry for the next one
+};
+
+// RAR 2.0 compression into the bitstream Rar20Decoder reads: LZ blocks with Huffman tables and,
+// with the multimedia option, audio blocks of 1 to 4 predicted channels.
+class Rar20Encoder {
+public:
+    explicit Rar20Encoder(EncoderOptions options = {});
+
+    // Packs the entries of one stream: the first starts afresh, each later one continues it (a solid
+    // archive). Returns the packed data of each entry.
+    std::vector<std::vector<std::uint8_t>> encodeStream(std::span<const std::span<const std::uint8_t>> entries);
+
+    const EncoderStats& stats() const { return stats_; }
+
+private:
+    struct Token {
+        enum class Kind : std::uint8_t { Literal, Match, Recent, Short, RepeatLast };
+        Kind kind = Kind::Literal;
+        std::uint8_t value = 0; // the literal, or which recent distance (1 to 4)
+        std::uint32_t length = 0;
+        std::uint32_t distance = 0;
+    };
+    struct Candidate {
+        Token token;
+        int gain = 0;
+    };
+    struct CodedToken;
+    using Frequencies = std::array<std::uint32_t, kAllTablesSize>;
+
+    struct Tables {
+        bool valid = false;
+        bool audio = false;
+        unsigned channels = 0;
+        std::vector<std::uint8_t> lengths;
+        std::vector<std::uint16_t> codes;
+    };
+    struct Block {
+        bool audio = false;
+        unsigned channels = 0;
+        std::vector<Token> tokens;
+        std::vector<std::uint8_t> deltas;
+        unsigned firstChannel = 0;
+        std::size_t end = 0;
+    };
+    struct Choice {
+        std::uint64_t bits = UINT64_MAX;
+        bool newTables = false;
+        Tables tables;
+    };
+
+    void reset();
+    Block planBlock(std::size_t begin, std::size_t end, BitWriter& out, bool streamStart);
+    std::vector<Token> parseLz(std::size_t begin, std::size_t end, MatchHistory& history);
+    Candidate bestAt(std::size_t position, std::size_t end, const MatchHistory& history);
+    std::uint64_t countLz(const std::vector<Token>& tokens, Frequencies& frequencies) const;
+    Choice chooseTables(const Frequencies& frequencies, bool audio, unsigned channels, bool streamStart) const;
+    void announceTables(BitWriter& out, Tables tables, bool streamStart);
+    void writeSwitch(BitWriter& out) const;
+    void writeBlock(BitWriter& out, const Block& block) const;
+    void writeSymbol(BitWriter& out, std::size_t symbol) const;
+
+    EncoderOptions options_;
+    EncoderStats stats_;
+    MatchFinder finder_;
+    MatchHistory history_;
+    AudioPredictor audio_;
+    unsigned channel_ = 0;
+    Tables current_;
+    std::array<std::uint8_t, kAllTablesSize> previousLengths_{};
+};
+
+} // namespace rararchive
