@@ -63,6 +63,8 @@ std::unique_ptr<SoundDecoder> openModuleDecoder(SoundBytes bytes, int rate, bool
     openmpt_module_ctl_set_text(module.get(), "play.at_end", "stop");
     // Notes struck before a seek target still sound after the seek.
     openmpt_module_ctl_set_boolean(module.get(), "seek.sync_samples", 1);
+    // Random dither would make the same tune render differently each time.
+    openmpt_module_ctl_set_integer(module.get(), "dither", 0);
     return std::make_unique<ModuleDecoder>(std::move(module), rate);
 }
 
