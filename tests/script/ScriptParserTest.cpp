@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "demo/DemoSystem.h"
+#include "script/ScriptError.h"
+#include "script/ScriptParser.h"
+
+namespace {
+
+// The error text of parsing script into demo, or "" when it parses.
+std::string parseError(const std::string& script, DemoSystem& demo)
+{
+    try {
+        ScriptParser().parse(script, demo);
+    } catch (const ScriptError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+std::string parseError(const std::string& script)
+{
+    DemoSystem demo;
+    return parseError(script, demo);
+}
+
+struct ErrorCase {
+    const char* what;
+    std::string script;
+    std::string message;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class ScriptErrorTest : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ScriptErrorTest, ReportsTheLineAndTheMessage)
+{
+    EXPECT_EQ(parseError(GetParam().script), GetParam().message) << GetParam().script;
+}
+
+const std::string viewportHead = "effect ( \"viewport\" ) { name = \"v\" begin = 0 end = 10 layer = 1 ";
+const std::string televisionHead = "effect ( \"television\" ) {\n alpha = curve ( ";
+const std::string waterHead = "effect ( \"distortion_water\" ) { textureSizeX = 64 textureSizeY = 64\n";
+
+const ErrorCase errorCases[] = {
+    // The tokenizer's own messages.
+    {"end inside a block", "settings {", "Line 1: Unexpected end of file"},
+    {"end after a final line feed", "settings {\n title = \"x\"\n", "Line 3: Unexpected end of file"},
+    {"unterminated string", "settings { title = \"open\n\nstill", "Line 3: Unexpected end of file"},
+    {"missing equals sign", "settings {\n title \"x\" }", "Line 2: error parsing token '='"},
+    {"missing opening quote", "settings { title = x\" }", "Line 1: error parsing token '\"'"},
+    {"bool neither true nor false", "effect ( \"stencil_status\" ) {\n\n scissor = yes }", "Line 3: "},
+    {"missing ( after effect", "effect \"viewport\" ) { }", "Line 1: error parsing token '('"},
+    {"unquoted type keyword", "effect ( viewport ) { }", "Line 1: error parsing token '\"'"},
+    {"missing )", "effect ( \"viewport\" { }", "Line 1: error parsing token ')'"},
+    {"missing {", "effect ( \"viewport\" )\n name = \"v\" }", "Line 2: error parsing token '{'"},
+    {"CR LF counts once", "# c\r\nsettings {\r\n length = 5\r\n bogus = 1 }", "Line 4: Error while parsing settings"},
+    // Sections.
+    {"keyword matched as a prefix", "graphics { name = \"a\" }", "Line 1: error parsing token '{'"},
+    {"key matched as a prefix", "settings { titles = \"x\" }", "Line 1: error parsing token '='"},
+    {"number followed by letters", "settings {\n length = 12abc }", "Line 2: Error while parsing settings"},
+    {"upper-case section keyword", "Settings { }", "Line 1: No valid token found"},
+    {"stray text after blank lines", "\n\n  42", "Line 3: No valid token found"},
+    {"unknown graphic key", "graphic { name = \"a\"\n colour = \"b\" }", "Line 2: Error while parsing resources"},
+    {"unknown model key", "model { name = \"m\" texture = \"t\" }", "Line 1: Error while parsing resources"},
+    // Curves.
+    {"curve kind in upper case", televisionHead + "\"Linear\" ) { } }", "Line 2: Error while parsing curve type"},
+    {"keypoint without time", televisionHead + "\"linear\" ) {\n value = 1 } }", "Line 3: Error while parsing keypoints"},
+    {"time without value", televisionHead + "\"linear\" ) {\n time = 100\n time = 200 value = 1 } }",
+     "Line 4: error parsing token 'value'"},
+    {"curve without (", "effect ( \"television\" ) { alpha = curve \"linear\" }", "Line 1: error parsing token '('"},
+    // Declarations.
+    {"header key after a type key", viewportHead + "\n width = 320\n layer = 2 }",
+     "Line 3: Error while parsing viewport"},
+    {"unknown type with a key", "effect ( \"Viewport\" ) {\n name = \"v\"\n width = 3 }",
+     "Line 3: Error while parsing resources"},
+    {"unknown type followed by a full stop", "effect ( \"Viewport\" ) { name = \"v\" }\n.",
+     "Line 2: No valid token found"},
+    {"integer key given a word", "effect ( \"metaballs\" ) {\n a = x }", "Line 2: Error while parsing metaballs"},
+    {"integer key given a decimal", "effect ( \"framebuffer_clear\" ) {\n depthValue = 0.5 }",
+     "Line 2: Error while parsing framebuffer_clear"},
+    {"error after earlier declarations", viewportHead + "}\n" + viewportHead + "bogus }",
+     "Line 2: Error while parsing viewport"},
+    // Names and values that would leave an effect unusable are refused at the closing brace.
+    {"texture never declared", "effect ( \"bitmap_standard\" ) {\n texture = \"logo\"\n\n}\n",
+     "Line 4: Unknown texture 'logo'"},
+    {"texture declared only later",
+     "effect ( \"bitmap_blur\" ) { texture = \"logo\" }\ngraphic { name = \"logo\" file = \"a.png\" }",
+     "Line 1: Unknown texture 'logo'"},
+    {"texture key omitted", "effect ( \"particle_expansion\" ) { interval = 10 }", "Line 1: Unknown texture ''"},
+    {"model never declared", "effect ( \"scene_standard\" ) {\n model = \"ship\" }", "Line 2: Unknown model 'ship'"},
+    {"water quads above 64", waterHead + " numQuadsX = 65 numQuadsY = 8\n}", "Line 3: numQuadsX must be 2 to 64"},
+    {"water quads below 2", waterHead + " numQuadsX = 8 numQuadsY = 1 }", "Line 2: numQuadsY must be 2 to 64"},
+    {"standard mesh without quads",
+     "effect ( \"distortion_standard\" ) { textureSizeX = 8 textureSizeY = 8 numQuadsX = 4 numQuadsY = 0 }",
+     "Line 1: numQuadsY must be at least 1"},
+    {"pixelize without cells",
+     "effect ( \"distortion_pixelize\" ) { textureSizeX = 8 textureSizeY = 8 meshSizeX = -3 meshSizeY = 4 }",
+     "Line 1: meshSizeX must be at least 1"},
+    {"capture size of zero", "effect ( \"blur_radial\" ) { textureSizeX = 8 textureSizeY = 0 }",
+     "Line 1: textureSizeY must be at least 1"},
+    {"capture size omitted", "effect ( \"fade_crossfade\" ) { alpha = 1 }", "Line 1: textureSizeX must be at least 1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Messages, ScriptErrorTest, testing::ValuesIn(errorCases));
+
+TEST(ScriptParserTest, BlanksAndCommentsDeclareNothing)
+{
+    for (const std::string script : {"", " \n\t\n", "# only a comment", "settings { }\n# last line, no line feed"}) {
+        DemoSystem demo;
+        EXPECT_EQ(parseError(script, demo), "") << script;
+        EXPECT_TRUE(demo.textures.empty());
+        EXPECT_TRUE(demo.models.empty());
+        EXPECT_TRUE(demo.effects.empty());
+        EXPECT_EQ(demo.title, "");
+    }
+}
+
+TEST(ScriptParserTest, ReadsSettingsKeyByKey)
+{
+    DemoSystem demo;
+    ASSERT_EQ(parseError("# intro\n"
+                         "settings { title = \"Sample\" music = \"data/music/theme.mp3\" length = 1000 # note\n"
+                         " length = 180000 start = -250 }\n"
+                         "settings { title = \"Second\" }",
+                         demo),
+              "");
+    EXPECT_EQ(demo.title, "Second");
+    EXPECT_EQ(demo.musicFile, "data/music/theme.mp3");
+    EXPECT_EQ(demo.length, 180000);
+    EXPECT_EQ(demo.start, -250);
+}
+
+TEST(ScriptParserTest, ResourcesAreStoredAtTheirClosingBraceAndReplacedByName)
+{
+    DemoSystem demo;
+    ASSERT_EQ(parseError("graphic { name = \"logo\" file = \"first.jpg\" }\n"
+                         "graphic { file = \"unnamed.png\" }\n"
+                         "graphic { file = \"second.jpg\" name = \"logo\" }\n"
+                         "model { name = \"ship\" file = \"data/ship.3ds\" texturesPath = \"data/maps\" }",
+                         demo),
+              "");
+    ASSERT_EQ(demo.textures.size(), 2u);
+    EXPECT_EQ(demo.textures.find("logo")->file, "second.jpg");
+    EXPECT_EQ(demo.textures.find("logo")->name, "logo");
+    EXPECT_EQ(demo.textures.find("")->file, "unnamed.png");
+    const Model* ship = demo.models.find("ship");
+    ASSERT_NE(ship, nullptr);
+    EXPECT_EQ(ship->owner, &demo);
+    EXPECT_EQ(ship->file, "data/ship.3ds");
+    EXPECT_EQ(ship->texturesPath, "data/maps");
+}
+
+TEST(ScriptParserTest, AnErrorKeepsWhatWasStoredBeforeIt)
+{
+    DemoSystem demo;
+    EXPECT_EQ(parseError("graphic { name = \"kept\" file = \"k.png\" }\n"
+                         "settings { title = \"t\" length = 5 bogus = 1 }",
+                         demo),
+              "Line 2: Error while parsing settings");
+    EXPECT_NE(demo.textures.find("kept"), nullptr);
+    EXPECT_EQ(demo.title, "t");
+    EXPECT_EQ(demo.length, 5);
+
+    DemoSystem half;
+    EXPECT_NE(parseError("graphic { name = \"lost\" file = \"l.png\" bogus }", half), "");
+    EXPECT_TRUE(half.textures.empty());
+}
+
+} // namespace

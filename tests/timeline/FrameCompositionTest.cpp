@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "demo/DemoSystem.h"
+#include "demo/Timeline.h"
+#include "script/ScriptParser.h"
+#include "shell/GLWindow.h"
+#include "shell/MusicPlayer.h"
+#include "support/GLTestContext.h"
+
+namespace {
+
+constexpr int width = 64;
+constexpr int height = 48;
+
+// A production read from a script and drawn on a hidden context of the window's size. The
+// music player has no tune, so its clock stands at 0.
+class FrameCompositionTest : public testing::Test {
+protected:
+    FrameCompositionTest() : context(width, height)
+    {
+        demo.window->width = width;
+        demo.window->height = height;
+        demo.music = std::make_unique<MusicPlayer>();
+    }
+
+    void drawAt(std::uint32_t time)
+    {
+        selectActive(time, demo.effects, active);
+        drawEffects(active, time);
+    }
+
+    GLTestContext context;
+    DemoSystem demo;
+    std::vector<Effect*> active;
+};
+
+const GLTestContext::Rgb red = {255, 0, 0};
+const GLTestContext::Rgb black = {0, 0, 0};
+const GLTestContext::Rgb green = {0, 255, 0};
+
+TEST_F(FrameCompositionTest, AClearUnderAScissorRectangleTouchesOnlyTheRectangle)
+{
+    // Name order is the reverse of layer order, so only the sort puts them right.
+    ScriptParser().parse(
+        "effect ( \"framebuffer_clear\" ) { name = \"d\" begin = 0 end = 10 layer = 0\n"
+        "  clearColor = true colorValue = ( 0, 0, 0 ) }\n"
+        "effect ( \"scissor\" ) { name = \"c\" begin = 0 end = 10 layer = 1 x = 8 y = 4 width = 16 height = 8.9 }\n"
+        "effect ( \"framebuffer_clear\" ) { name = \"b\" begin = 0 end = 10 layer = 2\n"
+        "  clearColor = true colorValue = ( 1, 0, 0 ) }\n"
+        "effect ( \"stencil_status\" ) { name = \"a\" begin = 0 end = 10 layer = 3 scissor = false }\n",
+        demo);
+    ASSERT_TRUE(demo.renderFrame());
+    EXPECT_EQ(demo.frameCount, 1u);
+    EXPECT_EQ(demo.currentTime, 0u);
+
+    struct Probe {
+        int x;
+        int y;
+        GLTestContext::Rgb expected;
+    };
+    const Probe probes[] = {
+        {8, 4, red},    {23, 11, red},  {15, 7, red},   {7, 4, black},
+        {24, 11, black}, {8, 3, black}, {8, 12, black}, {40, 30, black},
+    };
+    for (const Probe& probe : probes) {
+        EXPECT_TRUE(near(context.pixel(probe.x, probe.y), probe.expected)) << probe.x << "," << probe.y;
+    }
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+}
+
+TEST_F(FrameCompositionTest, APausedFrameDrawsNothingAndKeepsItsTime)
+{
+    ScriptParser().parse("effect ( \"framebuffer_clear\" ) { name = \"clear\" begin = 0 end = 10 layer = 0\n"
+                         "  clearColor = true colorValue = ( 1, 0, 0 ) }",
+                         demo);
+    glClearColor(0.0f, 1.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    demo.currentTime = 77;
+    demo.paused = true;
+    ASSERT_TRUE(demo.renderFrame());
+    EXPECT_TRUE(near(context.pixel(10, 10), green));
+    EXPECT_EQ(demo.currentTime, 77u);
+    EXPECT_EQ(demo.frameCount, 0u);
+}
+
+TEST_F(FrameCompositionTest, ViewportEffectsSetTheViewportForWhatFollows)
+{
+    ScriptParser().parse("effect ( \"viewport\" ) { name = \"small\" begin = 0 end = 0 width = 20 height = 10 }\n"
+                         "effect ( \"viewport\" ) { name = \"full\" begin = 1 end = 1 width = 64 height = 48 }\n"
+                         "effect ( \"viewport\" ) { name = \"negative\" begin = 2 end = 2 width = -5 height = 10 }\n",
+                         demo);
+    struct Step {
+        std::uint32_t time;
+        std::array<GLint, 4> viewport;
+    };
+    // A negative size is refused by GL and leaves the viewport as it was.
+    const Step steps[] = {{0, {0, 0, 20, 10}}, {1, {0, 0, 64, 48}}, {0, {0, 0, 20, 10}}, {2, {0, 0, 20, 10}}};
+    for (const Step& step : steps) {
+        drawAt(step.time);
+        std::array<GLint, 4> viewport{};
+        glGetIntegerv(GL_VIEWPORT, viewport.data());
+        EXPECT_EQ(viewport, step.viewport) << "at " << step.time;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
+} // namespace
