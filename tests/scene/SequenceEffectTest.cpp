@@ -1,0 +1,104 @@
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "demo/Texture.h"
+#include "effects/EffectFixture.h"
+#include "effects/scene/SequenceEffect.h"
+
+namespace {
+
+// Three single-colour textures in the library, named after their colours.
+class SequenceTest : public EffectTest {
+protected:
+    SequenceTest()
+    {
+        addTexture("red", Red);
+        addTexture("green", Green);
+        addTexture("blue", Blue);
+    }
+
+    void addTexture(const std::string& name, const Rgb& colour)
+    {
+        Texture* texture = demo.textures.insert(name, std::make_unique<Texture>(name, name + ".png"));
+        std::vector<std::uint8_t> texels;
+        for (int i = 0; i < 4; ++i) {
+            texels.insert(texels.end(), {static_cast<std::uint8_t>(colour[0]), static_cast<std::uint8_t>(colour[1]),
+                                         static_cast<std::uint8_t>(colour[2]), 255});
+        }
+        texture->glName = makeTexture(2, 2, texels);
+    }
+
+    std::unique_ptr<SequenceEffect> makeSequence(std::vector<std::string> frames, float alpha = 1.0f)
+    {
+        const Param zero = Param::constant(0.0f);
+        const Param one = Param::constant(1.0f);
+        return std::make_unique<SequenceEffect>(&demo, "flipbook", 0, 100000, 0, zero, zero, zero, one, one, zero,
+                                                zero, zero, Param::constant(alpha), Param::constant(100.0f),
+                                                std::move(frames));
+    }
+
+    Rgb renderCentre(SequenceEffect& sequence, std::uint32_t time)
+    {
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        sequence.render(time);
+        return centre();
+    }
+};
+
+TEST_F(SequenceTest, StepsOneImagePerPeriodAndWraps)
+{
+    auto sequence = makeSequence({"red", "green", "blue"});
+    const struct {
+        std::uint32_t time;
+        Rgb shown;
+    } renders[] = {
+        {0, Red}, {60, Red}, {100, Green}, {180, Green}, {230, Blue}, {310, Red},
+        // Many periods at once still advance one image.
+        {1005, Green},
+    };
+    for (const auto& render : renders) {
+        EXPECT_TRUE(near(renderCentre(*sequence, render.time), render.shown)) << "at " << render.time;
+    }
+}
+
+TEST_F(SequenceTest, OneFrameIsAlwaysShown)
+{
+    auto sequence = makeSequence({"blue"});
+    for (std::uint32_t time : {0u, 100u, 250u, 370u}) {
+        EXPECT_TRUE(near(renderCentre(*sequence, time), Blue)) << "at " << time;
+    }
+}
+
+TEST_F(SequenceTest, UnknownOrMissingFramesDrawNothing)
+{
+    auto sequence = makeSequence({"red", "nowhere"});
+    EXPECT_TRUE(near(renderCentre(*sequence, 50), Red));
+    EXPECT_TRUE(near(renderCentre(*sequence, 140), Black));
+    EXPECT_TRUE(near(renderCentre(*sequence, 230), Red));
+
+    auto empty = makeSequence({});
+    EXPECT_TRUE(near(renderCentre(*empty, 50), Black));
+    EXPECT_TRUE(near(renderCentre(*empty, 140), Black));
+}
+
+TEST_F(SequenceTest, BlendsByAlphaAndNeverWritesDepth)
+{
+    auto faint = makeSequence({"green"}, 0.25f);
+    EXPECT_TRUE(near(renderCentre(*faint, 0), mix(Green, Black, 0.25)));
+    GLfloat depth = 0.0f;
+    glReadPixels(context.width() / 2, context.height() / 2, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    EXPECT_FLOAT_EQ(depth, 1.0f);
+    EXPECT_FALSE(enabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(enabled(GL_BLEND));
+    EXPECT_TRUE(enabled(GL_DEPTH_TEST));
+
+    auto invisible = makeSequence({"green"}, 0.0f);
+    EXPECT_TRUE(near(renderCentre(*invisible, 0), Black));
+}
+
+} // namespace

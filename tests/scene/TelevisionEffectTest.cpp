@@ -1,0 +1,76 @@
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include "effects/EffectFixture.h"
+#include "effects/scene/TelevisionEffect.h"
+
+namespace {
+
+class TelevisionTest : public EffectTest {
+protected:
+    TelevisionTest() : EffectTest(32, 24) {}
+
+    void renderOverWhite(float alpha, std::uint32_t time = 0)
+    {
+        glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        TelevisionEffect television(&demo, "tv", 0, 1000, 0, Param::constant(alpha));
+        television.render(time);
+    }
+};
+
+TEST_F(TelevisionTest, DarkensTwoRowsInEveryFourByAlpha)
+{
+    for (float alpha : {0.0f, 0.25f, 1.0f}) {
+        renderOverWhite(alpha);
+        const Rgb band = mix(Black, White, alpha);
+        for (int y = 0; y < context.height(); ++y) {
+            const Rgb want = y % 4 < 2 ? band : White;
+            for (int x : {0, context.width() / 2, context.width() - 1}) {
+                EXPECT_TRUE(near(pixel(x, y), want)) << "alpha " << alpha << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(TelevisionTest, ReadsAlphaAtTheRenderTime)
+{
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    TelevisionEffect television(&demo, "tv", 0, 1000, 0, linear({0, 0.0f}, {1000, 1.0f}));
+    television.render(500);
+    EXPECT_TRUE(near(pixel(5, 0), mix(Black, White, 0.5)));
+    EXPECT_TRUE(near(pixel(5, 2), White));
+}
+
+TEST_F(TelevisionTest, BandsFollowTheWindowSizeOfEachRender)
+{
+    // A window record half the context's height stretches the bands to four pixel rows in
+    // every eight.
+    demo.window->height = context.height() / 2;
+    renderOverWhite(1.0f);
+    for (int y = 0; y < context.height(); ++y) {
+        EXPECT_TRUE(near(pixel(3, y), y % 8 < 4 ? Black : White)) << "row " << y;
+    }
+}
+
+TEST_F(TelevisionTest, RestoresMatricesAndState)
+{
+    GLfloat projectionBefore[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projectionBefore);
+    renderOverWhite(1.0f);
+    EXPECT_FALSE(enabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(enabled(GL_BLEND));
+    EXPECT_TRUE(enabled(GL_DEPTH_TEST));
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    GLfloat projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_FLOAT_EQ(projection[i], projectionBefore[i]);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+} // namespace
