@@ -51,7 +51,8 @@ void BlurStandardEffect::render(std::uint32_t time)
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
 
-    capture.render(time);
+    // The texture already holds the last pass. Capturing the region again would, with no
+    // rounds, take the region just cleared and show black instead of the picture.
     windowViewport.render(time);
     captureClear.render(time);
     glDisable(GL_SCISSOR_TEST);

@@ -113,7 +113,7 @@ TEST_F(BitmapEffects, StandardPlacesScalesRotatesAndBlendsTheSquare)
         glClear(GL_COLOR_BUFFER_BIT);
         BitmapStandardEffect bitmap = standard(image, c.placement);
         bitmap.render(50);
-        EXPECT_TRUE(near(at(c.sampleX, c.sampleY, c.sampleZ), c.expected));
+        EXPECT_PRED_FORMAT2(rgbNear, at(c.sampleX, c.sampleY, c.sampleZ), c.expected);
         expectStateLeftForOthers();
     }
 }
@@ -124,7 +124,7 @@ TEST_F(BitmapEffects, WithoutATextureNothingIsDrawn)
     glClear(GL_COLOR_BUFFER_BIT);
     BitmapStandardEffect bitmap = standard(nullptr, {.width = 2.0f, .height = 2.0f});
     bitmap.render(50);
-    EXPECT_TRUE(near(centre(), Blue));
+    EXPECT_PRED_FORMAT2(rgbNear, centre(), Blue);
 }
 
 // Opacity of k copies of a white square, each at a tenth, over black.
@@ -162,8 +162,8 @@ TEST_F(BitmapEffects, BlurBuildsUpOpacityInTheMiddleAndLeavesStretchedEdgesFaint
                               Param::constant(1.0f), Param::constant(c.times), Param::constant(c.dx),
                               Param::constant(c.dy));
         blur.render(50);
-        EXPECT_TRUE(near(centre(), c.atCentre)) << centre()[0] << " expected " << c.atCentre[0];
-        EXPECT_TRUE(near(at(1.25f, 0.0f, -5.0f), c.atSide)) << at(1.25f, 0.0f, -5.0f)[0];
+        EXPECT_PRED_FORMAT2(rgbNear, centre(), c.atCentre);
+        EXPECT_PRED_FORMAT2(rgbNear, at(1.25f, 0.0f, -5.0f), c.atSide);
         expectStateLeftForOthers();
     }
 }

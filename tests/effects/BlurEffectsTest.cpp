@@ -34,7 +34,7 @@ TEST_F(BlurStandardOnTexels, OneRoundKeepsSevenTenthsAndAddsThreeTenthsOfTheWide
     for (const Column& column : columns) {
         SCOPED_TRACE(testing::Message() << "x " << column.x);
         const Rgb expected = scaled(White, 0.7 * column.pictureWeight + 0.3 * column.copyWeight);
-        EXPECT_TRUE(near(pixel(column.x, 16), expected)) << pixel(column.x, 16)[0];
+        EXPECT_PRED_FORMAT2(rgbNear, pixel(column.x, 16), expected);
     }
 }
 
@@ -47,10 +47,10 @@ TEST_F(BlurEffects, StandardWithNoRoundsRedrawsTheRegionMagnifiedAndTurnsScissor
     glScissor(0, 0, 64, 48);
     glEnable(GL_SCISSOR_TEST);
     blur.render(10);
-    EXPECT_TRUE(near(pixel(4, 24), Red));
-    EXPECT_TRUE(near(pixel(28, 40), Red));
-    EXPECT_TRUE(near(pixel(36, 4), Blue));
-    EXPECT_TRUE(near(pixel(60, 24), Blue));
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(4, 24), Red);
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(28, 40), Red);
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(36, 4), Blue);
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(60, 24), Blue);
     EXPECT_FALSE(enabled(GL_SCISSOR_TEST));
     EXPECT_FALSE(enabled(GL_TEXTURE_2D));
     EXPECT_FALSE(enabled(GL_BLEND));
@@ -76,7 +76,7 @@ TEST_F(BlurEffects, RadialCopiesAddUpToTheirOpacitiesAtTheCentre)
         paintRect(0, 0, 16, 16, picture);
         blur.render(10);
         blur.finish(10);
-        EXPECT_TRUE(near(centre(), scaled(picture, c.opacity)));
+        EXPECT_PRED_FORMAT2(rgbNear, centre(), scaled(picture, c.opacity));
         EXPECT_FALSE(enabled(GL_TEXTURE_GEN_S));
         EXPECT_FALSE(enabled(GL_TEXTURE_GEN_T));
         EXPECT_FALSE(enabled(GL_BLEND));
@@ -97,8 +97,8 @@ TEST_F(BlurEffects, RadialCopiesZoomTowardTheCentre)
     paintRect(0, 0, 64, 48, Blue);
     paintRect(0, 0, 1, 48, Red);
     blur.render(10);
-    EXPECT_TRUE(near(pixel(0, 24), {51, 0, 26}));
-    EXPECT_TRUE(near(centre(), scaled(Blue, 0.3)));
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(0, 24), (Rgb{51, 0, 26}));
+    EXPECT_PRED_FORMAT2(rgbNear, centre(), scaled(Blue, 0.3));
 }
 
 TEST_F(BlurEffects, MotionRefreshesItsTrailOnlyWhenTheIntervalWraps)
@@ -124,8 +124,8 @@ TEST_F(BlurEffects, MotionRefreshesItsTrailOnlyWhenTheIntervalWraps)
         paintRect(0, 0, 16, 16, frame.scene);
         motion.render(frame.time);
         motion.finish(frame.time);
-        EXPECT_TRUE(near(centre(), frame.shown));
-        EXPECT_TRUE(near(pixel(63, 0), frame.shown));
+        EXPECT_PRED_FORMAT2(rgbNear, centre(), frame.shown);
+        EXPECT_PRED_FORMAT2(rgbNear, pixel(63, 0), frame.shown);
     }
 }
 
@@ -136,7 +136,7 @@ TEST_F(BlurEffects, MotionWithAnIntervalBelowOneFreezesAfterNothing)
     motion.prepare(10);
     paintRect(0, 0, 16, 16, Red);
     motion.render(10);
-    EXPECT_TRUE(near(centre(), Black));
+    EXPECT_PRED_FORMAT2(rgbNear, centre(), Black);
 }
 
 } // namespace

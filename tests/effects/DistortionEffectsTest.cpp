@@ -48,15 +48,16 @@ TEST_F(Pixelize, CellsTakeTheColourAtTheirCornerAndTheRemainderStripsStayBlack)
             EXPECT_EQ(differing, 0) << "cell " << cellX << ", " << cellY;
         }
     }
-    EXPECT_TRUE(near(at(12, 13), Red));
-    EXPECT_TRUE(near(at(24, 13), Green));
-    EXPECT_TRUE(near(at(12, 26), magenta));
-    EXPECT_TRUE(near(at(24, 26), cyan));
+    EXPECT_PRED_FORMAT2(rgbNear, at(12, 13), Red);
+    EXPECT_PRED_FORMAT2(rgbNear, at(24, 13), Green);
+    EXPECT_PRED_FORMAT2(rgbNear, at(12, 26), magenta);
+    EXPECT_PRED_FORMAT2(rgbNear, at(24, 26), cyan);
     for (int y = 0; y < 40; ++y) {
-        EXPECT_TRUE(near(at(48, y), Black) && near(at(49, y), Black)) << "right strip, row " << y;
+        EXPECT_PRED_FORMAT2(rgbNear, at(48, y), Black) << "right strip, row " << y;
+        EXPECT_PRED_FORMAT2(rgbNear, at(49, y), Black) << "right strip, row " << y;
     }
     for (int x = 0; x < 50; ++x) {
-        EXPECT_TRUE(near(at(x, 39), Black)) << "top strip, column " << x;
+        EXPECT_PRED_FORMAT2(rgbNear, at(x, 39), Black) << "top strip, column " << x;
     }
 }
 
@@ -83,10 +84,10 @@ TEST_F(Distortion, StandardWithTwoQuadsAcrossStaysFlatAndDrawsNoRandomNumbers)
     paintHalves();
     distortion.render(0);
     // The flat mesh, 1.2 units away and as wide as the window's aspect, nearly fills the view.
-    EXPECT_TRUE(near(pixel(4, 24), Red));
-    EXPECT_TRUE(near(pixel(28, 4), Red));
-    EXPECT_TRUE(near(pixel(36, 44), Blue));
-    EXPECT_TRUE(near(pixel(60, 24), Blue));
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(4, 24), Red);
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(28, 4), Red);
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(36, 44), Blue);
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(60, 24), Blue);
     EXPECT_FALSE(enabled(GL_TEXTURE_2D));
     EXPECT_EQ(demoRandom(), 41) << "the generator was used";
 }
@@ -213,8 +214,8 @@ TEST_F(Distortion, WaterSurfaceOfNoDropsIsFlatAndScissoringEndsOff)
     glScissor(0, 0, 64, 48);
     glEnable(GL_SCISSOR_TEST);
     surface.render(0);
-    EXPECT_TRUE(near(pixel(4, 24), Red));
-    EXPECT_TRUE(near(pixel(60, 24), Blue));
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(4, 24), Red);
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(60, 24), Blue);
     EXPECT_FALSE(enabled(GL_SCISSOR_TEST));
     EXPECT_FALSE(enabled(GL_TEXTURE_2D));
 }

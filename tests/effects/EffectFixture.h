@@ -33,6 +33,18 @@ inline Rgb mix(const Rgb& source, const Rgb& destination, double weight)
     return result;
 }
 
+// For EXPECT_PRED_FORMAT2: within 2 per channel, printing both colours otherwise.
+inline ::testing::AssertionResult rgbNear(const char* actualText, const char* expectedText, const Rgb& actual,
+                                          const Rgb& expected)
+{
+    if (near(actual, expected)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << actualText << " is (" << actual[0] << ", " << actual[1] << ", "
+                                         << actual[2] << "), expected " << expectedText << " = (" << expected[0]
+                                         << ", " << expected[1] << ", " << expected[2] << ")";
+}
+
 inline Rgb scaled(const Rgb& colour, double factor)
 {
     return mix(colour, Black, factor);
@@ -72,6 +84,10 @@ protected:
         demo.window->width = width;
         demo.window->height = height;
         Random::instance().reset();
+        // As a frame's framebuffer_clear would leave it: the overlays that keep the depth test
+        // on draw at mid depth.
+        glClearDepth(1.0);
+        glClear(GL_DEPTH_BUFFER_BIT);
     }
 
     Rgb pixel(int x, int y) const { return context.pixel(x, y); }

@@ -34,9 +34,9 @@ TEST_F(FadeEffects, StandardFadeLaysItsColourAtAlphaAndLeavesAdditiveBlending)
         glBlendFunc(GL_ZERO, GL_ZERO);
         FadeStandardEffect fade(&demo, "fade", 0, 100, 0, c.fadeColor, Param::constant(c.alpha));
         fade.render(10);
-        EXPECT_TRUE(near(centre(), c.expected));
-        EXPECT_TRUE(near(pixel(0, 0), c.expected));
-        EXPECT_TRUE(near(pixel(63, 47), c.expected));
+        EXPECT_PRED_FORMAT2(rgbNear, centre(), c.expected);
+        EXPECT_PRED_FORMAT2(rgbNear, pixel(0, 0), c.expected);
+        EXPECT_PRED_FORMAT2(rgbNear, pixel(63, 47), c.expected);
         EXPECT_EQ(blendFunction(GL_BLEND_SRC), GL_ONE);
         EXPECT_EQ(blendFunction(GL_BLEND_DST), GL_ONE);
         EXPECT_FALSE(enabled(GL_BLEND));
@@ -67,9 +67,9 @@ TEST_F(Crossfade, ShowsAlphaTimesBeforePlusTheRestOfAfterOverTheWholeWindow)
         FadeCrossfadeEffect crossfade(&demo, "cross", 0, 1000, 3, 32, 16, Param::constant(alpha));
         runFrame(crossfade, 500);
         const Rgb expected = mix(Red, Blue, alpha);
-        EXPECT_TRUE(near(centre(), expected));
-        EXPECT_TRUE(near(pixel(2, 2), expected));
-        EXPECT_TRUE(near(pixel(61, 45), expected));
+        EXPECT_PRED_FORMAT2(rgbNear, centre(), expected);
+        EXPECT_PRED_FORMAT2(rgbNear, pixel(2, 2), expected);
+        EXPECT_PRED_FORMAT2(rgbNear, pixel(61, 45), expected);
         GLint viewport[4] = {};
         glGetIntegerv(GL_VIEWPORT, viewport);
         EXPECT_EQ(viewport[2], 64);

@@ -39,7 +39,7 @@ TEST_F(FramebufferEffects, ClearHonoursItsFlagsButAlwaysSetsTheClearValues)
         FramebufferClearEffect clear(&demo, "clear", 0, 100, 0, c.clearColor, false, c.clearDepth,
                                      Color(0.0f, 0.0f, 1.0f, 1.0f), 0, 0.0f);
         clear.render(50);
-        EXPECT_TRUE(near(pixel(10, 10), c.expectedColour)) << pixel(10, 10)[0];
+        EXPECT_PRED_FORMAT2(rgbNear, pixel(10, 10), c.expectedColour);
         EXPECT_NEAR(depthAt(10, 10), c.expectedDepth, 0.001f);
 
         GLfloat clearValue[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
@@ -64,18 +64,18 @@ TEST_F(FramebufferEffects, ScissorClipsLaterClearsUntilStencilStatusSwitchesItOf
     scissor.render(50);
     clear.render(50);
     // Read at the frame's time and truncated toward zero: x 10, y 5, 20 x 12.
-    EXPECT_TRUE(near(pixel(10, 5), Green));
-    EXPECT_TRUE(near(pixel(29, 16), Green));
-    EXPECT_TRUE(near(pixel(9, 5), Red));
-    EXPECT_TRUE(near(pixel(30, 5), Red));
-    EXPECT_TRUE(near(pixel(10, 17), Red));
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(10, 5), Green);
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(29, 16), Green);
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(9, 5), Red);
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(30, 5), Red);
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(10, 17), Red);
 
     on.render(0);
     EXPECT_TRUE(enabled(GL_SCISSOR_TEST));
     off.render(0);
     EXPECT_FALSE(enabled(GL_SCISSOR_TEST));
     clear.render(0);
-    EXPECT_TRUE(near(pixel(0, 0), Green));
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(0, 0), Green);
 }
 
 TEST_F(FramebufferEffects, ViewportSetsTheRectangleFromTheOrigin)

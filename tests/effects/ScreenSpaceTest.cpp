@@ -22,11 +22,11 @@ TEST_F(ScreenSpaceDrawing, BracketMapsPixelsAndGivesBackBothMatrices)
         glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
         drawPlainQuad({10.0f, 20.0f, 30.0f, 40.0f});
     }
-    EXPECT_TRUE(near(pixel(10, 20), Red));
-    EXPECT_TRUE(near(pixel(29, 39), Red));
-    EXPECT_TRUE(near(pixel(9, 20), Black));
-    EXPECT_TRUE(near(pixel(30, 39), Black));
-    EXPECT_TRUE(near(pixel(29, 40), Black));
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(10, 20), Red);
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(29, 39), Red);
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(9, 20), Black);
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(30, 39), Black);
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(29, 40), Black);
 
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
@@ -57,10 +57,10 @@ TEST_F(ScreenSpaceDrawing, CaptureCopiesTheRegionAndTheFullQuadStretchesItOverTh
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     drawFullQuad(64.0f, 48.0f);
     glDisable(GL_TEXTURE_2D);
-    EXPECT_TRUE(near(pixel(16, 24), Red));
-    EXPECT_TRUE(near(pixel(6, 46), Red));
-    EXPECT_TRUE(near(pixel(48, 24), Green));
-    EXPECT_TRUE(near(pixel(57, 1), Green));
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(16, 24), Red);
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(6, 46), Red);
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(48, 24), Green);
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(57, 1), Green);
 }
 
 } // namespace
