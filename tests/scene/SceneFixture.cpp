@@ -118,28 +118,49 @@ Lib3dsMesh* boxMesh()
     lib3ds_mesh_new_face_list(mesh, 12);
     for (int side = 0; side < 6; ++side) {
         const int* c = sides[side];
-        setFace(mesh->faceL[side * 2], "Matte", c[0], c[1], c[2]);
-        setFace(mesh->faceL[side * 2 + 1], "Matte", c[0], c[2], c[3]);
+        // The side facing the camera names the textured material, though the box has no
+        // texture coordinates.
+        const char* materialName = side == 0 ? "Skin" : "Matte";
+        setFace(mesh->faceL[side * 2], materialName, c[0], c[1], c[2]);
+        setFace(mesh->faceL[side * 2 + 1], materialName, c[0], c[2], c[3]);
     }
     return mesh;
 }
 
-// A square in the plane y = 0 from x 3 to 5 and z -1 to 1, facing -y, with texture coordinates.
-Lib3dsMesh* panelMesh()
+// A square in the plane y = 0 from x left to left + 2 and z -1 to 1, facing -y, with texture
+// coordinates, all its faces in one material.
+Lib3dsMesh* squareMesh(const char* name, float left, const char* materialName)
 {
-    Lib3dsMesh* mesh = lib3ds_mesh_new("Panel");
+    Lib3dsMesh* mesh = lib3ds_mesh_new(name);
     lib3ds_matrix_identity(mesh->matrix);
     lib3ds_mesh_new_point_list(mesh, 4);
     lib3ds_mesh_new_texel_list(mesh, 4);
-    constexpr float corners[4][2] = {{3.0f, -1.0f}, {5.0f, -1.0f}, {5.0f, 1.0f}, {3.0f, 1.0f}};
+    constexpr float corners[4][2] = {{0.0f, -1.0f}, {2.0f, -1.0f}, {2.0f, 1.0f}, {0.0f, 1.0f}};
     for (int i = 0; i < 4; ++i) {
-        setVector(mesh->pointL[i].pos, {corners[i][0], 0.0f, corners[i][1]});
-        mesh->texelL[i][0] = corners[i][0] - 3.0f > 0.0f ? 1.0f : 0.0f;
+        setVector(mesh->pointL[i].pos, {left + corners[i][0], 0.0f, corners[i][1]});
+        mesh->texelL[i][0] = corners[i][0] / 2.0f;
         mesh->texelL[i][1] = corners[i][1] > 0.0f ? 1.0f : 0.0f;
     }
     lib3ds_mesh_new_face_list(mesh, 2);
-    setFace(mesh->faceL[0], "Skin", 0, 1, 2);
-    setFace(mesh->faceL[1], "Skin", 0, 2, 3);
+    setFace(mesh->faceL[0], materialName, 0, 1, 2);
+    setFace(mesh->faceL[1], materialName, 0, 2, 3);
+    return mesh;
+}
+
+// A mesh under the dummy's name, which the player must never draw: a wall behind everything
+// else that would fill the view.
+Lib3dsMesh* dummyWall()
+{
+    Lib3dsMesh* mesh = lib3ds_mesh_new("$$$DUMMY");
+    lib3ds_matrix_identity(mesh->matrix);
+    lib3ds_mesh_new_point_list(mesh, 4);
+    constexpr float corners[4][2] = {{-50.0f, -50.0f}, {50.0f, -50.0f}, {50.0f, 50.0f}, {-50.0f, 50.0f}};
+    for (int i = 0; i < 4; ++i) {
+        setVector(mesh->pointL[i].pos, {corners[i][0], 20.0f, corners[i][1]});
+    }
+    lib3ds_mesh_new_face_list(mesh, 2);
+    setFace(mesh->faceL[0], "Matte", 0, 1, 2);
+    setFace(mesh->faceL[1], "Matte", 0, 2, 3);
     return mesh;
 }
 
@@ -194,10 +215,12 @@ bool write(const std::string& path)
     file->segment_from = 0;
     file->segment_to = sceneFrames;
 
-    lib3ds_file_insert_material(file.get(), material("Matte", {0.2f, 0.4f, 0.8f}, 0.8f, nullptr));
-    lib3ds_file_insert_material(file.get(), material("Skin", {1.0f, 1.0f, 1.0f}, 0.1f, textureMapName));
+    lib3ds_file_insert_material(file.get(), material("Matte", {0.2f, 0.4f, 0.8f}, 0.3f, nullptr));
+    lib3ds_file_insert_material(file.get(), material("Skin", {1.0f, 1.0f, 1.0f}, skinShininess, textureMapName));
     lib3ds_file_insert_mesh(file.get(), boxMesh());
-    lib3ds_file_insert_mesh(file.get(), panelMesh());
+    lib3ds_file_insert_mesh(file.get(), squareMesh("Panel", 3.0f, "Skin"));
+    lib3ds_file_insert_mesh(file.get(), squareMesh("Tile", -5.0f, "Matte"));
+    lib3ds_file_insert_mesh(file.get(), dummyWall());
     addLights(*file);
     addCamera(*file, {0.0f, -10.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
 
@@ -206,6 +229,7 @@ bool write(const std::string& path)
     lib3ds_file_insert_node(file.get(), objectNode("$$$DUMMY", 0, LIB3DS_NO_PARENT, origin, origin));
     lib3ds_file_insert_node(file.get(), objectNode("Box", 1, 0, origin, {0.0f, 0.0f, boxRise}));
     lib3ds_file_insert_node(file.get(), objectNode("Panel", 2, 0, origin, origin));
+    lib3ds_file_insert_node(file.get(), objectNode("Tile", 5, 2, origin, origin));
 
     return lib3ds_file_save(file.get(), path.c_str()) == LIB3DS_TRUE;
 }

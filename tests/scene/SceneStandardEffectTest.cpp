@@ -1,0 +1,252 @@
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <lib3ds/file.h>
+#include <lib3ds/node.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "demo/Model.h"
+#include "demo/Texture.h"
+#include "effects/EffectFixture.h"
+#include "effects/scene/SceneStandardEffect.h"
+#include "scene/SceneFixture.h"
+
+namespace {
+
+constexpr int width = 320;
+constexpr int height = 240;
+// Seen from the camera 10 units away, the box's near side spans 32 pixels either way of the
+// centre, the panel's centre lies 116 pixels to the right and the tile's as far to the left.
+constexpr int panelX = width / 2 + 116;
+const Rgb skinTexel{128, 255, 64};
+
+// The fixture scene loaded as a model, with the texture its textured material names.
+class SceneTest : public EffectTest {
+protected:
+    SceneTest() : EffectTest(width, height)
+    {
+        char pattern[] = "/tmp/scene-test-XXXXXX";
+        folder = mkdtemp(pattern);
+        const std::string path = folder + "/scene.3ds";
+        if (!scene_fixture::write(path)) {
+            throw std::runtime_error("cannot write " + path);
+        }
+        Texture* skin = demo.textures.insert("skin", std::make_unique<Texture>("skin", "data/scene\\skin.png"));
+        std::vector<std::uint8_t> texels;
+        for (int i = 0; i < 4; ++i) {
+            texels.insert(texels.end(), {static_cast<std::uint8_t>(skinTexel[0]),
+                                         static_cast<std::uint8_t>(skinTexel[1]),
+                                         static_cast<std::uint8_t>(skinTexel[2]), 255});
+        }
+        skin->glName = makeTexture(2, 2, texels);
+        model = demo.models.insert("scene", std::make_unique<Model>(&demo, "scene", path, "data/scene"));
+        if (!model->load()) {
+            throw std::runtime_error("cannot load " + path);
+        }
+    }
+
+    ~SceneTest() override { std::filesystem::remove_all(folder); }
+
+    std::unique_ptr<SceneStandardEffect> makeScene(bool lighting, bool wireframe, Color wireColor = {0.2f, 0.6f, 1.0f, 0.3f})
+    {
+        return std::make_unique<SceneStandardEffect>(&demo, "scene", 1000, 100000, 1, model, lighting, wireframe,
+                                                     wireColor);
+    }
+
+    void clearFrame()
+    {
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    Lib3dsNode* node(const char* name) { return lib3ds_file_node_by_name(model->file3ds, name, LIB3DS_OBJECT_NODE); }
+
+    std::string folder;
+    Model* model = nullptr;
+};
+
+struct LitRun {
+    int start;
+    int length;
+    Rgb colour;
+};
+
+// The stretches of lit pixels along row y from x0 up to x1.
+std::vector<LitRun> litRuns(const GLTestContext& context, int y, int x0, int x1)
+{
+    std::vector<LitRun> runs;
+    for (int x = x0; x < x1; ++x) {
+        const Rgb colour = context.pixel(x, y);
+        if (near(colour, Black)) {
+            continue;
+        }
+        if (!runs.empty() && runs.back().start + runs.back().length == x) {
+            ++runs.back().length;
+        } else {
+            runs.push_back({x, 1, colour});
+        }
+    }
+    return runs;
+}
+
+const Rgb wireRgb{51, 153, 255};
+
+TEST_F(SceneTest, UnlitFacesShowTheWireColourThroughTheCamera)
+{
+    auto scene = makeScene(false, false);
+    clearFrame();
+    scene->render(1000);
+
+    // The box covers the centre. Its near side names the textured material, but the box has
+    // no texture coordinates, so it is drawn untextured.
+    EXPECT_TRUE(near(centre(), wireRgb));
+    EXPECT_TRUE(near(pixel(width / 2 + 20, height / 2 - 20), wireRgb));
+    EXPECT_TRUE(near(pixel(width / 2 + 40, height / 2), Black));
+    // The panel shows the texture modulated by the wire colour. Its child, the tile, names a
+    // material without texture and is drawn before it, so it picks up no texture.
+    EXPECT_TRUE(near(pixel(panelX, height / 2), {26, 153, 64}));
+    EXPECT_TRUE(near(pixel(width - panelX, height / 2), wireRgb));
+    EXPECT_FALSE(enabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(enabled(GL_LIGHTING));
+}
+
+TEST_F(SceneTest, WireframeDrawsTwoPixelOutlinesAndRestoresFill)
+{
+    auto scene = makeScene(false, true);
+    clearFrame();
+    scene->render(1000);
+
+    // Row 20 pixels above the centre crosses the panel's left side, its diagonal and its right
+    // side; the first line the row meets from the left is the box's near left edge.
+    const std::vector<LitRun> panelLines = litRuns(context, height / 2 + 20, width / 2 + 80, width);
+    ASSERT_EQ(panelLines.size(), 3u);
+    for (const LitRun& run : panelLines) {
+        EXPECT_EQ(run.length, 2) << "line at x " << run.start;
+    }
+    const std::vector<LitRun> boxLines = litRuns(context, height / 2 + 20, width / 2 - 60, width / 2);
+    ASSERT_FALSE(boxLines.empty());
+    EXPECT_EQ(boxLines.front().length, 2);
+    EXPECT_TRUE(near(boxLines.front().colour, wireRgb));
+    // Inside the near side, away from every edge, nothing is filled.
+    EXPECT_TRUE(near(pixel(width / 2 - 15, height / 2 + 20), Black));
+
+    GLint modes[2] = {0, 0};
+    glGetIntegerv(GL_POLYGON_MODE, modes);
+    EXPECT_EQ(modes[0], GL_FILL);
+    EXPECT_EQ(modes[1], GL_FILL);
+    GLfloat lineWidth = 0.0f;
+    glGetFloatv(GL_LINE_WIDTH, &lineWidth);
+    EXPECT_FLOAT_EQ(lineWidth, 2.0f);
+}
+
+TEST_F(SceneTest, AdvancesOneFramePerNewStepAndShowsThePreviousPose)
+{
+    auto scene = makeScene(false, false);
+    // Box at pose p spans z from p - 1 to p + 1; the probe sits at z 0.5 on its near side, so
+    // it is covered up to pose 1 and free from pose 2 on.
+    const struct {
+        std::uint32_t time;
+        float frame;
+        bool covered;
+    } renders[] = {
+        {1000, 0, true},  {1019, 0, true},  {1020, 1, true},  {1039, 1, true},
+        {1045, 2, true},  {1050, 2, false}, {9000, 3, false}, {9019, 3, false},
+        {9020, 4, false}, {9040, 0, false}, {9060, 1, true},  {9070, 1, true},
+    };
+    Lib3dsNode* box = node("Box");
+    ASSERT_NE(box, nullptr);
+    for (const auto& render : renders) {
+        clearFrame();
+        scene->render(render.time);
+        EXPECT_FLOAT_EQ(scene->frame, render.frame) << "at " << render.time;
+        EXPECT_EQ(near(pixel(width / 2, height / 2 + 16), wireRgb), render.covered) << "at " << render.time;
+        // The pose for the next render is evaluated after drawing.
+        EXPECT_NEAR(box->matrix[3][2], render.frame * scene_fixture::boxRise / scene_fixture::sceneFrames, 1e-3)
+            << "at " << render.time;
+    }
+}
+
+TEST_F(SceneTest, ListsAreCompiledOncePerObjectNodeAndShared)
+{
+    auto first = makeScene(false, false);
+    auto second = makeScene(true, true);
+    first->render(1000);
+    const GLuint boxList = node("Box")->user.d;
+    const GLuint panelList = node("Panel")->user.d;
+    EXPECT_TRUE(glIsList(boxList));
+    EXPECT_TRUE(glIsList(panelList));
+    EXPECT_NE(boxList, panelList);
+    // The dummy draws nothing of its own, so it never gets a list.
+    EXPECT_EQ(node("$$$DUMMY")->user.d, 0u);
+
+    second->render(1500);
+    first->render(2000);
+    EXPECT_EQ(node("Box")->user.d, boxList);
+    EXPECT_EQ(node("Panel")->user.d, panelList);
+}
+
+TEST_F(SceneTest, LightsSitInTheModelsWorldAndMaterialsAreMapped)
+{
+    auto scene = makeScene(true, false);
+    clearFrame();
+    scene->render(1000);
+
+    EXPECT_FALSE(enabled(GL_LIGHTING));
+    EXPECT_TRUE(enabled(GL_LIGHT0));
+    EXPECT_TRUE(enabled(GL_LIGHT1));
+    // Given under the -90 degree turn about x, which maps (x, y, z) to (x, z, -y).
+    GLfloat omni[4];
+    glGetLightfv(GL_LIGHT0, GL_POSITION, omni);
+    EXPECT_NEAR(omni[0], 5.0f, 1e-4);
+    EXPECT_NEAR(omni[1], 5.0f, 1e-4);
+    EXPECT_NEAR(omni[2], 5.0f, 1e-4);
+    EXPECT_FLOAT_EQ(omni[3], 1.0f);
+    GLfloat spot[3];
+    glGetLightfv(GL_LIGHT1, GL_SPOT_DIRECTION, spot);
+    EXPECT_NEAR(spot[0], 0.0f, 1e-4);
+    EXPECT_NEAR(spot[1], -8.0f, 1e-4);
+    EXPECT_NEAR(spot[2], -8.0f, 1e-4);
+    GLfloat ambient[4];
+    glGetLightfv(GL_LIGHT1, GL_AMBIENT, ambient);
+    EXPECT_FLOAT_EQ(ambient[0], 0.1f);
+    EXPECT_FLOAT_EQ(ambient[3], 1.1f);
+
+    // The panel's material was the last one set: 2^(10 * 0.75) is above the cap of 128.
+    GLfloat shininess = 0.0f;
+    glGetMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
+    EXPECT_FLOAT_EQ(shininess, 128.0f);
+    GLfloat materialAmbient[4];
+    glGetMaterialfv(GL_FRONT, GL_AMBIENT, materialAmbient);
+    EXPECT_FLOAT_EQ(materialAmbient[0], 0.0f);
+    EXPECT_FLOAT_EQ(materialAmbient[3], 1.0f);
+    EXPECT_FALSE(near(centre(), Black));
+}
+
+TEST_F(SceneTest, WithoutCameraOrFileDrawsNothingAndRestoresTheState)
+{
+    SceneStandardEffect noModel(&demo, "none", 1000, 100000, 1, nullptr, true, true, Color{});
+    model->cameraName = "Nowhere";
+    auto noCamera = makeScene(true, true);
+    GLint depthBefore = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
+
+    for (SceneStandardEffect* effect : {&noModel, noCamera.get()}) {
+        clearFrame();
+        effect->render(1100);
+        const auto frame = context.readRgb();
+        EXPECT_TRUE(std::all_of(frame.begin(), frame.end(), [](std::uint8_t value) { return value == 0; }));
+        EXPECT_EQ(effect->lastStep, 0u) << "a render that drew nothing is not a completed one";
+        EXPECT_FLOAT_EQ(effect->frame, 0.0f);
+        GLint modes[2] = {0, 0};
+        glGetIntegerv(GL_POLYGON_MODE, modes);
+        EXPECT_EQ(modes[0], GL_FILL);
+        EXPECT_FALSE(enabled(GL_LIGHTING));
+        GLint depth = 0;
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+        EXPECT_EQ(depth, depthBefore);
+    }
+}
+
+} // namespace
