@@ -97,7 +97,8 @@ std::string DebugLog::path()
 
 void DebugLog::error(std::string_view message, std::source_location where)
 {
-    lastError_ = message;
+    if (firstError_.empty())
+        firstError_ = message;
     write(message, where);
 }
 

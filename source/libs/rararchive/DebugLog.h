@@ -12,15 +12,15 @@ namespace rararchive {
 class DebugLog {
 public:
     void write(std::string_view message, std::source_location where = std::source_location::current());
-    // Writes a message that explains a failure and keeps it as lastError.
+    // Writes a message that explains a failure; the first one is kept as the reason.
     void error(std::string_view message, std::source_location where = std::source_location::current());
-    const std::string& lastError() const { return lastError_; }
+    const std::string& firstError() const { return firstError_; }
 
     // Where the log of this process goes, or empty when it could not be created.
     static std::string path();
 
 private:
-    std::string lastError_;
+    std::string firstError_;
 };
 
 // printf-style formatting into a string, for log messages.

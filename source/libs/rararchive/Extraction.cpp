@@ -61,8 +61,8 @@ ExtractionResult Extraction::run()
     }
     log_.write(formatMessage("%s>%s<%s%u Bytes%s", "Error - couldn't extract ", entryName_.c_str(), " and allocated ",
                              0u, " of unused memory!"));
-    result.error = log_.lastError().empty() ? formatMessage("No entry >%s< in the archive.", entryName_.c_str())
-                                            : log_.lastError();
+    result.error = log_.firstError().empty() ? formatMessage("No entry >%s< in the archive.", entryName_.c_str())
+                                            : log_.firstError();
     return result;
 }
 
@@ -172,6 +172,13 @@ bool Extraction::checkOutput(const FileHeader& header)
 
 } // namespace
 
+std::string canonicalName(std::string_view name)
+{
+    std::string canonical(name);
+    std::transform(canonical.begin(), canonical.end(), canonical.begin(), canonicalNameChar);
+    return canonical;
+}
+
 bool namesMatch(std::string_view stored, std::string_view wanted)
 {
     return std::equal(stored.begin(), stored.end(), wanted.begin(), wanted.end(),
@@ -190,7 +197,7 @@ ListResult listArchive(const std::string& archivePath)
     ArchiveReader reader(log);
     ListResult result;
     if (!reader.open(archivePath) || !reader.readStart()) {
-        result.error = log.lastError();
+        result.error = log.firstError();
         return result;
     }
     FileHeader header;
@@ -202,7 +209,7 @@ ListResult listArchive(const std::string& archivePath)
             break;
     }
     result.ok = walk == ArchiveReader::Walk::End;
-    result.error = log.lastError();
+    result.error = log.firstError();
     return result;
 }
 

@@ -30,6 +30,8 @@ ExtractionResult extractEntry(const std::string& archivePath, const std::string&
 
 // Stored names match regardless of letter case and of the kind of separator ('/', '\\' or '_').
 bool namesMatch(std::string_view stored, std::string_view wanted);
+// The form in which names are compared: upper case, every separator an underscore.
+std::string canonicalName(std::string_view name);
 
 struct ListResult {
     bool ok = false;

@@ -18,7 +18,7 @@ struct EncoderOptions {
     // Try audio blocks too, and keep them where they come out smaller.
     bool multimedia = false;
     // Input bytes per block; each block may get tables of its own.
-    std::size_t blockBytes = 128 * 1024;
+    std::size_t blockBytes = 64 * 1024;
     unsigned chainDepth = 32;
 };
 

@@ -1,0 +1,313 @@
+// The archive side: markers, block walk, names, versions, encryption, CRCs and the debug log.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "ArchiveTestSupport.h"
+#include "libs/rararchive/Crc32.h"
+#include "libs/rararchive/rararchive.h"
+
+using namespace rararchive;
+using namespace archivetest;
+
+namespace {
+
+const Bytes kContent = bytesOf("loading picture bytes");
+
+FileHeader storedHeader(const std::string& name, const Bytes& data)
+{
+    FileHeader header;
+    header.name = name;
+    header.unpackedSize = static_cast<std::uint32_t>(data.size());
+    header.dataCrc = Crc32::of(data);
+    return header;
+}
+
+// One archive on disk, built block by block.
+class ArchiveFile {
+public:
+    explicit ArchiveFile(bool solid = false) : builder_(solid) {}
+
+    std::size_t add(const FileHeader& header, const Bytes& data) { return builder_.addFile(header, data); }
+    std::size_t addStored(const std::string& name, const Bytes& data) { return add(storedHeader(name, data), data); }
+    std::size_t addRaw(const Bytes& bytes) { return builder_.addRaw(bytes); }
+
+    // The archive bytes, changed by patch before they are written.
+    std::string write(const std::function<void(Bytes&)>& patch = {})
+    {
+        Bytes bytes = builder_.bytes();
+        if (patch)
+            patch(bytes);
+        std::string path = dir_.file("data.dat");
+        writeFile(path, bytes);
+        return path;
+    }
+
+private:
+    ScratchDir dir_;
+    ArchiveBuilder builder_;
+};
+
+struct Outcome {
+    ExtractionResult result;
+    std::string log;
+};
+
+Outcome extract(const std::string& archive, const std::string& entry, const char* password = nullptr)
+{
+    LogCapture log;
+    ExtractionResult result = extractEntry(archive, entry, password);
+    return {std::move(result), log.text()};
+}
+
+void expectFailure(const Outcome& outcome, const std::string& message)
+{
+    EXPECT_FALSE(outcome.result.ok);
+    EXPECT_EQ(outcome.result.data, nullptr);
+    EXPECT_EQ(outcome.result.size, 0u);
+    EXPECT_NE(outcome.log.find("              - " + message + "\n"), std::string::npos) << outcome.log;
+}
+
+void expectContent(const Outcome& outcome, const Bytes& expected)
+{
+    ASSERT_TRUE(outcome.result.ok) << outcome.result.error;
+    EXPECT_EQ(Bytes(outcome.result.data.get(), outcome.result.data.get() + outcome.result.size), expected);
+}
+
+TEST(NameMatching, CaseAndSeparatorsDoNotMatter)
+{
+    ArchiveFile file;
+    file.addStored("data/other.jpg", bytesOf("other"));
+    file.addStored("data/graphics/loading.jpg", kContent);
+    std::string archive = file.write();
+    const struct {
+        const char* asked;
+        bool found;
+    } cases[] = {
+        {"data/graphics/loading.jpg", true},   {"DATA\\GRAPHICS\\LOADING.JPG", true},
+        {"data_graphics_loading.jpg", true},   {"Data/Graphics\\Loading.Jpg", true},
+        {"data/graphics/loading.jp", false},   {"data/graphics/loading.jpgx", false},
+        {"data//graphics/loading.jpg", false}, {"", false},
+    };
+    for (const auto& c : cases) {
+        Outcome outcome = extract(archive, c.asked);
+        EXPECT_EQ(outcome.result.ok, c.found) << c.asked;
+        if (c.found)
+            expectContent(outcome, kContent);
+    }
+}
+
+TEST(NameMatching, LongNamesAreComparedWhole)
+{
+    std::string common(300, 'a');
+    ArchiveFile file;
+    file.addStored(common + "1", bytesOf("first"));
+    file.addStored(common + "2", bytesOf("second"));
+    expectContent(extract(file.write(), common + "2"), bytesOf("second"));
+}
+
+TEST(Markers, OnlyPlainRarMarkersAreAccepted)
+{
+    const struct {
+        Bytes start;
+        const char* message; // null: accepted
+    } cases[] = {
+        {{'F', 'e', 'r', 'r', 'i', 'n', '!'}, nullptr},
+        {{'R', 'E', '~', '^', 0, 0, 0}, "Attention: format as OLD detected! Can't handel archive!"},
+        {{'M', 'Z', 0x90, 0, 3, 0, 0},
+         "unknown archive type (only plain RAR supported (normal and solid archives), SFX and Volumes are NOT "
+         "supported!)"},
+        {{'R', 'a', 'r'}, "Not a RAR file"},
+    };
+    for (const auto& c : cases) {
+        ArchiveFile file;
+        file.addStored("a.txt", kContent);
+        std::string archive = file.write([&](Bytes& bytes) {
+            if (c.start.size() < 7)
+                bytes = c.start;
+            else
+                std::copy(c.start.begin(), c.start.end(), bytes.begin());
+        });
+        Outcome outcome = extract(archive, "a.txt");
+        if (c.message == nullptr) {
+            expectContent(outcome, kContent);
+            continue;
+        }
+        expectFailure(outcome, c.message);
+        expectFailure(outcome, "Not a RAR file");
+    }
+}
+
+TEST(Archive, MissingFileFailsToOpen)
+{
+    ScratchDir dir;
+    expectFailure(extract(dir.file("absent.dat"), "a.txt"), "Error opening file.");
+}
+
+TEST(Versions, PackersFrom13To20AreAccepted)
+{
+    const struct {
+        std::uint8_t version;
+        bool accepted;
+    } cases[] = {{12, false}, {13, true}, {15, true}, {20, true}, {21, false}, {29, false}};
+    for (const auto& c : cases) {
+        ArchiveFile file;
+        FileHeader header = storedHeader("a.txt", kContent);
+        header.versionNeeded = c.version;
+        file.add(header, kContent);
+        Outcome outcome = extract(file.write(), "a.txt");
+        if (c.accepted)
+            expectContent(outcome, kContent);
+        else
+            expectFailure(outcome, "unknown compression method");
+    }
+}
+
+TEST(HeaderCrc, MismatchIsOnlyAWarning)
+{
+    ArchiveFile file;
+    std::size_t offset = file.addStored("a.txt", kContent);
+    Outcome outcome = extract(file.write([&](Bytes& bytes) { bytes[offset] ^= 0x55; }), "a.txt");
+    expectContent(outcome, kContent);
+    EXPECT_NE(outcome.log.find("- file header broken\n"), std::string::npos);
+}
+
+TEST(DataCrc, MismatchFails)
+{
+    ArchiveFile file;
+    Bytes data = kContent;
+    std::size_t offset = file.addStored("a.txt", data);
+    std::string archive = file.write([&](Bytes& bytes) { bytes[offset + kFileHeaderFixedSize + 5 + 2] ^= 1; });
+    expectFailure(extract(archive, "a.txt"), "CRC32 error - file couldn't be decompressed correctly!");
+}
+
+// A sub-block ends the walk: entries behind it cannot be reached, those before it can.
+TEST(SubBlocks, AreRefusedWhenTheWalkMeetsThem)
+{
+    ArchiveFile file;
+    file.addStored("before.txt", kContent);
+    FileHeader sub = storedHeader("SUB", bytesOf("attributes"));
+    sub.blockType = kSubBlockType;
+    file.add(sub, bytesOf("attributes"));
+    file.addStored("after.txt", kContent);
+    std::string archive = file.write();
+    expectContent(extract(archive, "before.txt"), kContent);
+    expectFailure(extract(archive, "after.txt"), "Sorry, sub-headers not supported.");
+}
+
+TEST(Walk, OtherBlocksArePassedOver)
+{
+    ArchiveFile file;
+    Bytes comment = {0, 0, 0x75, 0, 0, 12, 0, 'c', 'o', 'm', 'm', 't'}; // a comment block, 12 bytes
+    file.addRaw(comment);
+    file.addStored("a.txt", kContent);
+    expectContent(extract(file.write(), "a.txt"), kContent);
+}
+
+TEST(Encryption, EntriesAreRefusedWhenAPasswordIsGiven)
+{
+    const struct {
+        std::uint8_t version;
+        const char* password;
+        const char* message; // null: read as stored
+    } cases[] = {
+        {20, "secret", "Encrypted entries are not supported."},
+        {15, "secret", "Old Crypt() not supported!"},
+        {20, nullptr, nullptr},
+        {20, "", nullptr},
+    };
+    for (const auto& c : cases) {
+        ArchiveFile file;
+        FileHeader header = storedHeader("a.txt", kContent);
+        header.flags |= kEncryptedFlag;
+        header.versionNeeded = c.version;
+        file.add(header, kContent);
+        Outcome outcome = extract(file.write(), "a.txt", c.password);
+        if (c.message)
+            expectFailure(outcome, c.message);
+        else
+            expectContent(outcome, kContent);
+    }
+}
+
+TEST(Encryption, PasswordNeverReachesTheLog)
+{
+    ArchiveFile file;
+    file.addStored("a.txt", kContent);
+    Outcome outcome = extract(file.write(), "a.txt", "hunter2");
+    expectContent(outcome, kContent);
+    EXPECT_EQ(outcome.log.find("hunter2"), std::string::npos);
+    EXPECT_NE(outcome.log.find("(password is >********<)"), std::string::npos);
+}
+
+// Broken structure ends the extraction with a line that says where.
+TEST(BrokenArchives, FailWithAReason)
+{
+    const std::size_t entryStart = kMarkerSize + kMainHeaderSize;
+    const struct {
+        const char* name;
+        std::function<void(Bytes&)> patch;
+        const char* message;
+    } cases[] = {
+        {"main header smaller than itself", [](Bytes& b) { writeLe16(&b[kMarkerSize + 5], 5); },
+         "Main header broken: its size 5 is below 13 Bytes."},
+        {"block header size below 7", [&](Bytes& b) { writeLe16(&b[entryStart + 5], 3); },
+         "Block at offset 20 has the impossible header size 3."},
+        {"name longer than the header", [&](Bytes& b) { writeLe16(&b[entryStart + 26], 200); },
+         "File header at offset 20 is broken: header size 37, name length 200."},
+        {"header cut short", [&](Bytes& b) { b.resize(entryStart + 20); }, "Block header at offset 20 is truncated."},
+        {"stored data cut short", [](Bytes& b) { b.resize(b.size() - 3); }, "Entry >a.txt< has 18 of 21 Bytes."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArchiveFile file;
+        file.addStored("a.txt", kContent);
+        expectFailure(extract(file.write(c.patch), "a.txt"), c.message);
+    }
+}
+
+TEST(DebugLog, RecordsEachExtractionInItsFormat)
+{
+    ArchiveFile file;
+    file.addStored("a.txt", kContent);
+    std::string archive = file.write();
+    Outcome found = extract(archive, "a.txt");
+    EXPECT_NE(found.log.find(" ms (line "), std::string::npos);
+    EXPECT_NE(found.log.find(" in Extraction.cpp):\n              - Extracting >a.txt< from >" + archive +
+                             "< (password is >(null)<)...\n"),
+              std::string::npos)
+        << found.log;
+    EXPECT_NE(found.log.find("- Extracted 21 Bytes.\n"), std::string::npos);
+
+    Outcome missing = extract(archive, "b.txt");
+    expectFailure(missing, "Error - couldn't extract >b.txt< and allocated 0 Bytes of unused memory!");
+    EXPECT_EQ(missing.result.error, "No entry >b.txt< in the archive.");
+}
+
+TEST(CInterface, HandsOverAMallocBufferOrNothing)
+{
+    ArchiveFile file;
+    file.addStored("a.txt", kContent);
+    file.addStored("empty", {});
+    std::string archive = file.write();
+
+    unsigned char* data = nullptr;
+    unsigned long size = 99;
+    ASSERT_EQ(extractFromArchive(&data, &size, "A.TXT", archive.c_str(), nullptr), 1);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(Bytes(data, data + size), kContent);
+    std::free(data);
+
+    ASSERT_EQ(extractFromArchive(&data, &size, "empty", archive.c_str(), nullptr), 1);
+    EXPECT_NE(data, nullptr);
+    EXPECT_EQ(size, 0u);
+    std::free(data);
+
+    EXPECT_EQ(extractFromArchive(&data, &size, "missing", archive.c_str(), nullptr), 0);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(extractFromArchive(&data, &size, nullptr, nullptr, nullptr), 0);
+}
+
+} // namespace
