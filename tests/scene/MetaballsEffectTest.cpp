@@ -115,13 +115,22 @@ TEST_F(MetaballsTest, NoFieldNoSurface)
 
 TEST_F(MetaballsTest, BallOnAGridPointGivesNoNaN)
 {
-    // At time 0 ball 0 sits on grid point (0, 0, 0), an infinite sample.
-    balls.simulate(0);
-    EXPECT_TRUE(std::isinf(balls.field[0][0][0]));
-    ASSERT_GT(balls.triangleCount, 0u);
-    for (std::size_t t = 0; t < balls.triangleCount; ++t) {
-        for (const Vertex& v : balls.triangles[t]) {
-            ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << "triangle " << t;
+    // At time 0 ball 0 sits on grid point (0, 0, 0), an infinite sample. Ball 2, too weak to
+    // lift its neighbours above the iso level, puts the surface on edges from an infinite corner.
+    const std::array<float, 3> ball2Places[] = {{6.5f, 6.5f, 5.5f}, {8.0f, 3.0f, 2.0f}};
+    for (const auto& place : ball2Places) {
+        balls.balls[0].x = 0.0f;
+        balls.balls[2].x = place[0];
+        balls.balls[2].y = place[1];
+        balls.balls[2].z = place[2];
+        balls.simulate(0);
+        EXPECT_TRUE(std::isinf(balls.field[0][0][0]));
+        ASSERT_GT(balls.triangleCount, 0u);
+        for (std::size_t t = 0; t < balls.triangleCount; ++t) {
+            for (const Vertex& v : balls.triangles[t]) {
+                ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z))
+                    << "triangle " << t << " with ball 2 at " << place[0] << "," << place[1] << "," << place[2];
+            }
         }
     }
 }
