@@ -41,9 +41,10 @@ public:
     void setOfflineTime(std::uint32_t milliseconds);
     // Frames a second of readPcm: 44100 for a stream, 32000 for a module, 0 before open.
     std::int32_t mixRate() const;
-    // Offline only: the next `frames` frames of 16-bit stereo PCM, from where play
-    // or setTime put the tune; silence past a stream's end. Returns the frames
-    // written (0 when live or before open).
+    // Offline only: the next `frames` frames of 16-bit stereo PCM at the current
+    // volume, from where play or setTime put the tune; silence before play, while
+    // paused and past a stream's end. Returns the frames written (0 when live or
+    // before open).
     std::size_t readPcm(std::int16_t* out, std::size_t frames);
 
     // The sound layer's handles: the module or stream being played.
