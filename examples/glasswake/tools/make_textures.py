@@ -14,6 +14,8 @@ import os
 import random
 import sys
 
+sys.dont_write_bytecode = True  # keep the tools folder free of caches
+
 from imagekit import (Canvas, ValueNoise, clamp01, draw_text_block, fbm, glyph_segments,
                       mix3, paint_lettering, ramp, smoothstep, text_columns, write_jpeg,
                       write_png)
@@ -256,6 +258,10 @@ def loading(path):
         for x in range(int(left) - 4, int(right) + 5):
             inside = left - 1 <= x <= right + 1 and top - 1 <= y <= bottom + 1
             canvas.set(x, y, (0.02, 0.02, 0.03) if inside else (0.25, 0.45, 0.6))
+    # Textures are flipped on loading so that bitmaps show them upright; the loading
+    # screen maps the picture's last row to the top of the window, so it is stored
+    # upside down to read the right way up there.
+    canvas.pixels = [p for y in reversed(range(size)) for p in canvas.pixels[y * size:(y + 1) * size]]
     write_jpeg(path, canvas, quality=92)
 
 
