@@ -1,4 +1,4 @@
-#include "scene/SceneFixture.h"
+#include "SceneFixture.h"
 
 #include <lib3ds/camera.h>
 #include <lib3ds/file.h>
