@@ -27,6 +27,7 @@ std::string defaultTune() {
 struct Figures {
     int samples = 0;
     int repeats = 0;
+    int repeatsAfterAFullFrame = 0; // not a late wake-up sampling twice in a row
     int backwards = 0;
     double worstAgainstMeasured = 0.0; // |clock step - measured wall step|
     double worstAgainstNominal = 0.0;  // |clock step - 1000/60|
@@ -54,6 +55,7 @@ Figures sampleAt60Hz(MusicPlayer& player, double seconds) {
         const double clockStep = static_cast<double>(now) - static_cast<double>(previous);
         figures.samples += 1;
         figures.repeats += now == previous ? 1 : 0;
+        figures.repeatsAfterAFullFrame += now == previous && wallStep >= 1000.0 / 60.0 ? 1 : 0;
         figures.backwards += now < previous ? 1 : 0;
         figures.worstAgainstMeasured = std::max(figures.worstAgainstMeasured, std::abs(clockStep - wallStep));
         figures.worstAgainstNominal = std::max(figures.worstAgainstNominal, std::abs(clockStep - 1000.0 / 60.0));
@@ -90,6 +92,7 @@ int main(int argc, char** argv) {
     std::printf("tune: %s, %.1f s at 60 Hz on SDL's dummy driver\n", path.c_str(), seconds);
     std::printf("samples:                         %d\n", figures.samples);
     std::printf("repeated values:                 %d\n", figures.repeats);
+    std::printf("  of them a full frame apart:    %d\n", figures.repeatsAfterAFullFrame);
     std::printf("backward steps:                  %d\n", figures.backwards);
     std::printf("largest |step - measured wall|:  %.3f ms\n", figures.worstAgainstMeasured);
     std::printf("largest |step - 16.667 ms|:      %.3f ms\n", figures.worstAgainstNominal);

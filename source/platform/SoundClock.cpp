@@ -1,6 +1,7 @@
 #include "platform/SoundClock.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 namespace {
@@ -9,6 +10,9 @@ namespace {
 constexpr double smoothingMs = 250.0;
 // A device this far ahead is trusted at once (the gap is no jitter).
 constexpr double catchUpMs = 250.0;
+// Gaps smaller than this are callback jitter, corrected gently.
+constexpr double jitterMs = 50.0;
+constexpr double gentlePace = 0.05;
 // A device that has not called back for this long no longer steers.
 constexpr double staleMs = 250.0;
 
@@ -74,9 +78,11 @@ double DeviceClock::steer(double predicted, double elapsed, SoundTime when) {
     if (gap > catchUpMs) {
         return *heard;
     }
+    // Callback jitter only nudges the pace, keeping steps within a millisecond of
+    // the wall clock's; a real gap may halve or raise it by half, never stop it.
+    const double limit = std::abs(gap) < jitterMs ? elapsed * gentlePace : elapsed / 2.0;
     const double correction = gap * std::min(1.0, elapsed / smoothingMs);
-    // Slow down to half speed at most, so the position never stands still or falls back.
-    return predicted + std::max(correction, -elapsed / 2.0);
+    return predicted + std::clamp(correction, -limit, limit);
 }
 
 std::optional<double> DeviceClock::heardAt(SoundTime when) {
