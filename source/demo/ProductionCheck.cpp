@@ -42,7 +42,7 @@ bool readScript(std::string& scriptText)
     std::string reason;
     const auto script = readDataFile("script.txt", false, &reason);
     if (!script) {
-        reportLine("Cannot read script.txt: " + reason);
+        reportLine("Cannot read 'script.txt': " + reason);
         return false;
     }
     scriptText.assign(reinterpret_cast<const char*>(script->data()), script->size);

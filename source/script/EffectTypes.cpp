@@ -95,6 +95,7 @@ constexpr KeySpec particleExpansionKeys[] = {{"texture", K::TextureName}, {"inte
 using H = EffectHeader;
 using V = DeclaredValues;
 
+// In the order the keywords are compared.
 const EffectType types[] = {
     {"framebuffer_clear", framebufferClearKeys,
      [](const H& h, const V& v) {
@@ -186,11 +187,6 @@ const EffectType types[] = {
 };
 
 } // namespace
-
-std::span<const EffectType> effectTypes()
-{
-    return types;
-}
 
 const EffectType* findEffectType(std::string_view keyword)
 {

@@ -27,8 +27,5 @@ struct EffectType {
     std::unique_ptr<Effect> (*build)(const EffectHeader& header, const DeclaredValues& values);
 };
 
-// All effect types, in the order their keywords are compared.
-std::span<const EffectType> effectTypes();
-
 // Whole-text, case-sensitive match; null for an unknown keyword.
 const EffectType* findEffectType(std::string_view keyword);
