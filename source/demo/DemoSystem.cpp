@@ -128,6 +128,7 @@ bool DemoSystem::init()
 {
     applyStartChoices();
     if (!options.noDialog && !window->showLaunchDialog()) {
+        quitInDialog = window->dialogShown;
         return false;
     }
     if (!window->create()) {
@@ -182,14 +183,15 @@ void DemoSystem::loadMusic()
 {
     std::string reason;
     std::optional<DataFile> data = readDataFile(musicFile, useArchive, &reason);
-    bool opened = false;
     if (data) {
         musicData = std::move(*data);
-        opened = music->open(musicData.data(), isStreamName(musicFile), musicData.size);
-    } else {
-        std::fprintf(stderr, "demoplayer: cannot read \"%s\": %s\n", musicFile.c_str(), reason.c_str());
     }
-    if (!opened) {
+    // Opened even without data: the player then keeps a silent clock for the demo.
+    if (!music->open(musicData.data(), isStreamName(musicFile), musicData.size)) {
+        if (data) {
+            reason = music->openError();
+        }
+        std::fprintf(stderr, "demoplayer: cannot play \"%s\": %s\n", musicFile.c_str(), reason.c_str());
         showError("VesperSystem", "Error while trying to load the tune \nor setting up the sound.");
     }
 }
@@ -249,7 +251,7 @@ bool DemoSystem::load()
 }
 
 // False when the program has to stop: a fullscreen switch that failed.
-bool DemoSystem::handleKeys(bool* quit)
+bool DemoSystem::handleKeys()
 {
     GLWindow& keys = *window;
     if (takeKey(keys, VirtualKey::F1) && !window->toggleFullscreen()) {
@@ -281,15 +283,24 @@ bool DemoSystem::handleKeys(bool* quit)
     }
     // Escape's flag stays set.
     if (window->keys[VirtualKey::Escape]) {
-        *quit = true;
+        quit = true;
     }
     return true;
 }
 
 int DemoSystem::run()
 {
+    startPlaying();
+    while (playOnePass()) {
+    }
+    return finishPlaying();
+}
+
+void DemoSystem::startPlaying()
+{
     frameCount = 0;
-    bool quit = false;
+    quit = false;
+    stopped = false;
     writeLog("Playing music...\n");
     music->play();
     writeLog("Setting music time...\n");
@@ -298,19 +309,31 @@ int DemoSystem::run()
         music->changeVolume(false, Silence);
     }
     writeLog("Playing demo main loop...\n");
-    do {
-        platform::WindowEvent event;
-        if (platform::pollEvent(&event)) {
-            if (event.kind == platform::EventKind::Quit) {
-                quit = true;
-            } else {
-                window->windowProc(event);
-            }
-        } else if (!handleKeys(&quit)) {
-            return ExitStopped;
+}
+
+bool DemoSystem::playOnePass()
+{
+    platform::WindowEvent event;
+    if (platform::pollEvent(&event)) {
+        if (event.kind == platform::EventKind::Quit) {
+            quit = true;
+        } else {
+            window->windowProc(event);
         }
-        renderFrame();
-    } while (currentTime <= static_cast<std::uint32_t>(length) && !quit);
+    } else if (!handleKeys()) {
+        stopped = true;
+        return false;
+    }
+    renderFrame();
+    return currentTime <= static_cast<std::uint32_t>(length) && !quit;
+}
+
+int DemoSystem::finishPlaying()
+{
+    // A loop that had to stop leaves the log as it was.
+    if (stopped) {
+        return ExitStopped;
+    }
     writeLog("Demo finished.");
     if (logFile != nullptr) {
         std::fclose(logFile);

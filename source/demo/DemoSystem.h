@@ -34,6 +34,13 @@ public:
     int run();
     void shutdown();
 
+    // The main loop in its three parts, so that tests can act between passes.
+    void startPlaying();
+    // One pass: one window event, or the keys when there is none, then one frame. False
+    // once the loop is over: the demo's length passed, a quit, or a failed fullscreen switch.
+    bool playOnePass();
+    int finishPlaying();
+
     // One frame of the timeline; does nothing while paused.
     bool renderFrame();
 
@@ -57,6 +64,8 @@ public:
 
     RunOptions options;
     bool useArchive = false;
+    // Set when init ended because the user pressed Quit in the launch dialog.
+    bool quitInDialog = false;
     // The loading picture (not one of the script's textures) and the screen that shows it.
     std::unique_ptr<Texture> loadingImage;
     std::unique_ptr<LoadingScreen> loadingScreen;
@@ -73,5 +82,8 @@ private:
     bool loadTexture(Texture& texture);
     bool readScript();
     void loadMusic();
-    bool handleKeys(bool* quit);
+    bool handleKeys();
+
+    bool quit = false;
+    bool stopped = false;
 };

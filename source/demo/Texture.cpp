@@ -12,8 +12,8 @@
 
 namespace {
 
-// DevIL hands back rows in the order its decoder produced the colours: most formats give
-// RGB(A), but BMP and TGA give BGR(A), and uploading those as RGB would swap red and blue.
+// DevIL hands the colours back in the order the file holds them: most formats give RGB(A),
+// but BMP and TGA give BGR(A), and uploading those as RGB would swap red and blue.
 GLenum uploadFormat(ILint channels, ILint ilFormat)
 {
     if (channels == 4) {
@@ -40,7 +40,11 @@ bool Texture::load(const unsigned char* buffer, std::size_t size)
     ilGenImages(1, &image);
     ilBindImage(image);
     ilLoadL(IL_TYPE_UNKNOWN, buffer, static_cast<ILuint>(size));
-    iluFlipImage();
+    // Rows go to GL bottom row first. Most decoders give them top first and are flipped;
+    // BMP and TGA already come bottom first, and flipping them would turn them upside down.
+    if (ilGetInteger(IL_IMAGE_ORIGIN) != IL_ORIGIN_LOWER_LEFT) {
+        iluFlipImage();
+    }
     const ILubyte* pixels = ilGetData();
     const ILint channels = ilGetInteger(IL_IMAGE_BPP);
     if (channels != 3 && channels != 4) {

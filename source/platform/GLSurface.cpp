@@ -2,11 +2,24 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include "platform/ProgramIcon.h"
 
 namespace platform {
 
 namespace {
+
+bool displayNamed()
+{
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool initVideo(std::string* error)
 {
@@ -16,6 +29,10 @@ bool initVideo(std::string* error)
     // Closing the window is reported as a close event; the quit message comes from whoever
     // handles it, as with every other window message.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (!displayNamed()) {
+        // Nothing to connect to: skip the window systems' own complaints.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
         return true;
     }

@@ -195,6 +195,11 @@ bool pollEvent(WindowEvent* event)
     return true;
 }
 
+bool eventsPending()
+{
+    return SDL_WasInit(SDL_INIT_EVENTS) != 0 && SDL_PollEvent(nullptr) != 0;
+}
+
 void postQuit()
 {
     postEvent(WindowEvent{EventKind::Quit});

@@ -23,6 +23,9 @@ struct WindowEvent {
 // Takes one event from the queue without waiting; false when the queue is empty.
 bool pollEvent(WindowEvent* event);
 
+// True when an event waits in the queue.
+bool eventsPending();
+
 // Queues the quit message.
 void postQuit();
 

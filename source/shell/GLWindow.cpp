@@ -67,7 +67,8 @@ bool GLWindow::showLaunchDialog()
 {
     std::string error;
     const std::optional<int> result = runLaunchDialog(*this, &error);
-    if (!result) {
+    dialogShown = result.has_value();
+    if (!dialogShown) {
         std::fprintf(stderr, "demoplayer: cannot show the launch dialog: %s\n", error.c_str());
     }
     active = result == platform::DialogOk;

@@ -59,6 +59,8 @@ public:
     bool log = false;
     bool active = false;
     std::array<bool, 256> keys{};
+    // Whether the launch dialog could be shown at all (false: it failed, not the user).
+    bool dialogShown = false;
 
     // Asks whether to fall back to a window when the fullscreen mode cannot be set; a
     // message box by default, replaced by tests that answer themselves.

@@ -32,6 +32,8 @@ int play(const RunOptions& options)
         if (demo.init()) {
             result = demo.run();
             demo.shutdown();
+        } else if (demo.quitInDialog) {
+            result = ExitPlayed;
         }
     }
     platform::shutdownVideo();
