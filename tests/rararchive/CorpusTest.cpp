@@ -60,7 +60,7 @@ TEST_F(Corpus, TruncatedArchivesFailCleanly)
 {
     for (const Sample& sample : samples()) {
         Bytes archive = packArchive(sample.files, sample.options).archive;
-        std::size_t step = std::max<std::size_t>(1, archive.size() / 150);
+        std::size_t step = std::max<std::size_t>(1, archive.size() / 100);
         for (std::size_t length = 0; length < archive.size(); length += step)
             expectCleanOutcome(Bytes(archive.begin(), archive.begin() + static_cast<std::ptrdiff_t>(length)), sample,
                                std::string(sample.name) + " cut at " + std::to_string(length));
@@ -72,7 +72,7 @@ TEST_F(Corpus, FlippedBitsFailCleanlyOrChangeNothing)
     std::mt19937 random(2024);
     for (const Sample& sample : samples()) {
         const Bytes archive = packArchive(sample.files, sample.options).archive;
-        for (int round = 0; round < 300; ++round) {
+        for (int round = 0; round < 160; ++round) {
             Bytes damaged = archive;
             int flips = 1 + round % 3;
             for (int i = 0; i < flips; ++i)

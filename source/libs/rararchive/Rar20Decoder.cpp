@@ -16,7 +16,8 @@ constexpr std::size_t kTrailingTablesMinBytes = 5;
 
 std::unique_ptr<Rar20Decoder> Rar20Decoder::create()
 {
-    std::unique_ptr<std::uint8_t[]> window(new (std::nothrow) std::uint8_t[kWindowSize]);
+    // Zeroed from the start: a stream that claims to continue a solid one must not see old heap bytes.
+    std::unique_ptr<std::uint8_t[]> window(new (std::nothrow) std::uint8_t[kWindowSize]());
     if (!window)
         return nullptr;
     return std::unique_ptr<Rar20Decoder>(new Rar20Decoder(std::move(window)));
