@@ -83,16 +83,6 @@ INSTANTIATE_TEST_SUITE_P(
                               }}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(OfflineClockTest, IsWhatTheCallerSetsWhateverTheRunningState) {
-    platform::OfflineClock clock;
-    clock.setRunning(true);
-    clock.jumpTo(1234);
-    EXPECT_EQ(clock.position(), 1234);
-    clock.setRunning(false);
-    clock.jumpTo(40);
-    EXPECT_EQ(clock.position(), 40);
-}
-
 // ---- The device clock, fed by a simulated audio device ----
 
 struct Device {

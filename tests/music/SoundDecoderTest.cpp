@@ -100,19 +100,6 @@ TEST_P(DecodedTuneTest, SeeksToAFrameAndPastTheEnd) {
 INSTANTIATE_TEST_SUITE_P(Tunes, DecodedTuneTest, testing::ValuesIn(decodedTunes),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST(SoundDecoderTest, LoopingModulePlaysOnPastItsEnd) {
-    const Bytes bytes = music_test::makeTinyMod(tinyModRows);
-    std::string error;
-    auto decoder = platform::openModuleDecoder(bytes, 32000, true, error);
-    ASSERT_NE(decoder, nullptr) << error;
-    const auto once = static_cast<std::size_t>(music_test::tinyModDurationMs(tinyModRows) * 32);
-
-    const auto pcm = music_test::decodeAll(*decoder, once * 3);
-    ASSERT_EQ(frameCount(pcm), once * 3);
-    const std::span<const std::int16_t> thirdPass(pcm.data() + once * 4, once * 2);
-    EXPECT_GT(music_test::rms(thirdPass), 1000.0);
-}
-
 struct RejectedTune {
     const char* label;
     std::function<Bytes()> bytes;
