@@ -19,6 +19,7 @@ class MusicPlayer;
 class ScriptParser;
 class GLWindow;
 class LoadingScreen;
+class FrameObserver;
 
 // The application object: load, play and shut down one production.
 class DemoSystem {
@@ -73,6 +74,8 @@ public:
     DataFile musicData;
     // Reused by every frame so that the timeline allocates nothing while playing.
     std::vector<Effect*> activeEffects;
+    // Offline capture reads each finished frame before it is presented.
+    FrameObserver* frameObserver = nullptr;
 
 private:
     void applyStartChoices();

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "demo/Capture.h"
 #include "demo/DemoSystem.h"
 #include "shell/GLWindow.h"
 #include "shell/MusicPlayer.h"
@@ -74,6 +75,9 @@ bool DemoSystem::renderFrame()
     currentTime = music->getTime();
     selectActive(currentTime, effects, activeEffects);
     drawEffects(activeEffects, currentTime);
+    if (frameObserver != nullptr) {
+        frameObserver->frameDrawn();
+    }
     window->swapBuffers();
     ++frameCount;
     return true;

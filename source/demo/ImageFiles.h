@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// An 8-bit RGB picture, top row first.
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+// False with the reason in *error when the file cannot be written.
+bool writePng(const std::string& path, const RgbImage& image, std::string* error);
+bool writeWav(const std::string& path, const std::vector<std::int16_t>& stereoSamples, int sampleRate,
+              std::string* error);
+
+// A copy shrunk by a whole factor, each pixel the mean of its factor x factor block.
+RgbImage shrink(const RgbImage& image, int factor);
+// Pastes tile into sheet with its top-left corner at (left, top).
+void paste(RgbImage& sheet, const RgbImage& tile, int left, int top);
