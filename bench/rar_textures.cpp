@@ -51,7 +51,7 @@ Timing loadAll(bool useArchive)
 
 void report(const char* label, const Timing& timing)
 {
-    std::printf("%-32s total %8.3f s (%6.2f ms per texture), of which reading %8.3f s%s\n", label, timing.totalSeconds,
+    std::printf("%-40s total %8.3f s (%6.2f ms per texture), of which reading %8.3f s%s\n", label, timing.totalSeconds,
                 1000 * timing.totalSeconds / kTextures, timing.readSeconds, timing.ok ? "" : "  (LOADING FAILED)");
 }
 
@@ -74,19 +74,23 @@ int main()
             .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
         files.push_back({textureName(i), std::move(data)});
     }
-    rararchive::PackOptions options;
-    options.solid = true;
-    options.encoder.multimedia = true;
-    rararchive::PackResult packed = rararchive::packArchive(files, options);
-    std::ofstream((dir / "data.dat").string(), std::ios::binary)
-        .write(reinterpret_cast<const char*>(packed.archive.data()), static_cast<std::streamsize>(packed.archive.size()));
     fs::path previous = fs::current_path();
     fs::current_path(dir);
-
-    std::printf("%d textures of %dx%d (24-bit TGA, %zu bytes each); solid data.dat of %zu bytes\n", kTextures, kSize,
-                kSize, files[0].data.size(), packed.archive.size());
+    std::printf("%d textures of %dx%d (24-bit TGA, %zu bytes each)\n", kTextures, kSize, kSize, files[0].data.size());
     report("from the directory", loadAll(false));
-    report("from solid data.dat", loadAll(true));
+    // Non-solid for comparison: each entry unpacks on its own instead of after all before it.
+    for (bool solid : {true, false}) {
+        rararchive::PackOptions options;
+        options.solid = solid;
+        options.encoder.multimedia = true;
+        rararchive::PackResult packed = rararchive::packArchive(files, options);
+        std::ofstream("data.dat", std::ios::binary)
+            .write(reinterpret_cast<const char*>(packed.archive.data()),
+                   static_cast<std::streamsize>(packed.archive.size()));
+        std::string label = std::string(solid ? "from solid" : "from non-solid") + " data.dat (" +
+                            std::to_string(packed.archive.size()) + " B)";
+        report(label.c_str(), loadAll(true));
+    }
 
     fs::current_path(previous);
     fs::remove_all(dir);
