@@ -29,6 +29,8 @@ bool initVideo(std::string* error)
     // Closing the window is reported as a close event; the quit message comes from whoever
     // handles it, as with every other window message.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // An empty poll means an empty queue, not the end of one round of pumping.
+    SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
     if (!displayNamed()) {
         // Nothing to connect to: skip the window systems' own complaints.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");

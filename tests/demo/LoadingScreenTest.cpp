@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "demo/DemoSystem.h"
+#include "demo/LoadingScreen.h"
+#include "shell/GLWindow.h"
+
+namespace {
+
+struct BarCase {
+    int width;
+    int height;
+    int left;
+    int right;
+    int bottom;
+    int top;
+};
+
+class LoadingBar : public ::testing::TestWithParam<BarCase> {};
+
+// Each product of the window size and the fraction is truncated toward zero.
+TEST_P(LoadingBar, FollowsTheWindowSize)
+{
+    DemoSystem demo;
+    demo.window->width = GetParam().width;
+    demo.window->height = GetParam().height;
+    const LoadingScreen screen(&demo, nullptr);
+    EXPECT_EQ(screen.barLeft, GetParam().left);
+    EXPECT_EQ(screen.barRight, GetParam().right);
+    EXPECT_EQ(screen.barBottom, GetParam().bottom);
+    EXPECT_EQ(screen.barTop, GetParam().top);
+}
+
+INSTANTIATE_TEST_SUITE_P(LoadingScreen, LoadingBar,
+                         ::testing::Values(BarCase{1024, 768, 481, 596, 26, 30}, BarCase{640, 480, 300, 373, 16, 19},
+                                           BarCase{1, 1, 0, 0, 0, 0}));
+
+} // namespace

@@ -1,0 +1,195 @@
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/WindowEvents.h"
+#include "shell/GLWindow.h"
+#include "shell/MusicPlayer.h"
+#include "support/LoadedProduction.h"
+
+namespace {
+
+// The tiny production loaded and playing on the music's offline clock, so that each pass
+// sees exactly the time the test sets. Events go through the real queue.
+class MainLoop : public ::testing::Test {
+protected:
+    void start(bool sound)
+    {
+        RunOptions options = LoadedProduction::headlessOptions();
+        options.noSound = !sound;
+        production = std::make_unique<LoadedProduction>("tiny", options);
+        ASSERT_TRUE(demo().init());
+        demo().music->useOfflineClock();
+        demo().startPlaying();
+        // The window's own first events (shown, focus) are not the test's.
+        settle();
+    }
+
+    DemoSystem& demo() { return *production->demo; }
+    void at(std::uint32_t milliseconds) { demo().music->setOfflineTime(milliseconds); }
+
+    void post(platform::EventKind kind, int key = 0) { ASSERT_TRUE(platform::postEvent({kind, key})); }
+
+    // Dispatches every queued event, one pass each, then one pass that acts on the keys.
+    bool settle()
+    {
+        while (platform::eventsPending()) {
+            if (!demo().playOnePass()) {
+                return false;
+            }
+        }
+        return demo().playOnePass();
+    }
+
+    void press(int key)
+    {
+        post(platform::EventKind::KeyDown, key);
+        settle();
+        post(platform::EventKind::KeyUp, key);
+    }
+
+    std::unique_ptr<LoadedProduction> production;
+};
+
+TEST_F(MainLoop, F8FreezesFramesAndTimeAndF5Resumes)
+{
+    start(true);
+    at(100);
+    settle();
+    EXPECT_EQ(demo().currentTime, 100u);
+
+    press(VirtualKey::F8);
+    EXPECT_TRUE(demo().paused);
+    const std::uint32_t frames = demo().frameCount;
+    at(200);
+    settle();
+    settle();
+    EXPECT_EQ(demo().frameCount, frames);
+    EXPECT_EQ(demo().currentTime, 100u);
+
+    press(VirtualKey::F5);
+    EXPECT_FALSE(demo().paused);
+    EXPECT_GT(demo().frameCount, frames);
+    EXPECT_EQ(demo().currentTime, 200u);
+}
+
+struct RestartCase {
+    bool sound;
+    std::uint32_t timeAfterF6;
+};
+
+class MainLoopRestart : public MainLoop, public ::testing::WithParamInterface<RestartCase> {};
+
+// F6 plays the tune again, and the picture follows it back; with sound off the tune is left alone.
+TEST_P(MainLoopRestart, F6RestartsTheTuneOnlyWithSound)
+{
+    start(GetParam().sound);
+    at(250);
+    settle();
+    press(VirtualKey::F8);
+    ASSERT_TRUE(demo().paused);
+    press(VirtualKey::F6);
+    EXPECT_FALSE(demo().paused);
+    EXPECT_EQ(demo().currentTime, GetParam().timeAfterF6);
+}
+
+INSTANTIATE_TEST_SUITE_P(MainLoop, MainLoopRestart,
+                         ::testing::Values(RestartCase{true, 0u}, RestartCase{false, 250u}));
+
+TEST_F(MainLoop, F3AndF4StepTheVolume)
+{
+    start(true);
+    const std::int32_t full = demo().music->getVolume();
+    press(VirtualKey::F3);
+    EXPECT_EQ(demo().music->getVolume(), full - 10);
+    press(VirtualKey::F4);
+    EXPECT_EQ(demo().music->getVolume(), full);
+}
+
+TEST_F(MainLoop, WithoutSoundTheTuneIsSilenced)
+{
+    start(false);
+    EXPECT_EQ(demo().music->getVolume(), 0);
+}
+
+struct EndCase {
+    const char* name;
+    platform::EventKind kind;
+    int key;
+    bool paused;
+};
+
+class MainLoopEnd : public MainLoop, public ::testing::WithParamInterface<EndCase> {};
+
+// The pass that takes the quit still calls renderFrame once (which draws nothing while paused),
+// then the loop ends.
+TEST_P(MainLoopEnd, EndsAfterOneMoreFrame)
+{
+    start(true);
+    at(50);
+    if (GetParam().paused) {
+        press(VirtualKey::F8);
+    }
+    post(GetParam().kind, GetParam().key);
+    std::uint32_t framesBefore = demo().frameCount;
+    int passes = 0;
+    bool going = true;
+    while (going && passes < 10) {
+        framesBefore = demo().frameCount;
+        going = demo().playOnePass();
+        ++passes;
+    }
+    ASSERT_FALSE(going);
+    EXPECT_EQ(demo().frameCount, framesBefore + (GetParam().paused ? 0u : 1u));
+    EXPECT_EQ(demo().finishPlaying(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainLoop, MainLoopEnd,
+    ::testing::Values(EndCase{"Escape", platform::EventKind::KeyDown, VirtualKey::Escape, false},
+                      EndCase{"EscapeWhilePaused", platform::EventKind::KeyDown, VirtualKey::Escape, true},
+                      EndCase{"CloseBox", platform::EventKind::Close, 0, false}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainLoop, FramesAtTheLengthGoOnAndTheFirstPastItIsTheLast)
+{
+    start(true);
+    at(300);
+    EXPECT_TRUE(settle());
+    at(301);
+    EXPECT_FALSE(demo().playOnePass());
+    EXPECT_EQ(demo().currentTime, 301u);
+}
+
+std::vector<unsigned char> texels(GLuint texture)
+{
+    GLint width = 0;
+    GLint height = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width * height * 4));
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+TEST_F(MainLoop, F1SwitchesFullscreenAndTexturesStayValid)
+{
+    start(true);
+    const GLuint texture = demo().textures.find("alpha")->glName;
+    const std::vector<unsigned char> before = texels(texture);
+    ASSERT_FALSE(before.empty());
+
+    press(VirtualKey::F1);
+    EXPECT_TRUE(demo().window->fullscreen);
+    EXPECT_TRUE(glIsTexture(texture));
+    EXPECT_EQ(texels(texture), before);
+
+    press(VirtualKey::F1);
+    EXPECT_FALSE(demo().window->fullscreen);
+    EXPECT_EQ(texels(texture), before);
+    EXPECT_TRUE(settle());
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "demo/LoadingScreen.h"
+#include "shell/GLWindow.h"
+#include "support/LoadedProduction.h"
+#include "support/ProductionFiles.h"
+#include "support/RunProgram.h"
+#include "support/TempDirectory.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* TinyLog =
+    "Starting log file\n\n"
+    "Preloading...\n"
+    "Checking data source.\n"
+    "Loading \"loading\" screen.\n"
+    "Parsing demo script.\n"
+    "Beginning texture loading...\n"
+    "     texture :data/graphics/alpha.png\n"
+    "     texture :data/graphics/zeta.png\n"
+    "Ended texture loading...\n"
+    "Beginning model loading...\n"
+    "     model :data/models/buoy.3ds\n"
+    "     model :data/models/ship.3ds\n"
+    "Ended model loading...\n"
+    "Beginning music loading...\n"
+    "Ended music loading...\n"
+    "Preloading completed...\n"
+    "Playing music...\n"
+    "Setting music time...\n"
+    "Playing demo main loop...\n"
+    "Demo finished.";
+
+const std::vector<std::string> QuietWindowed{"--no-dialog", "--windowed", "--no-sound"};
+
+std::vector<std::string> operator+(std::vector<std::string> arguments, const std::vector<std::string>& more)
+{
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+TEST(Production, TinyPlaysToItsEndAndLogsEveryStepInNameOrder)
+{
+    TempDirectory folder;
+    makeProduction("tiny", folder / "tiny");
+    const ProgramResult result =
+        runProgram(headlessDemoplayer(QuietWindowed + std::vector<std::string>{"--log", (folder / "tiny").string()}));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(readFileText(folder / "tiny/log.txt"), TinyLog);
+    // The tune was read and opened.
+    EXPECT_EQ(result.err.find("VesperSystem"), std::string::npos) << result.err;
+}
+
+struct FailureCase {
+    const char* name;
+    std::function<void(const fs::path& production)> spoil;
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::vector<std::string> stderrHas;
+};
+
+class ProductionFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(ProductionFailure, ReportsAndExits)
+{
+    TempDirectory folder;
+    const fs::path production = folder / "tiny";
+    makeProduction("tiny", production);
+    GetParam().spoil(production);
+    const ProgramResult result = runProgram(headlessDemoplayer(GetParam().arguments + std::vector<std::string>{production.string()}));
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err;
+    for (const std::string& text : GetParam().stderrHas) {
+        EXPECT_NE(result.err.find(text), std::string::npos) << "missing: " << text << "\nin: " << result.err;
+    }
+}
+
+void removeFile(const fs::path& file)
+{
+    fs::remove(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Production, ProductionFailure,
+    ::testing::Values(
+        FailureCase{"MissingScript", [](const fs::path& p) { removeFile(p / "script.txt"); }, QuietWindowed, 1,
+                    {"ERROR: Cannot read \"script.txt\": No such file or directory\n"}},
+        FailureCase{"ScriptError", [](const fs::path& p) { writeFileText(p / "script.txt", readFileText(p / "script.txt") + "bogus\n"); },
+                    QuietWindowed, 1, {"Script error: Line 7: "}},
+        FailureCase{"MissingLoadingPicture", [](const fs::path& p) { removeFile(p / "data/graphics/loading.jpg"); },
+                    QuietWindowed, 1, {"ERROR: Cannot read \"data/graphics/loading.jpg\": No such file or directory\n"}},
+        FailureCase{"UnreadableTexture", [](const fs::path& p) { removeFile(p / "data/graphics/zeta.png"); }, QuietWindowed, 1,
+                    {"ERROR: Cannot read \"data/graphics/zeta.png\": No such file or directory\n"}},
+        FailureCase{"GreyScaleTexture",
+                    [](const fs::path& p) { writeImage(p / "data/graphics/zeta.png", 4, 4, 1, plain({90, 90, 90, 255})); },
+                    QuietWindowed, 1,
+                    {"Vidoze Roziva 1.5: Invalid number of texture channels.\n", "demoplayer: data/graphics/zeta.png: "}},
+        FailureCase{"ModelWithoutCamera", [](const fs::path& p) { writeModel(p / "data/models/ship.3ds", {}, {}); },
+                    QuietWindowed, 1, {"ERROR: Cannot read the model file \"data/models/ship.3ds\": it has no camera\n"}},
+        FailureCase{"UnreadableModel", [](const fs::path& p) { writeFileText(p / "data/models/buoy.3ds", "not a model"); },
+                    QuietWindowed, 1, {"ERROR: Cannot read the model file \"data/models/buoy.3ds\": not a 3DS file"}},
+        // The tune is lost, not the demo: it plays on to its end on a silent clock.
+        FailureCase{"MissingMusic", [](const fs::path& p) { removeFile(p / "data/music/tune.mod"); }, QuietWindowed, 0,
+                    {"VesperSystem: Error while trying to load the tune \nor setting up the sound.\n",
+                     "\"data/music/tune.mod\": No such file or directory"}},
+        FailureCase{"UsageError", [](const fs::path&) {}, {"--bits", "8"}, 2, {"--bits must be 16 or 32, not '8'"}},
+        FailureCase{"NoDisplayForTheDialog", [](const fs::path&) {}, {}, 1, {"--no-dialog"}}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+struct LoadingScreenCase {
+    const char* production;
+    int barEnd; // first column past the bar, after the last progress step
+};
+
+class FirstFrame : public ::testing::TestWithParam<LoadingScreenCase> {};
+
+// No effect draws in these productions, so the first frame still holds the last loading screen:
+// with textures and models the bar runs one step past full, with nothing to load it is full.
+TEST_P(FirstFrame, ShowsTheLoadingScreen)
+{
+    LoadedProduction loaded(GetParam().production);
+    DemoSystem& demo = *loaded.demo;
+    ASSERT_TRUE(demo.init());
+    demo.startPlaying();
+    demo.playOnePass();
+    ASSERT_EQ(demo.frameCount, 1u);
+
+    const LoadingScreen& screen = *demo.loadingScreen;
+    ASSERT_EQ(screen.barLeft, 481);
+    ASSERT_EQ(screen.barBottom, 26);
+    ASSERT_EQ(screen.barTop, 30);
+    auto pixel = [](int x, int y) {
+        unsigned char rgb[3] = {};
+        glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        return std::array<int, 3>{rgb[0], rgb[1], rgb[2]};
+    };
+    const std::array<int, 3> black{0, 0, 0};
+    const std::array<int, 3> white{255, 255, 255};
+    const std::array<int, 3> grey{128, 128, 128};
+    auto near = [](std::array<int, 3> a, std::array<int, 3> b) {
+        return std::abs(a[0] - b[0]) <= 2 && std::abs(a[1] - b[1]) <= 2 && std::abs(a[2] - b[2]) <= 2;
+    };
+    const int end = GetParam().barEnd;
+    const struct {
+        int x;
+        int y;
+        std::array<int, 3> colour;
+    } probes[] = {
+        {127, 400, black}, {128, 400, white}, {895, 400, white}, {896, 400, black}, // the picture
+        {480, 28, white},  {481, 28, grey},   {end - 1, 28, grey}, {end, 28, white},  // the bar's ends
+        {500, 25, white},  {500, 26, grey},   {500, 29, grey},     {500, 30, white},  // its height
+    };
+    for (const auto& probe : probes) {
+        const auto seen = pixel(probe.x, probe.y);
+        EXPECT_TRUE(near(seen, probe.colour)) << "at " << probe.x << "," << probe.y << ": " << seen[0] << " " << seen[1]
+                                              << " " << seen[2];
+    }
+    while (demo.playOnePass()) {
+    }
+    EXPECT_EQ(demo.finishPlaying(), 0);
+    demo.shutdown();
+}
+
+// tiny: 2 textures and 2 models, last progress 5/4: 481 + 115 * 1.25 = 624.75.
+INSTANTIATE_TEST_SUITE_P(Production, FirstFrame,
+                         ::testing::Values(LoadingScreenCase{"tiny", 625}, LoadingScreenCase{"bare", 596}),
+                         [](const ::testing::TestParamInfo<LoadingScreenCase>& info) {
+                             return std::string(info.param.production);
+                         });
+
+} // namespace

@@ -1,0 +1,120 @@
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "demo/DataSource.h"
+#include "demo/Texture.h"
+#include "support/GLTestContext.h"
+#include "support/LoadedProduction.h"
+#include "support/ProductionFiles.h"
+#include "support/TempDirectory.h"
+
+namespace {
+
+// Every pixel different, and no row or column the same backwards.
+Rgba pattern(int x, int y)
+{
+    return {static_cast<std::uint8_t>(40 * x + 3), static_cast<std::uint8_t>(60 * y + 7),
+            static_cast<std::uint8_t>(x * y + 11), static_cast<std::uint8_t>(255 - 20 * x - y)};
+}
+
+// The texture as GL holds it, bottom row first, RGBA.
+std::vector<std::uint8_t> texels(GLuint name, int width, int height)
+{
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height * 4));
+    glBindTexture(GL_TEXTURE_2D, name);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// The picture turned into the texture GL should hold: the top row of the picture at the top.
+std::vector<std::uint8_t> expectedTexels(int width, int height, int channels)
+{
+    std::vector<std::uint8_t> pixels;
+    for (int row = 0; row < height; ++row) {
+        for (int x = 0; x < width; ++x) {
+            const Rgba colour = pattern(x, height - 1 - row);
+            pixels.insert(pixels.end(), colour.begin(), colour.begin() + 3);
+            pixels.push_back(channels == 4 ? colour[3] : 255);
+        }
+    }
+    return pixels;
+}
+
+struct ImageCase {
+    const char* file;
+    int width;
+    int height;
+    int channels;
+};
+
+class TextureLoad : public ::testing::TestWithParam<ImageCase> {
+protected:
+    void SetUp() override { useHeadlessDisplay(); }
+
+    TempDirectory folder;
+};
+
+// BMP and TGA decode to BGR rows bottom first, PNG to RGB rows top first: every format must end
+// up the same. A width of 5 RGB pixels is not a multiple of 4 bytes a row.
+TEST_P(TextureLoad, UploadsThePictureAsDrawn)
+{
+    GLTestContext context(16, 16);
+    // The player's context keeps GL's default row alignment.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const ImageCase& image = GetParam();
+    const auto path = folder / image.file;
+    writeImage(path, image.width, image.height, image.channels, pattern);
+    std::string reason;
+    const auto data = readDataFile(path.string(), false, &reason);
+    ASSERT_TRUE(data) << reason;
+
+    Texture texture("t", path.string());
+    ASSERT_TRUE(texture.load(data->data(), data->size));
+    EXPECT_EQ(texels(texture.glName, image.width, image.height), expectedTexels(image.width, image.height, image.channels));
+
+    GLint value = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &value);
+    EXPECT_EQ(value, 4);
+    const std::pair<GLenum, GLint> parameters[] = {{GL_TEXTURE_MIN_FILTER, GL_LINEAR}, {GL_TEXTURE_MAG_FILTER, GL_LINEAR},
+                                                   {GL_TEXTURE_WRAP_S, GL_REPEAT},      {GL_TEXTURE_WRAP_T, GL_REPEAT}};
+    for (const auto& [parameter, expected] : parameters) {
+        glGetTexParameteriv(GL_TEXTURE_2D, parameter, &value);
+        EXPECT_EQ(value, expected) << parameter;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texture, TextureLoad,
+                         ::testing::Values(ImageCase{"rgb.png", 4, 3, 3}, ImageCase{"rgba.png", 4, 3, 4},
+                                           ImageCase{"odd.png", 5, 3, 3}, ImageCase{"rgb.bmp", 4, 4, 3},
+                                           ImageCase{"rgba.tga", 3, 2, 4}),
+                         [](const ::testing::TestParamInfo<ImageCase>& info) {
+                             std::string name = info.param.file;
+                             name[name.find('.')] = '_';
+                             return name;
+                         });
+
+TEST(Texture, RefusesImagesWithoutThreeOrFourChannels)
+{
+    useHeadlessDisplay();
+    GLTestContext context(8, 8);
+    TempDirectory folder;
+    writeImage(folder / "grey.png", 4, 4, 1, plain({128, 128, 128, 255}));
+    writeFileText(folder / "junk.jpg", "not an image at all");
+    for (const char* name : {"grey.png", "junk.jpg"}) {
+        const std::string path = (folder / name).string();
+        const auto data = readDataFile(path, false);
+        ASSERT_TRUE(data);
+        Texture texture("t", path);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(texture.load(data->data(), data->size));
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("Vidoze Roziva 1.5: Invalid number of texture channels.\n"), std::string::npos) << err;
+        EXPECT_NE(err.find(path), std::string::npos) << err;
+        EXPECT_EQ(texture.glName, 0u);
+    }
+}
+
+} // namespace

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "shell/CommandLine.h"
+
+namespace {
+
+struct AcceptedCase {
+    std::vector<std::string> arguments;
+    RunOptions expected;
+    std::string directory;
+};
+
+RunOptions with(void (*change)(RunOptions&))
+{
+    RunOptions options;
+    change(options);
+    return options;
+}
+
+class AcceptedCommandLine : public ::testing::TestWithParam<AcceptedCase> {};
+
+TEST_P(AcceptedCommandLine, GivesTheOptionsAndFolder)
+{
+    std::string error;
+    const std::optional<CommandLine> line = parseCommandLine(GetParam().arguments, &error);
+    ASSERT_TRUE(line.has_value()) << error;
+    const RunOptions& expected = GetParam().expected;
+    EXPECT_EQ(line->options.noDialog, expected.noDialog);
+    EXPECT_EQ(line->options.windowed, expected.windowed);
+    EXPECT_EQ(line->options.bits, expected.bits);
+    EXPECT_EQ(line->options.noSound, expected.noSound);
+    EXPECT_EQ(line->options.log, expected.log);
+    EXPECT_EQ(line->options.check, expected.check);
+    EXPECT_EQ(line->directory, GetParam().directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, AcceptedCommandLine,
+    ::testing::Values(
+        // A plain run changes nothing: the dialog decides.
+        AcceptedCase{{}, RunOptions{}, ""},
+        AcceptedCase{{"--no-dialog", "--windowed", "--no-sound", "--log", "demo"},
+                     with([](RunOptions& o) { o.noDialog = o.windowed = o.noSound = o.log = true; }), "demo"},
+        AcceptedCase{{"--bits", "16"}, with([](RunOptions& o) { o.bits = 16; }), ""},
+        AcceptedCase{{"--bits=32", "prod"}, with([](RunOptions& o) { o.bits = 32; }), "prod"},
+        AcceptedCase{{"--check", "prod"}, with([](RunOptions& o) { o.check = true; }), "prod"},
+        // After "--" a name that starts with a dash is a folder.
+        AcceptedCase{{"--", "-odd"}, RunOptions{}, "-odd"}));
+
+struct RejectedCase {
+    std::vector<std::string> arguments;
+    std::string named; // the error names what was wrong
+};
+
+class RejectedCommandLine : public ::testing::TestWithParam<RejectedCase> {};
+
+TEST_P(RejectedCommandLine, NamesTheFault)
+{
+    std::string error;
+    EXPECT_FALSE(parseCommandLine(GetParam().arguments, &error).has_value());
+    EXPECT_NE(error.find(GetParam().named), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, RejectedCommandLine,
+                         ::testing::Values(RejectedCase{{"--fast"}, "'--fast'"},
+                                           RejectedCase{{"--bits", "24"}, "'24'"},
+                                           RejectedCase{{"--bits"}, "--bits needs a value"},
+                                           RejectedCase{{"--bits=", "x"}, "not ''"},
+                                           RejectedCase{{"one", "two"}, "'two'"}));
+
+TEST(CommandLine, HelpAndVersionAreRecognised)
+{
+    std::string error;
+    EXPECT_TRUE(parseCommandLine({"--help"}, &error)->help);
+    EXPECT_TRUE(parseCommandLine({"-h"}, &error)->help);
+    EXPECT_TRUE(parseCommandLine({"--version"}, &error)->version);
+    EXPECT_NE(usageText().find("--no-dialog"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ProgramResult {
+    int exitCode = -1;  // -1 when it did not exit by itself
+    bool timedOut = false;
+    std::string out;
+    std::string err;
+};
+
+struct ProgramRun {
+    std::filesystem::path program;
+    std::vector<std::string> arguments;
+    std::filesystem::path workingDirectory; // empty: the test's own
+    // Changes to the test's environment: a value sets the variable, nullopt removes it.
+    std::map<std::string, std::optional<std::string>> environment;
+    std::chrono::seconds timeout{60};
+};
+
+// Runs a program to its end, collecting what it prints; one that outlives its timeout is killed.
+ProgramResult runProgram(const ProgramRun& run);
+
+// The demoplayer of this build, run headless: no display to connect to.
+ProgramRun headlessDemoplayer(std::vector<std::string> arguments);
