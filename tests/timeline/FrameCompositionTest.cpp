@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/Capture.h"
 #include "demo/DemoSystem.h"
 #include "demo/Timeline.h"
 #include "script/ScriptParser.h"
@@ -41,6 +42,20 @@ protected:
     std::vector<Effect*> active;
 };
 
+// Reads one pixel of each finished frame, as a capture would.
+class PixelObserver : public FrameObserver {
+public:
+    PixelObserver(const GLTestContext& context, int x, int y) : context(context), x(x), y(y) {}
+    void frameDrawn() override { seen.push_back(context.pixel(x, y)); }
+
+    std::vector<GLTestContext::Rgb> seen;
+
+private:
+    const GLTestContext& context;
+    int x;
+    int y;
+};
+
 const GLTestContext::Rgb red = {255, 0, 0};
 const GLTestContext::Rgb black = {0, 0, 0};
 const GLTestContext::Rgb green = {0, 255, 0};
@@ -56,8 +71,12 @@ TEST_F(FrameCompositionTest, AClearUnderAScissorRectangleTouchesOnlyTheRectangle
         "  clearColor = true colorValue = ( 1, 0, 0 ) }\n"
         "effect ( \"stencil_status\" ) { name = \"a\" begin = 0 end = 10 layer = 3 scissor = false }\n",
         demo);
+    PixelObserver observer(context, 8, 4);
+    demo.frameObserver = &observer;
     ASSERT_TRUE(demo.renderFrame());
     EXPECT_EQ(demo.frameCount, 1u);
+    ASSERT_EQ(observer.seen.size(), 1u);
+    EXPECT_TRUE(near(observer.seen[0], red));
     EXPECT_EQ(demo.currentTime, 0u);
 
     struct Probe {
@@ -84,7 +103,10 @@ TEST_F(FrameCompositionTest, APausedFrameDrawsNothingAndKeepsItsTime)
     glClear(GL_COLOR_BUFFER_BIT);
     demo.currentTime = 77;
     demo.paused = true;
+    PixelObserver observer(context, 10, 10);
+    demo.frameObserver = &observer;
     ASSERT_TRUE(demo.renderFrame());
+    EXPECT_TRUE(observer.seen.empty());
     EXPECT_TRUE(near(context.pixel(10, 10), green));
     EXPECT_EQ(demo.currentTime, 77u);
     EXPECT_EQ(demo.frameCount, 0u);
