@@ -48,6 +48,17 @@ void reportFailure(const char* text, const std::string& reason)
     }
 }
 
+bool isLoopKey(int key)
+{
+    for (int loopKey : {VirtualKey::F1, VirtualKey::F3, VirtualKey::F4, VirtualKey::F5, VirtualKey::F6, VirtualKey::F8,
+                        VirtualKey::Escape}) {
+        if (key == loopKey) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool askWithMessageBox(const std::string& caption, const std::string& text)
 {
     return platform::askYesNo(caption, text, platform::MessageIcon::Exclamation);
@@ -170,9 +181,16 @@ void GLWindow::windowProc(const platform::WindowEvent& event)
         platform::postQuit();
         break;
     case platform::EventKind::KeyDown:
-    case platform::EventKind::KeyUp:
         if (event.key >= 0 && static_cast<std::size_t>(event.key) < keys.size()) {
-            keys[static_cast<std::size_t>(event.key)] = event.kind == platform::EventKind::KeyDown;
+            keys[static_cast<std::size_t>(event.key)] = true;
+        }
+        break;
+    case platform::EventKind::KeyUp:
+        // The main loop reads keys only between events, once per frame; when frames are slow
+        // a tap's release can arrive before the loop saw the press. Its keys stay set until
+        // it has acted on them.
+        if (event.key >= 0 && static_cast<std::size_t>(event.key) < keys.size() && !isLoopKey(event.key)) {
+            keys[static_cast<std::size_t>(event.key)] = false;
         }
         break;
     case platform::EventKind::Resize:

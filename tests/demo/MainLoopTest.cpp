@@ -42,11 +42,12 @@ protected:
         return demo().playOnePass();
     }
 
+    // A tap: the release is queued before the loop could look at the press.
     void press(int key)
     {
         post(platform::EventKind::KeyDown, key);
-        settle();
         post(platform::EventKind::KeyUp, key);
+        settle();
     }
 
     std::unique_ptr<LoadedProduction> production;

@@ -98,10 +98,14 @@ TEST_F(GLWindowTest, WindowProcKeepsKeysActivityAndSize)
 {
     ASSERT_TRUE(window.create());
     dispatchAll();
+    window.windowProc({platform::EventKind::KeyDown, 'A'});
+    EXPECT_TRUE(window.keys['A']);
+    window.windowProc({platform::EventKind::KeyUp, 'A'});
+    EXPECT_FALSE(window.keys['A']);
+    // The main loop's own keys wait for the loop, even when released before it looked.
     window.windowProc({platform::EventKind::KeyDown, VirtualKey::F5});
-    EXPECT_TRUE(window.keys[VirtualKey::F5]);
     window.windowProc({platform::EventKind::KeyUp, VirtualKey::F5});
-    EXPECT_FALSE(window.keys[VirtualKey::F5]);
+    EXPECT_TRUE(window.keys[VirtualKey::F5]);
 
     platform::WindowEvent minimised{platform::EventKind::Activate};
     minimised.minimised = true;
