@@ -58,6 +58,6 @@ void measure(const char* label, std::int32_t duration)
 int main()
 {
     measure("short windows", 3000);
-    measure("every effect active", 1000000);
+    measure("windows to the end of the demo", 1000000);
     return 0;
 }
