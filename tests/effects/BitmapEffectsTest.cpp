@@ -103,7 +103,7 @@ TEST_F(BitmapEffects, StandardPlacesScalesRotatesAndBlendsTheSquare)
         {"translated", {.x = 1.5f, .y = -0.5f, .z = -10.0f, .width = 2.0f, .height = 2.0f}, 0.5f, -1.5f, -10.0f, Red},
         {"mirrored by a negative width", {.width = -2.0f, .height = 2.0f}, -1.0f, -1.0f, -5.0f, Green},
         {"turned about x", {.width = 2.0f, .height = 2.0f, .angleX = 180.0f}, -1.0f, -1.0f, -5.0f, Blue},
-        {"turned about z before scaling", {.width = 2.0f, .height = 1.0f, .angleZ = 90.0f}, 1.0f, 0.5f, -5.0f, Green},
+        {"turned about z before scaling", {.width = 2.0f, .height = 0.5f, .angleZ = 90.0f}, 1.5f, 0.25f, -5.0f, Green},
         {"half transparent", {.width = 2.0f, .height = 2.0f, .alpha = 0.5f}, 1.0f, -1.0f, -5.0f, scaled(Green, 0.5)},
         {"outside the square", {.width = 2.0f, .height = 2.0f}, 2.5f, 0.0f, -5.0f, Black},
     };

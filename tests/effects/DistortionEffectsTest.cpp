@@ -100,7 +100,9 @@ struct Offsets {
 };
 Offsets expectedOffsets(int first, int second, int third)
 {
-    const auto offset = [](int draw, double span) { return static_cast<float>((draw % 100) * span * 0.01 - span * 0.5); };
+    const auto offset = [](int draw, double span) {
+        return static_cast<float>((draw % 100) * span * 0.01 - span * 0.5);
+    };
     return {offset(first, 0.1), offset(second, 0.2), offset(third, 0.3)};
 }
 
