@@ -34,12 +34,6 @@ constexpr float defaultSpecular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 // Texture coordinates are sent only when every point of the mesh has one.
 bool hasTexelPerPoint(const Lib3dsMesh& mesh) { return mesh.texelL != nullptr && mesh.texels >= mesh.points; }
 
-bool pointsInRange(const Lib3dsMesh& mesh, const Lib3dsFace& face)
-{
-    return std::all_of(std::begin(face.points), std::end(face.points),
-                       [&mesh](Lib3dsWord index) { return index < mesh.points; });
-}
-
 // Binds the material's texture, if it has one that the library knows, and turns texturing on.
 void bindMaterialTexture(const DemoSystem& owner, const Lib3dsMaterial& material)
 {
@@ -104,9 +98,6 @@ bool compileNode(const DemoSystem& owner, Lib3dsFile& file, Lib3dsNode& node)
     }
     for (Lib3dsDword f = 0; f < mesh->faces; ++f) {
         Lib3dsFace& face = mesh->faceL[f];
-        if (!pointsInRange(*mesh, face)) {
-            continue;
-        }
         const bool sendTexCoords = applyMaterial(owner, file, face, textured) && textured;
         glBegin(GL_TRIANGLES);
         glNormal3fv(face.normal);
@@ -171,10 +162,8 @@ bool SceneStandardEffect::drawScene()
     if (file == nullptr || model->cameraName == nullptr) {
         return false;
     }
-    // The lookup takes a mutable name; the model's camera name stays untouched.
-    char* cameraName = const_cast<char*>(model->cameraName);
-    Lib3dsNode* camera = lib3ds_file_node_by_name(file, cameraName, LIB3DS_CAMERA_NODE);
-    Lib3dsNode* target = lib3ds_file_node_by_name(file, cameraName, LIB3DS_TARGET_NODE);
+    Lib3dsNode* camera = lib3ds_file_node_by_name(file, model->cameraName, LIB3DS_CAMERA_NODE);
+    Lib3dsNode* target = lib3ds_file_node_by_name(file, model->cameraName, LIB3DS_TARGET_NODE);
     if (camera == nullptr || target == nullptr) {
         return false;
     }
