@@ -93,18 +93,15 @@ void DemoSystem::writeLog(const std::string& line)
     }
 }
 
+// The launch dialog's defaults (32 bits, fullscreen, sound, no log, 1024 x 768) as the command
+// line changes them.
 void DemoSystem::applyStartChoices()
 {
-    window->bits = 32;
-    window->fullscreen = true;
-    window->sound = true;
+    window->bits = options.bits.value_or(32);
+    window->fullscreen = !options.windowed;
+    window->sound = !options.noSound;
     window->width = 1024;
     window->height = 768;
-    window->log = false;
-    // The command line changes what the dialog offers, or what is used without it.
-    window->fullscreen = !options.windowed;
-    window->bits = options.bits.value_or(window->bits);
-    window->sound = !options.noSound;
     window->log = options.log;
 }
 
@@ -253,32 +250,31 @@ bool DemoSystem::load()
 // False when the program has to stop: a fullscreen switch that failed.
 bool DemoSystem::handleKeys()
 {
-    GLWindow& keys = *window;
-    if (takeKey(keys, VirtualKey::F1) && !window->toggleFullscreen()) {
+    if (takeKey(*window, VirtualKey::F1) && !window->toggleFullscreen()) {
         return false;
     }
-    if (takeKey(keys, VirtualKey::F5) && paused) {
+    if (takeKey(*window, VirtualKey::F5) && paused) {
         paused = false;
         if (window->sound) {
             music->resume();
         }
     }
-    if (takeKey(keys, VirtualKey::F6)) {
+    if (takeKey(*window, VirtualKey::F6)) {
         paused = false;
         if (window->sound) {
             music->play();
         }
     }
-    if (takeKey(keys, VirtualKey::F8) && !paused) {
+    if (takeKey(*window, VirtualKey::F8) && !paused) {
         paused = true;
         if (window->sound) {
             music->pause();
         }
     }
-    if (takeKey(keys, VirtualKey::F3)) {
+    if (takeKey(*window, VirtualKey::F3)) {
         music->changeVolume(false, VolumeStep);
     }
-    if (takeKey(keys, VirtualKey::F4)) {
+    if (takeKey(*window, VirtualKey::F4)) {
         music->changeVolume(true, VolumeStep);
     }
     // Escape's flag stays set.

@@ -35,16 +35,18 @@ bool initVideo(std::string* error)
         // Nothing to connect to: skip the window systems' own complaints.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-        return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        // No display: fall back to the offscreen driver explicitly.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            *error = SDL_GetError();
+            return false;
+        }
     }
-    // No display: fall back to the offscreen driver explicitly.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-        return true;
-    }
-    *error = SDL_GetError();
-    return false;
+    // The GL driver stays loaded from here on: SDL would otherwise unload and reload it with
+    // every last window closed and new one made. A failure shows when the window is made.
+    SDL_GL_LoadLibrary(nullptr);
+    return true;
 }
 
 void requestPixelFormat(int bits)
