@@ -15,6 +15,11 @@ struct BarCase {
     int top;
 };
 
+std::ostream& operator<<(std::ostream& out, const BarCase& item)
+{
+    return out << item.width << "x" << item.height;
+}
+
 class LoadingBar : public ::testing::TestWithParam<BarCase> {};
 
 // Each product of the window size and the fraction is truncated toward zero.

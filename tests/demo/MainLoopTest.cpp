@@ -80,6 +80,11 @@ struct RestartCase {
     std::uint32_t timeAfterF6;
 };
 
+std::ostream& operator<<(std::ostream& out, const RestartCase& item)
+{
+    return out << (item.sound ? "Sound" : "Silent");
+}
+
 class MainLoopRestart : public MainLoop, public ::testing::WithParamInterface<RestartCase> {};
 
 // F6 plays the tune again, and the picture follows it back; with sound off the tune is left alone.
@@ -120,6 +125,11 @@ struct EndCase {
     int key;
     bool paused;
 };
+
+std::ostream& operator<<(std::ostream& out, const EndCase& item)
+{
+    return out << item.name;
+}
 
 class MainLoopEnd : public MainLoop, public ::testing::WithParamInterface<EndCase> {};
 

@@ -66,6 +66,11 @@ struct FailureCase {
     std::vector<std::string> stderrHas;
 };
 
+std::ostream& operator<<(std::ostream& out, const FailureCase& item)
+{
+    return out << item.name;
+}
+
 class ProductionFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(ProductionFailure, ReportsAndExits)
@@ -118,6 +123,11 @@ struct LoadingScreenCase {
     const char* production;
     int barEnd; // first column past the bar, after the last progress step
 };
+
+std::ostream& operator<<(std::ostream& out, const LoadingScreenCase& item)
+{
+    return out << item.production;
+}
 
 class FirstFrame : public ::testing::TestWithParam<LoadingScreenCase> {};
 

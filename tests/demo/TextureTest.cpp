@@ -50,6 +50,11 @@ struct ImageCase {
     int channels;
 };
 
+std::ostream& operator<<(std::ostream& out, const ImageCase& item)
+{
+    return out << item.file;
+}
+
 class TextureLoad : public ::testing::TestWithParam<ImageCase> {
 protected:
     void SetUp() override { useHeadlessDisplay(); }

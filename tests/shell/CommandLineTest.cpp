@@ -10,6 +10,19 @@ struct AcceptedCase {
     std::string directory;
 };
 
+std::ostream& operator<<(std::ostream& out, const std::vector<std::string>& arguments)
+{
+    for (const std::string& argument : arguments) {
+        out << argument << ' ';
+    }
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const AcceptedCase& item)
+{
+    return out << item.arguments;
+}
+
 RunOptions with(void (*change)(RunOptions&))
 {
     RunOptions options;
@@ -51,6 +64,11 @@ struct RejectedCase {
     std::vector<std::string> arguments;
     std::string named; // the error names what was wrong
 };
+
+std::ostream& operator<<(std::ostream& out, const RejectedCase& item)
+{
+    return out << item.arguments;
+}
 
 class RejectedCommandLine : public ::testing::TestWithParam<RejectedCase> {};
 

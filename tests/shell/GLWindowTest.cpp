@@ -72,6 +72,11 @@ struct ResizeCase {
     int viewportHeight;
 };
 
+std::ostream& operator<<(std::ostream& out, const ResizeCase& item)
+{
+    return out << item.width << "x" << item.height;
+}
+
 class ResizeScene : public GLWindowTest, public ::testing::WithParamInterface<ResizeCase> {};
 
 // The projection's aspect ratio is the ratio of its first two diagonal entries.

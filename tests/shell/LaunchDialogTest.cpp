@@ -86,6 +86,11 @@ struct ChoiceCase {
     bool (*holds)(const GLWindow&);
 };
 
+std::ostream& operator<<(std::ostream& out, const ChoiceCase& item)
+{
+    return out << item.name;
+}
+
 class LaunchDialogChoice : public LaunchDialog, public ::testing::WithParamInterface<ChoiceCase> {};
 
 TEST_P(LaunchDialogChoice, StartWritesTheChoiceIntoTheRecord)
