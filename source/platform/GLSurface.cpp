@@ -2,24 +2,12 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
-
+#include "platform/DisplayEnvironment.h"
 #include "platform/ProgramIcon.h"
 
 namespace platform {
 
 namespace {
-
-bool displayNamed()
-{
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') {
-            return true;
-        }
-    }
-    return false;
-}
 
 bool initVideo(std::string* error)
 {

@@ -3,7 +3,8 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstdlib>
+
+#include "platform/DisplayEnvironment.h"
 
 namespace platform {
 
@@ -31,20 +32,12 @@ void writeLine(const std::string& caption, const std::string& text)
     std::fflush(stderr);
 }
 
-// Without one the box cannot appear, and trying would only add the window system's complaints.
-bool displayPresent()
-{
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
-
 } // namespace
 
 void showMessage(const std::string& caption, const std::string& text, MessageIcon icon)
 {
     writeLine(caption, text);
-    if (displayPresent()) {
+    if (displayNamed()) {
         SDL_ShowSimpleMessageBox(flagsOf(icon), caption.c_str(), text.c_str(), nullptr);
     }
 }
@@ -52,7 +45,7 @@ void showMessage(const std::string& caption, const std::string& text, MessageIco
 bool askYesNo(const std::string& caption, const std::string& text, MessageIcon icon)
 {
     writeLine(caption, text);
-    if (!displayPresent()) {
+    if (!displayNamed()) {
         return true;
     }
     const SDL_MessageBoxButtonData buttons[] = {

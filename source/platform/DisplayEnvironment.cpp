@@ -1,0 +1,18 @@
+#include "platform/DisplayEnvironment.h"
+
+#include <cstdlib>
+
+namespace platform {
+
+bool displayNamed()
+{
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace platform
