@@ -86,8 +86,8 @@ bool GLWindow::showLaunchDialog()
     return active;
 }
 
-// Declining the windowed fallback ends the program.
-bool GLWindow::enterFullscreenFailed()
+// After a fullscreen mode could not be set: a window if the user agrees, else the end.
+bool GLWindow::fallBackToWindow()
 {
     if (askWindowedInstead(FallbackCaption, FallbackQuestion)) {
         fullscreen = false;
@@ -117,7 +117,7 @@ bool GLWindow::create()
             return false;
         }
         std::fprintf(stderr, "demoplayer: %s\n", error.c_str());
-        if (!enterFullscreenFailed()) {
+        if (!fallBackToWindow()) {
             return false;
         }
     }
@@ -217,7 +217,7 @@ bool GLWindow::toggleFullscreen()
             reportFailure(failureText(platform::SurfaceFailure::Window), {});
             return false;
         }
-        if (!enterFullscreenFailed()) {
+        if (!fallBackToWindow()) {
             return false;
         }
         // A half-made switch must not leave the window stuck between the two modes.

@@ -67,5 +67,5 @@ public:
     Question askWindowedInstead;
 
 private:
-    bool enterFullscreenFailed();
+    bool fallBackToWindow();
 };
