@@ -19,6 +19,9 @@ bool BitmapEffect::place(std::uint32_t time) const
         return false;
     }
     glLoadIdentity();
+    if (pushBack != 0.0f) {
+        glTranslatef(0.0f, 0.0f, pushBack);
+    }
     glTranslatef(x.valueAt(time), y.valueAt(time), z.valueAt(time));
     glScalef(width.valueAt(time), height.valueAt(time), 1.0f);
     glRotatef(angleX.valueAt(time), 1.0f, 0.0f, 0.0f);

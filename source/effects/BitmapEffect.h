@@ -29,6 +29,9 @@ public:
     Texture* texture;
 
 protected:
+    // How far the square is pushed back along z before its own placement.
+    float pushBack = 0.0f;
+
     // Loads the square's modelview (neither pushed nor popped) and the blending state, binds
     // the texture. False, with nothing changed, when there is no texture to draw.
     bool place(std::uint32_t time) const;

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "effects/Effect.h"
+#include "effects/BitmapEffect.h"
 #include "effects/IntervalPhase.h"
 #include "script/Curve.h"
 
 // A flip-book of textures on one quad in the 3D view, stepping to the next image once per
-// interval and wrapping after the last.
-class SequenceEffect : public Effect {
+// interval and wrapping after the last. Placed like a bitmap, four units further back.
+class SequenceEffect : public BitmapEffect {
 public:
     SequenceEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
                    Param x, Param y, Param z, Param width, Param height, Param angleX, Param angleY, Param angleZ,
@@ -18,15 +18,6 @@ public:
 
     void render(std::uint32_t time) override;
 
-    Param x;
-    Param y;
-    Param z;
-    Param width;
-    Param height;
-    Param angleX;
-    Param angleY;
-    Param angleZ;
-    Param alpha;
     Param interval;
     std::vector<std::string> frames;
     std::uint32_t frameCount;
