@@ -7,6 +7,7 @@
 
 #include "demo/LoadingScreen.h"
 #include "shell/GLWindow.h"
+#include "support/GLTestContext.h"
 #include "support/LoadedProduction.h"
 #include "support/ProductionFiles.h"
 #include "support/RunProgram.h"
@@ -146,29 +147,21 @@ TEST_P(FirstFrame, ShowsTheLoadingScreen)
     ASSERT_EQ(screen.barLeft, 481);
     ASSERT_EQ(screen.barBottom, 26);
     ASSERT_EQ(screen.barTop, 30);
-    auto pixel = [](int x, int y) {
-        unsigned char rgb[3] = {};
-        glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
-        return std::array<int, 3>{rgb[0], rgb[1], rgb[2]};
-    };
-    const std::array<int, 3> black{0, 0, 0};
-    const std::array<int, 3> white{255, 255, 255};
-    const std::array<int, 3> grey{128, 128, 128};
-    auto near = [](std::array<int, 3> a, std::array<int, 3> b) {
-        return std::abs(a[0] - b[0]) <= 2 && std::abs(a[1] - b[1]) <= 2 && std::abs(a[2] - b[2]) <= 2;
-    };
+    const GLTestContext::Rgb black{0, 0, 0};
+    const GLTestContext::Rgb white{255, 255, 255};
+    const GLTestContext::Rgb grey{128, 128, 128};
     const int end = GetParam().barEnd;
     const struct {
         int x;
         int y;
-        std::array<int, 3> colour;
+        GLTestContext::Rgb colour;
     } probes[] = {
         {127, 400, black}, {128, 400, white}, {895, 400, white}, {896, 400, black}, // the picture
         {480, 28, white},  {481, 28, grey},   {end - 1, 28, grey}, {end, 28, white},  // the bar's ends
         {500, 25, white},  {500, 26, grey},   {500, 29, grey},     {500, 30, white},  // its height
     };
     for (const auto& probe : probes) {
-        const auto seen = pixel(probe.x, probe.y);
+        const GLTestContext::Rgb seen = readPixel(probe.x, probe.y);
         EXPECT_TRUE(near(seen, probe.colour)) << "at " << probe.x << "," << probe.y << ": " << seen[0] << " " << seen[1]
                                               << " " << seen[2];
     }

@@ -42,6 +42,11 @@ GLTestContext::~GLTestContext() = default;
 
 GLTestContext::Rgb GLTestContext::pixel(int x, int y) const
 {
+    return readPixel(x, y);
+}
+
+GLTestContext::Rgb readPixel(int x, int y)
+{
     unsigned char rgb[3] = {0, 0, 0};
     glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
     return {rgb[0], rgb[1], rgb[2]};

@@ -30,5 +30,8 @@ private:
     int h;
 };
 
+// Pixel at window coordinates of whatever context is current, from its read buffer.
+GLTestContext::Rgb readPixel(int x, int y);
+
 // True when every channel of actual is within tolerance of expected.
 bool near(const GLTestContext::Rgb& actual, const GLTestContext::Rgb& expected, int tolerance = 2);
