@@ -101,11 +101,30 @@ ProgramResult xdotool(const std::string& display, std::vector<std::string> argum
     return runProgram(run);
 }
 
-// Points inside controls of the dialog, in its own pixels.
-constexpr const char* LogCheckBox[] = {"172", "114"};
-constexpr const char* StartButton[] = {"202", "166"};
+// A point inside a control of the dialog, in the dialog's own pixels.
+struct Point {
+    const char* x;
+    const char* y;
+};
+constexpr Point LogCheckBox{"172", "114"};
+constexpr Point StartButton{"202", "166"};
+constexpr Point QuitButton{"322", "166"};
 
-TEST(LaunchDialogEndToEnd, StartPlaysWithTheChoicesMadeInTheDialog)
+struct DialogCase {
+    const char* name;
+    std::vector<Point> clicks;
+    bool played; // the demo ran to its end and wrote the log asked for in the dialog
+};
+
+std::ostream& operator<<(std::ostream& out, const DialogCase& item)
+{
+    return out << item.name;
+}
+
+class LaunchDialogEndToEnd : public ::testing::TestWithParam<DialogCase> {};
+
+// The real dialog on a private X server, clicked as a user would; both ways out exit with 0.
+TEST_P(LaunchDialogEndToEnd, EndsAsClicked)
 {
     if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/xdotool")) {
         GTEST_SKIP() << "needs Xvfb and xdotool";
@@ -125,19 +144,27 @@ TEST(LaunchDialogEndToEnd, StartPlaysWithTheChoicesMadeInTheDialog)
         xdotool(display.name, {"search", "--sync", "--onlyvisible", "--name", "^Quillmark - Tessellune$"});
     const std::string window = found.out.substr(0, found.out.find('\n'));
     EXPECT_FALSE(window.empty()) << found.err;
-    if (!window.empty()) {
-        xdotool(display.name, {"mousemove", "--window", window, LogCheckBox[0], LogCheckBox[1], "click", "1"});
-        xdotool(display.name, {"mousemove", "--window", window, StartButton[0], StartButton[1], "click", "1"});
+    for (const Point& point : GetParam().clicks) {
+        if (!window.empty()) {
+            xdotool(display.name, {"mousemove", "--window", window, point.x, point.y, "click", "1"});
+        }
     }
     playing.join();
 
     EXPECT_FALSE(played.timedOut);
     EXPECT_EQ(played.exitCode, 0) << played.err;
     // Only the dialog's "Activate log" can have asked for the log.
-    ASSERT_TRUE(fs::exists(production / "log.txt"));
-    const std::string log = readFileText(production / "log.txt");
-    EXPECT_EQ(log.rfind("Starting log file\n\n", 0), 0u) << log;
-    EXPECT_NE(log.find("Demo finished."), std::string::npos) << log;
+    ASSERT_EQ(fs::exists(production / "log.txt"), GetParam().played);
+    if (GetParam().played) {
+        const std::string log = readFileText(production / "log.txt");
+        EXPECT_EQ(log.rfind("Starting log file\n\n", 0), 0u) << log;
+        EXPECT_NE(log.find("Demo finished."), std::string::npos) << log;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(LaunchDialog, LaunchDialogEndToEnd,
+                         ::testing::Values(DialogCase{"StartWithLog", {LogCheckBox, StartButton}, true},
+                                           DialogCase{"QuitAfterTickingLog", {LogCheckBox, QuitButton}, false}),
+                         [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
 
 } // namespace
