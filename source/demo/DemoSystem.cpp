@@ -103,6 +103,7 @@ void DemoSystem::applyStartChoices()
     window->width = 1024;
     window->height = 768;
     window->log = options.log;
+    window->hidden = capturing();
 }
 
 bool DemoSystem::findMultitexture()
@@ -132,6 +133,9 @@ bool DemoSystem::init()
         return false;
     }
     music = std::make_unique<MusicPlayer>();
+    if (capturing()) {
+        music->useOfflineClock();
+    }
     parser = std::make_unique<ScriptParser>();
     paused = false;
     if (!findMultitexture()) {

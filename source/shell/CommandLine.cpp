@@ -28,6 +28,16 @@ OptionValue valueOf(const std::string& argument, const std::string& name, const 
     return {};
 }
 
+// 1 to 1000 frames a second, digits only.
+std::optional<int> framesPerSecond(const std::string& text)
+{
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const int fps = std::stoi(text);
+    return fps >= 1 && fps <= 1000 ? std::optional<int>(fps) : std::nullopt;
+}
+
 bool startsWithOption(const std::string& argument, const std::string& name)
 {
     return argument == name || argument.rfind(name + "=", 0) == 0;
@@ -40,6 +50,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
     CommandLine line;
     bool directoryGiven = false;
     bool optionsEnded = false;
+    bool fpsGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
@@ -76,9 +87,32 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
             }
             line.options.bits = *value.text == "16" ? 16 : 32;
             i += value.usedNext ? 1 : 0;
+        } else if (startsWithOption(argument, "--capture")) {
+            const OptionValue value = valueOf(argument, "--capture", arguments, i);
+            if (!value.text || value.text->empty()) {
+                return usageError(error, "--capture needs the folder to write the frames into");
+            }
+            line.options.captureDir = *value.text;
+            i += value.usedNext ? 1 : 0;
+        } else if (startsWithOption(argument, "--fps")) {
+            const OptionValue value = valueOf(argument, "--fps", arguments, i);
+            const std::optional<int> fps = value.text ? framesPerSecond(*value.text) : std::nullopt;
+            if (!fps) {
+                return usageError(error, "--fps must be a whole number from 1 to 1000, not '" +
+                                             value.text.value_or("") + "'");
+            }
+            line.options.captureFps = *fps;
+            fpsGiven = true;
+            i += value.usedNext ? 1 : 0;
         } else {
             return usageError(error, "unknown option '" + argument + "'");
         }
+    }
+    if (fpsGiven && line.options.captureDir.empty()) {
+        return usageError(error, "--fps only goes with --capture");
+    }
+    if (line.options.check && !line.options.captureDir.empty()) {
+        return usageError(error, "--check and --capture cannot be used together");
     }
     return line;
 }
@@ -94,6 +128,10 @@ std::string usageText()
            "  --no-sound      play the music silenced\n"
            "  --log           write the progress log log.txt\n"
            "  --check         read script.txt, check every file it names, report, and exit\n"
+           "  --capture OUTDIR [--fps N]\n"
+           "                  render offline, without a window or sound device, into OUTDIR:\n"
+           "                  frame_000000.png ..., frames.txt, audio.wav, contact_sheet.png\n"
+           "                  (N frames a second, default 60)\n"
            "  --help          show this text\n"
            "  --version       show the version\n"
            "\n"

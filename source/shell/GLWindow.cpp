@@ -104,6 +104,7 @@ bool GLWindow::create()
     options.width = width;
     options.height = height;
     options.bits = bits;
+    options.hidden = hidden;
     for (;;) {
         options.fullscreen = fullscreen;
         std::string error;

@@ -58,6 +58,8 @@ public:
     bool sound = false;
     bool log = false;
     bool active = false;
+    // Offline capture draws into a window nobody sees.
+    bool hidden = false;
     std::array<bool, 256> keys{};
     // Whether the launch dialog could be shown at all (false: it failed, not the user).
     bool dialogShown = false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/Capture.h"
 #include "demo/DemoSystem.h"
 #include "demo/ProductionCheck.h"
 #include "platform/DialogView.h"
@@ -22,7 +23,7 @@ int play(const RunOptions& options)
 {
     if (!options.noDialog && !platform::canShowDialogs()) {
         std::fputs("demoplayer: there is no display to show the launch dialog on; "
-                   "use --no-dialog to play without it\n",
+                   "use --no-dialog to play without it, or --capture OUTDIR to render it to pictures\n",
                    stderr);
         return ExitFailure;
     }
@@ -38,6 +39,26 @@ int play(const RunOptions& options)
     }
     platform::shutdownVideo();
     return result;
+}
+
+int capture(const RunOptions& options)
+{
+    const int result = captureProduction(options);
+    platform::shutdownVideo();
+    return result;
+}
+
+// The capture folder is named from where the program was started, not from the production.
+std::string absolutePath(const std::string& path)
+{
+    if (path.empty() || path.front() == '/') {
+        return path;
+    }
+    std::vector<char> buffer(4096);
+    if (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        return path;
+    }
+    return std::string(buffer.data()) + "/" + path;
 }
 
 } // namespace
@@ -59,13 +80,18 @@ int main(int argc, char** argv)
         std::printf("demoplayer %s\n", DEMOPLAYER_VERSION);
         return ExitPlayed;
     }
+    RunOptions options = line->options;
+    options.captureDir = absolutePath(options.captureDir);
     if (!line->directory.empty() && ::chdir(line->directory.c_str()) != 0) {
         std::fprintf(stderr, "demoplayer: cannot enter the production folder '%s': %s\n", line->directory.c_str(),
                      std::strerror(errno));
         return ExitFailure;
     }
-    if (line->options.check) {
-        return checkProduction(line->options);
+    if (options.check) {
+        return checkProduction(options);
     }
-    return play(line->options);
+    if (!options.captureDir.empty()) {
+        return capture(options);
+    }
+    return play(options);
 }
