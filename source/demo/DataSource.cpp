@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -38,9 +39,26 @@ std::optional<DataFile> fail(std::string* reason, std::string text)
     return std::nullopt;
 }
 
+// Scripts written for Windows separate folders with backslashes (model texture paths always
+// do); a file of that exact name wins, otherwise the backslashes are taken as separators.
+int openDataFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOENT || path.find('\\') == std::string::npos) {
+        return fd;
+    }
+    std::string separated = path;
+    std::replace(separated.begin(), separated.end(), '\\', '/');
+    const int separatedFd = ::open(separated.c_str(), O_RDONLY | O_CLOEXEC);
+    if (separatedFd < 0) {
+        errno = ENOENT;
+    }
+    return separatedFd;
+}
+
 std::optional<DataFile> readFromDirectory(const std::string& path, std::string* reason)
 {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor file(openDataFile(path));
     if (file.get() < 0) {
         return fail(reason, std::strerror(errno));
     }

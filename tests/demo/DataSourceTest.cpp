@@ -34,6 +34,29 @@ TEST_F(DataSource, ReadsWholeFilesFromTheDirectory)
     EXPECT_EQ(empty->size, 0u);
 }
 
+// Model texture paths are built with a backslash, as scripts written on Windows are.
+TEST_F(DataSource, BackslashesSeparateFoldersUnlessAFileHasThatExactName)
+{
+    writeFileText("data/scene/floor.png", "in the folder");
+    writeFileText("data/scene/wall.png", "in the folder");
+    writeFileText("data/scene\\wall.png", "named with a backslash");
+    const struct {
+        const char* path;
+        const char* content;
+    } cases[] = {{"data\\scene\\floor.png", "in the folder"},
+                 {"data/scene\\floor.png", "in the folder"},
+                 {"data/scene\\wall.png", "named with a backslash"}};
+    for (const auto& item : cases) {
+        std::string reason;
+        const auto file = readDataFile(item.path, false, &reason);
+        ASSERT_TRUE(file) << item.path << ": " << reason;
+        EXPECT_EQ(contentOf(*file), item.content) << item.path;
+    }
+    std::string reason;
+    EXPECT_FALSE(readDataFile("data/scene\\missing.png", false, &reason));
+    EXPECT_NE(reason.find("No such file or directory"), std::string::npos) << reason;
+}
+
 TEST_F(DataSource, SaysWhyAFileCannotBeRead)
 {
     fs::create_directories("folder");
