@@ -1,0 +1,329 @@
+// End-to-end runs of `demoplayer --capture` on small productions made here.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/ProductionFiles.h"
+#include "support/RunProgram.h"
+#include "support/TempDirectory.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path streamFixture = fs::path(DEMOPLAYER_SOURCE_DIR) / "tests/capture/data/silence_then_tone.ogg";
+
+// A clear, a few particles drawn from the random generator and a fade-in, so that frames differ
+// from each other and depend on the generator.
+std::string effectsText()
+{
+    return "graphic { name = \"dot\" file = \"data/graphics/dot.png\" }\n"
+           "effect ( \"framebuffer_clear\" ) { name = \"clear\" begin = 0 end = 9000 layer = 0\n"
+           "  clearColor = true clearStencil = false clearDepth = true\n"
+           "  colorValue = ( 0.2, 0.3, 0.8 ) stencilValue = 0 depthValue = 1 }\n"
+           "effect ( \"particle_expansion\" ) { name = \"stars\" begin = 0 end = 9000 layer = 1\n"
+           "  texture = \"dot\" interval = 40 }\n"
+           "effect ( \"fade_standard\" ) { name = \"fade\" begin = 0 end = 9000 layer = 2 fadeColor = ( 0, 0, 0 )\n"
+           "  alpha = curve ( \"linear\" ) { time = 0 value = 1 time = 500 value = 0 } }\n";
+}
+
+// A production in folder playing musicFile (copied from tune, or a silent module when empty).
+void writeProduction(const fs::path& folder, const std::string& musicName, const std::optional<fs::path>& tune,
+                     int length, int start)
+{
+    const std::string musicFile = "data/music/" + musicName;
+    writeImage(folder / "data/graphics/loading.jpg", 16, 16, 3, plain({255, 255, 255, 255}));
+    writeImage(folder / "data/graphics/dot.png", 8, 8, 4, plain({255, 240, 200, 255}));
+    if (tune) {
+        fs::create_directories(folder / "data/music");
+        fs::copy_file(*tune, folder / musicFile);
+    } else {
+        writeSilentModule(folder / musicFile);
+    }
+    writeFileText(folder / "script.txt", "settings { title = \"capture\" music = \"" + musicFile +
+                                             "\" length = " + std::to_string(length) +
+                                             " start = " + std::to_string(start) + " }\n" + effectsText());
+}
+
+ProgramResult capture(const fs::path& production, const fs::path& out, int fps)
+{
+    ProgramRun run = headlessDemoplayer({"--capture", out.string(), "--fps", std::to_string(fps), production.string()});
+    run.timeout = std::chrono::seconds(120);
+    return runProgram(run);
+}
+
+std::vector<std::uint8_t> readBytes(const fs::path& file)
+{
+    const std::string text = readFileText(file);
+    return {text.begin(), text.end()};
+}
+
+std::uint32_t littleEndian(const std::vector<std::uint8_t>& bytes, std::size_t at, int size)
+{
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) {
+        value = value << 8 | bytes.at(at + static_cast<std::size_t>(i));
+    }
+    return value;
+}
+
+std::uint32_t bigEndian32(const std::vector<std::uint8_t>& bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        value = value << 8 | bytes.at(at + i);
+    }
+    return value;
+}
+
+struct Wav {
+    std::uint32_t rate = 0;
+    std::vector<std::int16_t> samples; // interleaved stereo
+};
+
+// Checks the canonical 44-byte header of 16-bit stereo PCM and returns the samples.
+Wav readStereoWav(const fs::path& file)
+{
+    const std::vector<std::uint8_t> bytes = readBytes(file);
+    Wav wav;
+    EXPECT_GE(bytes.size(), 44u) << file;
+    if (bytes.size() < 44) {
+        return wav;
+    }
+    const std::uint32_t dataBytes = littleEndian(bytes, 40, 4);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+    EXPECT_EQ(littleEndian(bytes, 4, 4), 36 + dataBytes);
+    EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(littleEndian(bytes, 16, 4), 16u);
+    EXPECT_EQ(littleEndian(bytes, 20, 2), 1u) << "PCM";
+    EXPECT_EQ(littleEndian(bytes, 22, 2), 2u) << "channels";
+    wav.rate = littleEndian(bytes, 24, 4);
+    EXPECT_EQ(littleEndian(bytes, 28, 4), wav.rate * 4) << "bytes a second";
+    EXPECT_EQ(littleEndian(bytes, 32, 2), 4u) << "block align";
+    EXPECT_EQ(littleEndian(bytes, 34, 2), 16u) << "bits";
+    EXPECT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "data");
+    EXPECT_EQ(bytes.size(), 44u + dataBytes);
+    for (std::size_t at = 44; at + 1 < bytes.size(); at += 2) {
+        wav.samples.push_back(static_cast<std::int16_t>(littleEndian(bytes, at, 2)));
+    }
+    return wav;
+}
+
+int peak(const std::vector<std::int16_t>& samples, std::size_t count)
+{
+    int loudest = 0;
+    for (std::size_t i = 0; i < std::min(count, samples.size()); ++i) {
+        loudest = std::max(loudest, std::abs(static_cast<int>(samples[i])));
+    }
+    return loudest;
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        result.push_back(line);
+    }
+    return result;
+}
+
+std::vector<fs::path> filesIn(const fs::path& folder)
+{
+    std::vector<fs::path> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string frameName(int index)
+{
+    std::string digits = std::to_string(index);
+    return "frame_" + std::string(6 - digits.size(), '0') + digits + ".png";
+}
+
+// A silent module with length 500 and start 700, captured twice at 30 fps. A module always
+// plays from its beginning, so the start is ignored: frame i shows floor(i * 1000 / 30) ms,
+// and frame 16 (533 ms) is the first past the length: 17 frames.
+class ModuleCapture : public testing::Test {
+protected:
+    static constexpr int Fps = 30;
+    static constexpr int FrameCount = 17;
+    static constexpr int ModuleMixRate = 32000;
+
+    static void SetUpTestSuite()
+    {
+        root = std::make_unique<TempDirectory>();
+        writeProduction(*root / "production", "tune.mod", std::nullopt, 500, 700);
+        first = capture(root->path() / "production", *root / "first", Fps);
+        second = capture(root->path() / "production", *root / "second", Fps);
+    }
+    static void TearDownTestSuite() { root.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(first.exitCode, 0) << first.err;
+        ASSERT_EQ(second.exitCode, 0) << second.err;
+    }
+
+    static fs::path out() { return *root / "first"; }
+
+    static inline std::unique_ptr<TempDirectory> root;
+    static inline ProgramResult first;
+    static inline ProgramResult second;
+};
+
+TEST_F(ModuleCapture, FrameListHoldsEveryFrameUpToTheFirstPastTheLength)
+{
+    const std::vector<std::string> list = lines(readFileText(out() / "frames.txt"));
+    ASSERT_EQ(list.size(), static_cast<std::size_t>(FrameCount));
+    // 1000 / 30 is not whole: the times are rounded down, not accumulated.
+    const std::vector<std::string> expected = {"0 0",    "1 33",   "2 66",   "3 100",  "4 133",  "5 166",
+                                               "6 200",  "7 233",  "8 266",  "9 300",  "10 333", "11 366",
+                                               "12 400", "13 433", "14 466", "15 500", "16 533"};
+    EXPECT_EQ(list, expected);
+}
+
+TEST_F(ModuleCapture, WritesOneRgbPictureOfTheWindowPerFrame)
+{
+    std::vector<fs::path> expected;
+    for (int i = 0; i < FrameCount; ++i) {
+        expected.push_back(frameName(i));
+    }
+    for (const char* other : {"audio.wav", "contact_sheet.png", "frames.txt"}) {
+        expected.push_back(other);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(filesIn(out()), expected);
+
+    for (const fs::path& name : {fs::path(frameName(0)), fs::path(frameName(FrameCount - 1))}) {
+        const std::vector<std::uint8_t> png = readBytes(out() / name);
+        ASSERT_GT(png.size(), 26u) << name;
+        EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG") << name;
+        EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR") << name;
+        EXPECT_EQ(bigEndian32(png, 16), 1024u) << name;
+        EXPECT_EQ(bigEndian32(png, 20), 768u) << name;
+        EXPECT_EQ(png[24], 8) << name << ": bit depth";
+        EXPECT_EQ(png[25], 2) << name << ": colour type RGB";
+    }
+    // The fade-in runs over the capture: the first frame is black, the last is not.
+    EXPECT_NE(readBytes(out() / frameName(0)), readBytes(out() / frameName(FrameCount - 1)));
+}
+
+TEST_F(ModuleCapture, AudioLastsAsLongAsTheFramesAtTheModuleMixRate)
+{
+    const Wav wav = readStereoWav(out() / "audio.wav");
+    EXPECT_EQ(wav.rate, static_cast<std::uint32_t>(ModuleMixRate));
+    // 17 frames * 32000 / 30 = 18133.3: 18133 stereo frames.
+    EXPECT_EQ(wav.samples.size(), 18133u * 2);
+}
+
+TEST_F(ModuleCapture, TwoRunsWriteIdenticalFiles)
+{
+    const std::vector<fs::path> names = filesIn(out());
+    ASSERT_EQ(filesIn(*root / "second"), names);
+    for (const fs::path& name : names) {
+        EXPECT_TRUE(readBytes(out() / name) == readBytes(*root / "second" / name)) << name << " differs";
+    }
+}
+
+TEST_F(ModuleCapture, EndsWithAnFfmpegCommandForTheFrames)
+{
+    EXPECT_NE(first.err.find("(17/17 frames)"), std::string::npos) << first.err;
+    const std::string command = "ffmpeg -framerate 30 -i '" + out().string() + "/frame_%06d.png' -i '" +
+                                out().string() + "/audio.wav'";
+    EXPECT_NE(first.err.find(command), std::string::npos) << first.err;
+}
+
+// A stream starts where the script says: its audio and its first frame are at `start`.
+// The tune is silent for 5 s and then a loud tone.
+class StreamCapture : public testing::Test {
+protected:
+    static constexpr int Fps = 10;
+    static constexpr int StreamMixRate = 44100;
+
+    // Captures about 300 ms from start: frames at start, +100, +200, +300 and +400 ms.
+    ProgramResult captureFrom(int start)
+    {
+        writeProduction(root / "production", "tune.ogg", streamFixture, start + 300, start);
+        return capture(root / "production", root / "out", Fps);
+    }
+
+    TempDirectory root;
+};
+
+TEST_F(StreamCapture, StartAt5000BeginsOnTheTone)
+{
+    const ProgramResult result = captureFrom(5000);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+
+    const std::vector<std::string> list = lines(readFileText(root / "out/frames.txt"));
+    EXPECT_EQ(list, (std::vector<std::string>{"0 5000", "1 5100", "2 5200", "3 5300", "4 5400"}));
+
+    const Wav wav = readStereoWav(root / "out/audio.wav");
+    EXPECT_EQ(wav.rate, static_cast<std::uint32_t>(StreamMixRate));
+    EXPECT_EQ(wav.samples.size(), 5u * StreamMixRate / Fps * 2);
+    // The first 10 ms already carry the tone (amplitude 0.8 of full scale).
+    EXPECT_GT(peak(wav.samples, 441 * 2), 16000);
+}
+
+TEST_F(StreamCapture, StartAt0BeginsInSilence)
+{
+    const ProgramResult result = captureFrom(0);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(lines(readFileText(root / "out/frames.txt")).front(), "0 0");
+    const Wav wav = readStereoWav(root / "out/audio.wav");
+    ASSERT_EQ(wav.samples.size(), 5u * StreamMixRate / Fps * 2);
+    EXPECT_LT(peak(wav.samples, wav.samples.size()), 200);
+}
+
+struct UsageCase {
+    const char* label;
+    std::vector<std::string> arguments;
+    std::string named; // what the message must name
+};
+
+class CaptureUsage : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(CaptureUsage, ExitsWithTwoNamingTheValue)
+{
+    const ProgramResult result = runProgram(headlessDemoplayer(GetParam().arguments));
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_NE(result.err.find(GetParam().named), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CaptureUsage,
+    testing::Values(UsageCase{"fps_zero", {"--capture", "out", "--fps", "0"}, "'0'"},
+                    UsageCase{"fps_above_1000", {"--capture", "out", "--fps", "1001"}, "'1001'"},
+                    UsageCase{"fps_negative", {"--capture", "out", "--fps", "-5"}, "'-5'"},
+                    UsageCase{"fps_not_a_number", {"--capture=out", "--fps=12fps"}, "'12fps'"},
+                    UsageCase{"fps_missing", {"--capture", "out", "--fps"}, "--fps"},
+                    UsageCase{"fps_without_capture", {"--fps", "30"}, "--fps only goes with --capture"},
+                    UsageCase{"capture_without_folder", {"--capture"}, "--capture needs"},
+                    UsageCase{"check_with_capture", {"--check", "--capture", "out"}, "--check and --capture"}),
+    [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.label); });
+
+TEST(CaptureFolder, OneThatCannotBeMadeExitsWithOneNamingIt)
+{
+    const TempDirectory root;
+    writeProduction(root / "production", "tune.mod", std::nullopt, 100, 0);
+    writeFileText(root / "plain-file", "not a folder\n");
+    const fs::path out = root / "plain-file/frames";
+
+    const ProgramResult result = capture(root / "production", out, 10);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find(out.string()), std::string::npos) << result.err;
+}
+
+} // namespace
