@@ -326,4 +326,19 @@ TEST(CaptureFolder, OneThatCannotBeMadeExitsWithOneNamingIt)
     EXPECT_NE(result.err.find(out.string()), std::string::npos) << result.err;
 }
 
+// The program enters the production folder before capturing; a relative output folder still
+// means one beside where it was started.
+TEST(CaptureFolder, RelativeOneIsTakenFromWhereTheProgramStarted)
+{
+    const TempDirectory root;
+    writeProduction(root / "production", "tune.mod", std::nullopt, 100, 0);
+    ProgramRun run = headlessDemoplayer({"--capture", "out/frames", "--fps", "10", "production"});
+    run.workingDirectory = root.path();
+
+    const ProgramResult result = runProgram(run);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fs::is_regular_file(root / "out/frames/frames.txt"));
+    EXPECT_FALSE(fs::exists(root / "production/out"));
+}
+
 } // namespace
