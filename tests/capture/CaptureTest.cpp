@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -292,6 +293,11 @@ struct UsageCase {
     std::vector<std::string> arguments;
     std::string named; // what the message must name
 };
+
+void PrintTo(const UsageCase& usage, std::ostream* out)
+{
+    *out << usage.label;
+}
 
 class CaptureUsage : public testing::TestWithParam<UsageCase> {};
 
