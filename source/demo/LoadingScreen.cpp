@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "demo/DemoSystem.h"
+#include "effects/ScreenSpace.h"
 #include "shell/GLWindow.h"
 
 namespace {
@@ -36,49 +37,24 @@ LoadingScreen::LoadingScreen(DemoSystem* owner, Texture* image)
 
 void LoadingScreen::draw(float progress)
 {
-    const auto width = static_cast<float>(owner->window->width);
-    const auto height = static_cast<float>(owner->window->height);
+    const int width = owner->window->width;
+    const int height = owner->window->height;
 
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glLoadIdentity();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    openScreenSpace(width, height);
 
     glEnable(GL_TEXTURE_2D);
     image->bind();
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(PictureLeft, 0.0f);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(PictureLeft, height);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(PictureRight, height);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(PictureRight, 0.0f);
-    glEnd();
+    drawTexturedQuad({PictureLeft, 0.0f, PictureRight, static_cast<float>(height)}, {0.0f, 1.0f, 1.0f, 0.0f});
 
     glDisable(GL_TEXTURE_2D);
     glColor4f(0.5f, 0.5f, 0.5f, 1.0f);
     const float filledTo = static_cast<float>(barRight - barLeft) * progress + static_cast<float>(barLeft);
-    glBegin(GL_QUADS);
-    glVertex2f(static_cast<float>(barLeft), static_cast<float>(barBottom));
-    glVertex2f(static_cast<float>(barLeft), static_cast<float>(barTop));
-    glVertex2f(filledTo, static_cast<float>(barTop));
-    glVertex2f(filledTo, static_cast<float>(barBottom));
-    glEnd();
+    drawPlainQuad({static_cast<float>(barLeft), static_cast<float>(barBottom), filledTo, static_cast<float>(barTop)});
 
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-
+    closeScreenSpace();
     owner->window->swapBuffers();
 }
