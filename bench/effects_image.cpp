@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFrames.h"
 #include "demo/DemoSystem.h"
 #include "demo/Texture.h"
 #include "effects/BitmapBlurEffect.h"
@@ -47,13 +48,7 @@ GLuint checkerTexture()
                                          static_cast<std::uint8_t>(light ? 40 : 200), 255});
         }
     }
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    return name;
+    return uploadRgbaTexture(size, texels);
 }
 
 Param constant(float value)
@@ -61,12 +56,10 @@ Param constant(float value)
     return Param::constant(value);
 }
 
-// Wall time per frame of the effects in timeline order (prepare all, render all, finish all)
-// and glFinish, after one unmeasured frame.
+// Wall time per frame of the effects in timeline order (prepare all, render all, finish all).
 double millisecondsPerFrame(const std::vector<Effect*>& effects)
 {
-    std::uint32_t time = 0;
-    const auto frame = [&] {
+    return timeFrames(Frames, FrameMilliseconds, [&](std::uint32_t time) {
         for (Effect* effect : effects) {
             effect->prepare(time);
         }
@@ -76,16 +69,7 @@ double millisecondsPerFrame(const std::vector<Effect*>& effects)
         for (Effect* effect : effects) {
             effect->finish(time);
         }
-        glFinish();
-        time += FrameMilliseconds;
-    };
-    frame();
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < Frames; ++i) {
-        frame();
-    }
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count() / Frames;
+    });
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFrames.h"
 #include "demo/DemoSystem.h"
 #include "demo/Model.h"
 #include "demo/Texture.h"
@@ -44,13 +45,7 @@ GLuint solidTexture(int size, std::uint8_t red, std::uint8_t green, std::uint8_t
     for (int i = 0; i < size * size; ++i) {
         texels.insert(texels.end(), {red, green, blue, 200});
     }
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    return name;
+    return uploadRgbaTexture(size, texels);
 }
 
 void clearFrame()
@@ -58,26 +53,16 @@ void clearFrame()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-// Wall time per frame of a clear, the effect's render and glFinish, after one unmeasured frame
-// (which compiles the scene's display lists).
+// Wall time per frame of a clear and the effect's render; the unmeasured first frame compiles
+// the scene's display lists.
 double millisecondsPerFrame(Effect* effect)
 {
-    std::uint32_t time = 0;
-    auto frame = [&] {
+    return timeFrames(frames, frameMilliseconds, [&](std::uint32_t time) {
         clearFrame();
         if (effect != nullptr) {
             effect->render(time);
         }
-        glFinish();
-        time += frameMilliseconds;
-    };
-    frame();
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) {
-        frame();
-    }
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count() / frames;
+    });
 }
 
 // Process CPU time per call of work, in milliseconds.

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// Shared by the effect benchmarks: a texture from RGBA texels, and frame timing.
+
+inline GLuint uploadRgbaTexture(int size, const std::vector<std::uint8_t>& texels)
+{
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    return name;
+}
+
+// Wall milliseconds per frame of drawFrame (given the demo time) followed by glFinish, over
+// frames frames stepping time by step, after one unmeasured frame that warms the driver up.
+inline double timeFrames(int frames, std::uint32_t step, const std::function<void(std::uint32_t)>& drawFrame)
+{
+    std::uint32_t time = 0;
+    const auto frame = [&] {
+        drawFrame(time);
+        glFinish();
+        time += step;
+    };
+    frame();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        frame();
+    }
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / frames;
+}
