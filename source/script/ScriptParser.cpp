@@ -1,5 +1,6 @@
 #include "script/ScriptParser.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -33,25 +34,35 @@ void readSettings(ScriptTokenizer& tokenizer, DemoSystem& demo)
         "Error while parsing settings");
 }
 
+struct StringKey {
+    const char* key;
+    std::string* value;
+};
+
+// A resource block: string keys tried in the given order.
+void readResourceKeys(ScriptTokenizer& tokenizer, std::initializer_list<StringKey> keys)
+{
+    tokenizer.expectToken("{");
+    readKeyLoop(
+        tokenizer,
+        [&] {
+            for (const StringKey& key : keys) {
+                if (tokenizer.tryToken(key.key)) {
+                    *key.value = tokenizer.readStringValue();
+                    return true;
+                }
+            }
+            return false;
+        },
+        "Error while parsing resources");
+}
+
 // Resources are stored only once their block is complete.
 void readGraphic(ScriptTokenizer& tokenizer, DemoSystem& demo)
 {
     std::string name;
     std::string file;
-    tokenizer.expectToken("{");
-    readKeyLoop(
-        tokenizer,
-        [&] {
-            if (tokenizer.tryToken("name")) {
-                name = tokenizer.readStringValue();
-            } else if (tokenizer.tryToken("file")) {
-                file = tokenizer.readStringValue();
-            } else {
-                return false;
-            }
-            return true;
-        },
-        "Error while parsing resources");
+    readResourceKeys(tokenizer, {{"name", &name}, {"file", &file}});
     demo.textures.insert(name, std::make_unique<Texture>(name, file));
 }
 
@@ -60,22 +71,7 @@ void readModel(ScriptTokenizer& tokenizer, DemoSystem& demo)
     std::string name;
     std::string file;
     std::string texturesPath;
-    tokenizer.expectToken("{");
-    readKeyLoop(
-        tokenizer,
-        [&] {
-            if (tokenizer.tryToken("name")) {
-                name = tokenizer.readStringValue();
-            } else if (tokenizer.tryToken("file")) {
-                file = tokenizer.readStringValue();
-            } else if (tokenizer.tryToken("texturesPath")) {
-                texturesPath = tokenizer.readStringValue();
-            } else {
-                return false;
-            }
-            return true;
-        },
-        "Error while parsing resources");
+    readResourceKeys(tokenizer, {{"name", &name}, {"file", &file}, {"texturesPath", &texturesPath}});
     demo.models.insert(name, std::make_unique<Model>(&demo, name, file, texturesPath));
 }
 
