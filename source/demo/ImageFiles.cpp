@@ -63,6 +63,9 @@ bool writePng(const std::string& path, const RgbImage& image, std::string* error
     png_init_io(png, file.get());
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Frames are an intermediate for a video encoder: zlib's fastest level halves the capture
+    // time of the example for about a quarter more disk.
+    png_set_compression_level(png, 1);
     png_write_info(png, info);
     const std::size_t stride = static_cast<std::size_t>(image.width) * 3;
     for (int y = 0; y < image.height; ++y) {
