@@ -9,8 +9,7 @@ using ScreenSpaceDrawing = EffectTest;
 
 TEST_F(ScreenSpaceDrawing, BracketMapsPixelsAndGivesBackBothMatrices)
 {
-    GLfloat projectionBefore[16] = {};
-    glGetFloatv(GL_PROJECTION_MATRIX, projectionBefore);
+    const auto projectionBefore = currentMatrix(GL_PROJECTION_MATRIX);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -7.0f);
@@ -31,14 +30,8 @@ TEST_F(ScreenSpaceDrawing, BracketMapsPixelsAndGivesBackBothMatrices)
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_MODELVIEW);
-    GLfloat projectionAfter[16] = {};
-    glGetFloatv(GL_PROJECTION_MATRIX, projectionAfter);
-    GLfloat modelview[16] = {};
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-    for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(projectionAfter[i], projectionBefore[i]) << i;
-    }
-    EXPECT_EQ(modelview[14], -7.0f);
+    EXPECT_EQ(currentMatrix(GL_PROJECTION_MATRIX), projectionBefore);
+    EXPECT_EQ(currentMatrix(GL_MODELVIEW_MATRIX)[14], -7.0f);
 }
 
 TEST_F(ScreenSpaceDrawing, CaptureCopiesTheRegionAndTheFullQuadStretchesItOverTheWindow)

@@ -169,8 +169,7 @@ TEST_F(FireTest, DrawsInScreenSpaceAndRestoresTheState)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(1.0f, 2.0f, 3.0f);
-    GLfloat projectionBefore[16];
-    glGetFloatv(GL_PROJECTION_MATRIX, projectionBefore);
+    const auto projectionBefore = currentMatrix(GL_PROJECTION_MATRIX);
 
     renderOverBlack(*fire, 0);
 
@@ -180,15 +179,10 @@ TEST_F(FireTest, DrawsInScreenSpaceAndRestoresTheState)
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_MODELVIEW);
-    GLfloat modelview[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    const auto modelview = currentMatrix(GL_MODELVIEW_MATRIX);
     EXPECT_FLOAT_EQ(modelview[12], 1.0f);
     EXPECT_FLOAT_EQ(modelview[14], 3.0f);
-    GLfloat projection[16];
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    for (int i = 0; i < 16; ++i) {
-        EXPECT_FLOAT_EQ(projection[i], projectionBefore[i]);
-    }
+    EXPECT_EQ(currentMatrix(GL_PROJECTION_MATRIX), projectionBefore);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -56,8 +56,7 @@ TEST_F(TelevisionTest, BandsFollowTheWindowSizeOfEachRender)
 
 TEST_F(TelevisionTest, RestoresMatricesAndState)
 {
-    GLfloat projectionBefore[16];
-    glGetFloatv(GL_PROJECTION_MATRIX, projectionBefore);
+    const auto projectionBefore = currentMatrix(GL_PROJECTION_MATRIX);
     renderOverWhite(1.0f);
     EXPECT_FALSE(enabled(GL_TEXTURE_2D));
     EXPECT_FALSE(enabled(GL_BLEND));
@@ -65,11 +64,7 @@ TEST_F(TelevisionTest, RestoresMatricesAndState)
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_MODELVIEW);
-    GLfloat projection[16];
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    for (int i = 0; i < 16; ++i) {
-        EXPECT_FLOAT_EQ(projection[i], projectionBefore[i]);
-    }
+    EXPECT_EQ(currentMatrix(GL_PROJECTION_MATRIX), projectionBefore);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

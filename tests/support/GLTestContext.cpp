@@ -59,6 +59,13 @@ std::vector<std::uint8_t> GLTestContext::readRgb() const
     return pixels;
 }
 
+std::array<float, 16> currentMatrix(unsigned int which)
+{
+    std::array<float, 16> values{};
+    glGetFloatv(which, values.data());
+    return values;
+}
+
 bool near(const GLTestContext::Rgb& actual, const GLTestContext::Rgb& expected, int tolerance)
 {
     for (std::size_t i = 0; i < actual.size(); ++i) {

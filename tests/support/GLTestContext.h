@@ -33,5 +33,8 @@ private:
 // Pixel at window coordinates of whatever context is current, from its read buffer.
 GLTestContext::Rgb readPixel(int x, int y);
 
+// The 16 values of a matrix of the current context (GL_PROJECTION_MATRIX, GL_MODELVIEW_MATRIX).
+std::array<float, 16> currentMatrix(unsigned int which);
+
 // True when every channel of actual is within tolerance of expected.
 bool near(const GLTestContext::Rgb& actual, const GLTestContext::Rgb& expected, int tolerance = 2);
