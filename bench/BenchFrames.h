@@ -4,10 +4,36 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
-// Shared by the effect benchmarks: a texture from RGBA texels, and frame timing.
+#include "platform/GLSurface.h"
+#include "shell/GLWindow.h"
+
+// Shared by the effect benchmarks: the window, a texture from RGBA texels, and frame timing.
+
+// A hidden window of width x height with the player's projection and initial GL state; null
+// (after a line on stderr) when no GL context can be had.
+inline std::unique_ptr<platform::GLSurface> openBenchWindow(const char* program, int width, int height)
+{
+    platform::SurfaceOptions options;
+    options.title = program;
+    options.width = width;
+    options.height = height;
+    options.hidden = true;
+    std::string error;
+    auto surface = platform::GLSurface::create(options, &error);
+    if (!surface) {
+        std::fprintf(stderr, "%s: no GL context: %s\n", program, error.c_str());
+        return nullptr;
+    }
+    GLWindow::resizeScene(width, height);
+    GLWindow::initScene();
+    return surface;
+}
 
 inline GLuint uploadRgbaTexture(int size, const std::vector<std::uint8_t>& texels)
 {

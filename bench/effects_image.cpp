@@ -76,19 +76,10 @@ double millisecondsPerFrame(const std::vector<Effect*>& effects)
 
 int main()
 {
-    platform::SurfaceOptions options;
-    options.title = "bench_effects_image";
-    options.width = Width;
-    options.height = Height;
-    options.hidden = true;
-    std::string error;
-    const std::unique_ptr<platform::GLSurface> surface = platform::GLSurface::create(options, &error);
+    const auto surface = openBenchWindow("bench_effects_image", Width, Height);
     if (!surface) {
-        std::fprintf(stderr, "bench_effects_image: no GL context: %s\n", error.c_str());
         return 1;
     }
-    GLWindow::resizeScene(Width, Height);
-    GLWindow::initScene();
 
     DemoSystem demo;
     demo.window->width = Width;

@@ -79,19 +79,10 @@ double cpuMilliseconds(int calls, const std::function<void(int)>& work)
 
 int main()
 {
-    platform::SurfaceOptions options;
-    options.title = "bench";
-    options.width = width;
-    options.height = height;
-    options.hidden = true;
-    std::string error;
-    auto surface = platform::GLSurface::create(options, &error);
+    const auto surface = openBenchWindow("bench_effects_scene", width, height);
     if (!surface) {
-        std::fprintf(stderr, "no GL context: %s\n", error.c_str());
         return 1;
     }
-    GLWindow::resizeScene(width, height);
-    GLWindow::initScene();
 
     DemoSystem demo;
     demo.window->width = width;
