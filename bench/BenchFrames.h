@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "media/GLWindow.h"
 #include "platform/GLSurface.h"
-#include "shell/GLWindow.h"
 
 // Shared by the effect benchmarks: the window, a texture from RGBA texels, and frame timing.
 

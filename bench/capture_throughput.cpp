@@ -27,11 +27,11 @@
 
 #include "demo/Capture.h"
 #include "demo/DemoSystem.h"
-#include "demo/ImageFiles.h"
 #include "demo/RunOptions.h"
+#include "media/GLWindow.h"
+#include "media/ImageFiles.h"
+#include "media/MusicPlayer.h"
 #include "platform/GLSurface.h"
-#include "shell/GLWindow.h"
-#include "shell/MusicPlayer.h"
 
 namespace fs = std::filesystem;
 

@@ -13,7 +13,6 @@
 
 #include "BenchFrames.h"
 #include "demo/DemoSystem.h"
-#include "demo/Texture.h"
 #include "effects/BitmapBlurEffect.h"
 #include "effects/BitmapStandardEffect.h"
 #include "effects/BlurMotionEffect.h"
@@ -25,8 +24,9 @@
 #include "effects/FadeCrossfadeEffect.h"
 #include "effects/FadeStandardEffect.h"
 #include "effects/FramebufferClearEffect.h"
+#include "media/GLWindow.h"
+#include "media/Texture.h"
 #include "platform/GLSurface.h"
-#include "shell/GLWindow.h"
 
 namespace {
 

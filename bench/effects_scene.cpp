@@ -16,8 +16,6 @@
 
 #include "BenchFrames.h"
 #include "demo/DemoSystem.h"
-#include "demo/Model.h"
-#include "demo/Texture.h"
 #include "effects/scene/Abstract01Effect.h"
 #include "effects/scene/FireEffect.h"
 #include "effects/scene/MetaballsEffect.h"
@@ -25,8 +23,10 @@
 #include "effects/scene/SceneStandardEffect.h"
 #include "effects/scene/SequenceEffect.h"
 #include "effects/scene/TelevisionEffect.h"
+#include "media/GLWindow.h"
+#include "media/Model.h"
+#include "media/Texture.h"
 #include "platform/GLSurface.h"
-#include "shell/GLWindow.h"
 
 // The 3DS scene of the scene tests, written by the same code.
 #include "../tests/scene/SceneFixture.cpp"
@@ -97,8 +97,8 @@ int main()
     }
     Texture* skin = demo.textures.insert("skin", std::make_unique<Texture>("skin", "data/scene\\skin.png"));
     skin->glName = solidTexture(256, 128, 255, 64);
-    Model* model = demo.models.insert("scene", std::make_unique<Model>(&demo, "scene", scenePath, "data/scene"));
-    if (!model->load()) {
+    Model* model = demo.models.insert("scene", std::make_unique<Model>("scene", scenePath, "data/scene"));
+    if (!model->load(demo.textures)) {
         return 1;
     }
     const char* frameNames[] = {"red", "green", "blue"};

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/MusicPlayer.h"
+#include "media/MusicPlayer.h"
 
 namespace {
 

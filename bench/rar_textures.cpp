@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "demo/DataSource.h"
-#include "demo/Texture.h"
 #include "libs/rararchive/ArchiveWriter.h"
+#include "media/DataSource.h"
+#include "media/Texture.h"
 #include "platform/GLSurface.h"
 #include "rar_samples.h"
 

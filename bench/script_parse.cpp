@@ -1,4 +1,4 @@
-// Parse time of a generated script with 10,000 effect declarations.
+// Parse and build time of a generated script with 10,000 effect declarations.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -47,7 +47,7 @@ int main()
         DemoSystem demo;
         const auto start = std::chrono::steady_clock::now();
         try {
-            ScriptParser().parse(script, demo);
+            demo.build(ScriptParser().parse(script));
         } catch (const ScriptError& error) {
             std::fprintf(stderr, "%s\n", error.what());
             return 1;
@@ -59,7 +59,7 @@ int main()
         }
         best = elapsed.count() < best ? elapsed.count() : best;
     }
-    std::printf("script of %d effects, %zu bytes: best of %d parses %.2f ms (%.2f us per effect)\n", effectCount,
+    std::printf("script of %d effects, %zu bytes: best of %d parses and builds %.2f ms (%.2f us per effect)\n", effectCount,
                 script.size(), repetitions, best, best * 1000.0 / effectCount);
     return 0;
 }

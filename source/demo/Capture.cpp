@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "demo/DemoSystem.h"
-#include "demo/ImageFiles.h"
-#include "shell/GLWindow.h"
-#include "shell/MusicPlayer.h"
+#include "media/GLWindow.h"
+#include "media/ImageFiles.h"
+#include "media/MusicPlayer.h"
 
 namespace {
 

@@ -5,16 +5,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
+#include <vector>
 
+#include "demo/EffectFactory.h"
 #include "demo/LoadingScreen.h"
+#include "media/GLWindow.h"
+#include "media/MusicPlayer.h"
 #include "platform/GLSurface.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowEvents.h"
 #include "script/ScriptError.h"
 #include "script/ScriptParser.h"
-#include "shell/GLWindow.h"
-#include "shell/MusicPlayer.h"
 
 namespace {
 
@@ -122,6 +125,11 @@ bool DemoSystem::findMultitexture()
     return found;
 }
 
+void DemoSystem::useLaunchDialog(std::function<std::optional<int>(GLWindow& window, std::string* error)> runner)
+{
+    window->runLaunchDialog = std::move(runner);
+}
+
 bool DemoSystem::init()
 {
     applyStartChoices();
@@ -172,7 +180,7 @@ bool DemoSystem::readScript()
     }
     const std::string text(reinterpret_cast<const char*>(data->data()), data->size);
     try {
-        parser->parse(text, *this);
+        build(parser->parse(text));
     } catch (const ScriptError& error) {
         showError("Script error", error.what());
         return false;
@@ -195,6 +203,42 @@ void DemoSystem::loadMusic()
         std::fprintf(stderr, "demoplayer: cannot play \"%s\": %s\n", musicFile.c_str(), reason.c_str());
         showError("VesperSystem", "Error while trying to load the tune \nor setting up the sound.");
     }
+}
+
+void DemoSystem::build(const ProductionScript& script)
+{
+    title = script.settings.title;
+    musicFile = script.settings.music;
+    length = script.settings.length;
+    start = script.settings.start;
+    std::vector<Texture*> declaredTextures;
+    for (const GraphicDeclaration& graphic : script.graphics) {
+        declaredTextures.push_back(textures.insert(graphic.name, std::make_unique<Texture>(graphic.name, graphic.file)));
+    }
+    std::vector<Model*> declaredModels;
+    for (const ModelDeclaration& model : script.models) {
+        declaredModels.push_back(
+            models.insert(model.name, std::make_unique<Model>(model.name, model.file, model.texturesPath)));
+    }
+    const DeclaredResources resources{declaredTextures, declaredModels};
+    for (const EffectDeclaration& effect : script.effects) {
+        effects.insert(effect.name, buildEffect(effect, *this, resources));
+    }
+}
+
+WindowSize DemoSystem::windowSize() const
+{
+    return {window->width, window->height};
+}
+
+Texture* DemoSystem::findTexture(const std::string& name) const
+{
+    return textures.find(name);
+}
+
+Model* DemoSystem::findModel(const std::string& name) const
+{
+    return models.find(name);
 }
 
 bool DemoSystem::load()
@@ -236,7 +280,7 @@ bool DemoSystem::load()
     writeLog("Beginning model loading...\n");
     for (const auto& [name, model] : models) {
         writeLog("     model :" + model->file + "\n");
-        if (!model->load()) {
+        if (!model->load(textures)) {
             return false;
         }
         loadingScreen->draw(progressOf(++loaded, total));

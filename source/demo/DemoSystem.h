@@ -5,30 +5,37 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "demo/DataSource.h"
-#include "demo/Model.h"
 #include "demo/RunOptions.h"
-#include "demo/Texture.h"
 #include "effects/Effect.h"
+#include "effects/Stage.h"
+#include "media/DataSource.h"
+#include "media/Model.h"
+#include "media/Texture.h"
 
 class MusicPlayer;
 class ScriptParser;
+struct ProductionScript;
 class GLWindow;
 class LoadingScreen;
 class FrameObserver;
 
-// The application object: load, play and shut down one production.
-class DemoSystem {
+// The application object: load, play and shut down one production. Its effects see it as
+// their stage.
+class DemoSystem : public Stage {
 public:
     explicit DemoSystem(RunOptions options = {});
-    ~DemoSystem();
+    ~DemoSystem() override;
     DemoSystem(const DemoSystem&) = delete;
     DemoSystem& operator=(const DemoSystem&) = delete;
 
+    // The launch dialog init shows unless options.noDialog; the front end provides it.
+    void useLaunchDialog(std::function<std::optional<int>(GLWindow& window, std::string* error)> runner);
     bool init();
     bool load();
     // The main loop; 0 when the demo ended or the user quit, 1 when it had to stop.
@@ -44,6 +51,14 @@ public:
 
     // One frame of the timeline; does nothing while paused.
     bool renderFrame();
+
+    // Takes the script's settings and makes its textures and models (not loaded yet) and its
+    // effects, in script order.
+    void build(const ProductionScript& script);
+
+    WindowSize windowSize() const override;
+    Texture* findTexture(const std::string& name) const override;
+    Model* findModel(const std::string& name) const override;
 
     std::unique_ptr<MusicPlayer> music;
     std::uint32_t currentTime = 0;

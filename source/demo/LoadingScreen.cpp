@@ -4,7 +4,7 @@
 
 #include "demo/DemoSystem.h"
 #include "effects/ScreenSpace.h"
-#include "shell/GLWindow.h"
+#include "media/GLWindow.h"
 
 namespace {
 

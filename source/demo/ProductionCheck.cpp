@@ -4,37 +4,18 @@
 #include <memory>
 #include <string>
 
-#include "demo/DataSource.h"
 #include "demo/DemoSystem.h"
+#include "media/DataSource.h"
+#include "media/GLWindow.h"
 #include "platform/GLSurface.h"
 #include "script/ScriptError.h"
 #include "script/ScriptParser.h"
-#include "shell/GLWindow.h"
 
 namespace {
-
-constexpr int checkWidth = 1024;
-constexpr int checkHeight = 768;
 
 void reportLine(const std::string& line)
 {
     std::fprintf(stderr, "%s\n", line.c_str());
-}
-
-// Offscreen effects make their capture textures while the script is read.
-std::unique_ptr<platform::GLSurface> createHiddenContext()
-{
-    platform::SurfaceOptions surfaceOptions;
-    surfaceOptions.title = "demoplayer --check";
-    surfaceOptions.width = checkWidth;
-    surfaceOptions.height = checkHeight;
-    surfaceOptions.hidden = true;
-    std::string error;
-    auto surface = platform::GLSurface::create(surfaceOptions, &error);
-    if (!surface) {
-        reportLine("Cannot create an offscreen GL context: " + error);
-    }
-    return surface;
 }
 
 bool readScript(std::string& scriptText)
@@ -49,10 +30,10 @@ bool readScript(std::string& scriptText)
     return true;
 }
 
-bool parseScript(const std::string& scriptText, DemoSystem& demo)
+bool parseScript(const std::string& scriptText, ProductionScript& script)
 {
     try {
-        ScriptParser().parse(scriptText, demo);
+        ScriptParser().parse(scriptText, script);
     } catch (const ScriptError& error) {
         reportLine(error.what());
         return false;
@@ -71,42 +52,46 @@ bool checkFile(const std::string& what, const std::string& path, bool useArchive
     return false;
 }
 
+// The declaration in force for each name, in name order: what a load would use.
+template <typename Declaration>
+std::map<std::string, const Declaration*> latestByName(const std::vector<Declaration>& declarations)
+{
+    std::map<std::string, const Declaration*> latest;
+    for (const Declaration& declaration : declarations) {
+        latest[declaration.name] = &declaration;
+    }
+    return latest;
+}
+
 // Reports every unreadable file, not just the first.
-bool checkFiles(const DemoSystem& demo)
+bool checkFiles(const ProductionScript& script)
 {
     const bool useArchive = archiveAvailable();
     bool allReadable = true;
-    for (const auto& [name, texture] : demo.textures) {
-        allReadable &= checkFile("texture '" + name + "'", texture->file, useArchive);
+    for (const auto& [name, graphic] : latestByName(script.graphics)) {
+        allReadable &= checkFile("texture '" + name + "'", graphic->file, useArchive);
     }
     // The 3DS reader always opens model files from the directory tree.
-    for (const auto& [name, model] : demo.models) {
+    for (const auto& [name, model] : latestByName(script.models)) {
         allReadable &= checkFile("model '" + name + "'", model->file, false);
     }
-    allReadable &= checkFile("music", demo.musicFile, useArchive);
+    allReadable &= checkFile("music", script.settings.music, useArchive);
     return allReadable;
 }
 
 } // namespace
 
-int checkProduction(const RunOptions& options)
+int checkProduction(const RunOptions&)
 {
     std::string scriptText;
     if (!readScript(scriptText)) {
         return 1;
     }
-    // Declared before the demo so that effects release their GL objects while it is current.
-    const auto surface = createHiddenContext();
-    if (!surface) {
+    ProductionScript script;
+    if (!parseScript(scriptText, script) || !checkFiles(script)) {
         return 1;
     }
-    DemoSystem demo(options);
-    demo.window->width = checkWidth;
-    demo.window->height = checkHeight;
-    if (!parseScript(scriptText, demo) || !checkFiles(demo)) {
-        return 1;
-    }
-    std::printf("OK: %zu textures, %zu models, %zu effects\n", demo.textures.size(), demo.models.size(),
-                demo.effects.size());
+    std::printf("OK: %zu textures, %zu models, %zu effects\n", latestByName(script.graphics).size(),
+                latestByName(script.models).size(), latestByName(script.effects).size());
     return 0;
 }

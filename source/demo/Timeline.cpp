@@ -5,8 +5,8 @@
 
 #include "demo/Capture.h"
 #include "demo/DemoSystem.h"
-#include "shell/GLWindow.h"
-#include "shell/MusicPlayer.h"
+#include "media/GLWindow.h"
+#include "media/MusicPlayer.h"
 
 void selectActive(std::uint32_t time, const EffectMap& effects, std::vector<Effect*>& active)
 {

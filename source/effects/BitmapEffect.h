@@ -3,15 +3,15 @@
 #include <cstdint>
 #include <string>
 
-#include "demo/Texture.h"
 #include "effects/Effect.h"
+#include "media/Texture.h"
 #include "script/Curve.h"
 
 // A texture on a flat, transparent square placed, scaled and rotated in the 3D scene.
 // The unscaled square spans -1 to 1 on both axes.
 class BitmapEffect : public Effect {
 public:
-    BitmapEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
+    BitmapEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
                  Texture* texture, Param x, Param y, Param z, Param width, Param height, Param angleX,
                  Param angleY, Param angleZ, Param alpha);
 

@@ -6,10 +6,10 @@
 
 #include "effects/ScreenSpace.h"
 
-BlurMotionEffect::BlurMotionEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end,
+BlurMotionEffect::BlurMotionEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
                                    std::int32_t layer, std::int32_t textureSizeX, std::int32_t textureSizeY,
                                    Param interval, float newAlpha)
-    : OffscreenEffect(owner, std::move(name), begin, end, layer, textureSizeX, textureSizeY),
+    : OffscreenEffect(stage, std::move(name), begin, end, layer, textureSizeX, textureSizeY),
       captureScene(newCapture()), captureTrail(newCapture()), newAlpha(newAlpha), interval(std::move(interval))
 {
 }
@@ -46,7 +46,7 @@ void BlurMotionEffect::render(std::uint32_t time)
     windowViewport.render(time);
     captureClear.render(time);
     {
-        const WindowSize window = currentWindowSize(owner);
+        const WindowSize window = stage->windowSize();
         ScreenSpace bracket(window.width, window.height);
         glEnable(GL_TEXTURE_2D);
         glLoadIdentity();

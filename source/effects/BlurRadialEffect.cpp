@@ -23,17 +23,17 @@ std::int32_t copyCount(float copies)
 
 } // namespace
 
-BlurRadialEffect::BlurRadialEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end,
+BlurRadialEffect::BlurRadialEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
                                    std::int32_t layer, std::int32_t textureSizeX, std::int32_t textureSizeY,
                                    Param times)
-    : OffscreenEffect(owner, std::move(name), begin, end, layer, textureSizeX, textureSizeY),
+    : OffscreenEffect(stage, std::move(name), begin, end, layer, textureSizeX, textureSizeY),
       capture(newCapture()), times(std::move(times))
 {
 }
 
 void BlurRadialEffect::render(std::uint32_t time)
 {
-    const WindowSize window = currentWindowSize(owner);
+    const WindowSize window = stage->windowSize();
     const float width = static_cast<float>(window.width);
     const float height = static_cast<float>(window.height);
     captureAndRestore(capture, time);

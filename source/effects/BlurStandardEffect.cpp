@@ -13,10 +13,10 @@ constexpr float CopyOpacity = 0.3f;
 
 } // namespace
 
-BlurStandardEffect::BlurStandardEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end,
+BlurStandardEffect::BlurStandardEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
                                        std::int32_t layer, std::int32_t textureSizeX, std::int32_t textureSizeY,
                                        Param times, Param displacement)
-    : OffscreenEffect(owner, std::move(name), begin, end, layer, textureSizeX, textureSizeY),
+    : OffscreenEffect(stage, std::move(name), begin, end, layer, textureSizeX, textureSizeY),
       capture(newCapture()), times(std::move(times)), displacement(std::move(displacement))
 {
 }
@@ -57,7 +57,7 @@ void BlurStandardEffect::render(std::uint32_t time)
     captureClear.render(time);
     glDisable(GL_SCISSOR_TEST);
 
-    const WindowSize window = currentWindowSize(owner);
+    const WindowSize window = stage->windowSize();
     ScreenSpace bracket(window.width, window.height);
     glEnable(GL_TEXTURE_2D);
     capture.bind();

@@ -26,11 +26,11 @@ float texStep(float cell, std::int32_t windowSize)
 
 } // namespace
 
-DistortionPixelizeEffect::DistortionPixelizeEffect(DemoSystem* owner, std::string name, std::int32_t begin,
+DistortionPixelizeEffect::DistortionPixelizeEffect(Stage* stage, std::string name, std::int32_t begin,
                                                    std::int32_t end, std::int32_t layer, std::int32_t textureSizeX,
                                                    std::int32_t textureSizeY, std::int32_t meshSizeX,
                                                    std::int32_t meshSizeY)
-    : OffscreenEffect(owner, std::move(name), begin, end, layer, textureSizeX, textureSizeY),
+    : OffscreenEffect(stage, std::move(name), begin, end, layer, textureSizeX, textureSizeY),
       capture(newCapture()), meshSizeX(countOf(meshSizeX)), meshSizeY(countOf(meshSizeY)),
       cellWidth(cellSize(windowViewport.width, this->meshSizeX)),
       cellHeight(cellSize(windowViewport.height, this->meshSizeY)), texStepS(texStep(cellWidth, windowViewport.width)),
@@ -42,7 +42,7 @@ void DistortionPixelizeEffect::render(std::uint32_t time)
 {
     glPushMatrix();
     captureAndRestore(capture, time);
-    const WindowSize window = currentWindowSize(owner);
+    const WindowSize window = stage->windowSize();
     {
         ScreenSpace bracket(window.width, window.height);
         glLoadIdentity();

@@ -19,12 +19,12 @@ std::size_t vertexCount(std::uint32_t numQuadsX, std::uint32_t numQuadsY)
 
 } // namespace
 
-DistortionStandardEffect::DistortionStandardEffect(DemoSystem* owner, std::string name, std::int32_t begin,
+DistortionStandardEffect::DistortionStandardEffect(Stage* stage, std::string name, std::int32_t begin,
                                                    std::int32_t end, std::int32_t layer, std::int32_t textureSizeX,
                                                    std::int32_t textureSizeY, std::int32_t numQuadsX,
                                                    std::int32_t numQuadsY, Param interval, float aspectRatio,
                                                    Param heightRange, Param horizontalRange, Param verticalRange)
-    : MeshDistortionEffect(owner, std::move(name), begin, end, layer, textureSizeX, textureSizeY, numQuadsX,
+    : MeshDistortionEffect(stage, std::move(name), begin, end, layer, textureSizeX, textureSizeY, numQuadsX,
                            numQuadsY, std::move(interval), aspectRatio),
       heightRange(std::move(heightRange)), horizontalRange(std::move(horizontalRange)),
       verticalRange(std::move(verticalRange)), heightOffsets(vertexCount(this->numQuadsX, this->numQuadsY)),

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-Effect::Effect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer)
-    : owner(owner), name(std::move(name)), begin(begin), end(end), layer(layer)
+Effect::Effect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer)
+    : stage(stage), name(std::move(name)), begin(begin), end(end), layer(layer)
 {
 }
 

@@ -3,15 +3,15 @@
 #include <cstdint>
 #include <string>
 
-#include "demo/NameLibrary.h"
+#include "media/NameLibrary.h"
 
-class DemoSystem;
+class Stage;
 
 // Everything on the timeline. prepare runs for every active effect before any renders,
 // finish after all have rendered.
 class Effect {
 public:
-    Effect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer);
+    Effect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer);
     virtual ~Effect() = default;
     Effect(const Effect&) = delete;
     Effect& operator=(const Effect&) = delete;
@@ -20,7 +20,8 @@ public:
     virtual void render(std::uint32_t time) = 0;
     virtual void finish(std::uint32_t time);
 
-    DemoSystem* owner;
+    // Not owned: the production playing the effect.
+    Stage* stage;
     std::string name;
     std::int32_t begin;
     std::int32_t end;

@@ -6,10 +6,10 @@
 
 #include "effects/ScreenSpace.h"
 
-FadeCrossfadeEffect::FadeCrossfadeEffect(DemoSystem* owner, std::string name, std::int32_t begin,
+FadeCrossfadeEffect::FadeCrossfadeEffect(Stage* stage, std::string name, std::int32_t begin,
                                          std::int32_t end, std::int32_t layer, std::int32_t textureSizeX,
                                          std::int32_t textureSizeY, Param alpha)
-    : OffscreenEffect(owner, std::move(name), begin, end, layer, textureSizeX, textureSizeY),
+    : OffscreenEffect(stage, std::move(name), begin, end, layer, textureSizeX, textureSizeY),
       captureBefore(newCapture()), captureAfter(newCapture()), alpha(std::move(alpha))
 {
 }
@@ -26,7 +26,7 @@ void FadeCrossfadeEffect::finish(std::uint32_t time)
     glPushMatrix();
     const float weight = alpha.valueAt(time);
     captureAndRestore(captureAfter, time);
-    const WindowSize window = currentWindowSize(owner);
+    const WindowSize window = stage->windowSize();
     const float width = static_cast<float>(window.width);
     const float height = static_cast<float>(window.height);
     {

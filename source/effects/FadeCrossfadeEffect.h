@@ -9,7 +9,7 @@
 // Mixes the picture drawn before it with the picture drawn after it; composites in finish.
 class FadeCrossfadeEffect : public OffscreenEffect {
 public:
-    FadeCrossfadeEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end,
+    FadeCrossfadeEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
                         std::int32_t layer, std::int32_t textureSizeX, std::int32_t textureSizeY, Param alpha);
 
     void render(std::uint32_t time) override;

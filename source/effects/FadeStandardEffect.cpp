@@ -6,16 +6,16 @@
 
 #include "effects/ScreenSpace.h"
 
-FadeStandardEffect::FadeStandardEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end,
+FadeStandardEffect::FadeStandardEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
                                        std::int32_t layer, Color fadeColor, Param alpha)
-    : Effect(owner, std::move(name), begin, end, layer), alpha(std::move(alpha)), fadeColor(fadeColor)
+    : Effect(stage, std::move(name), begin, end, layer), alpha(std::move(alpha)), fadeColor(fadeColor)
 {
 }
 
 void FadeStandardEffect::render(std::uint32_t time)
 {
     const float opacity = alpha.valueAt(time);
-    const WindowSize window = currentWindowSize(owner);
+    const WindowSize window = stage->windowSize();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);

@@ -4,11 +4,11 @@
 
 #include <utility>
 
-FramebufferClearEffect::FramebufferClearEffect(DemoSystem* owner, std::string name, std::int32_t begin,
+FramebufferClearEffect::FramebufferClearEffect(Stage* stage, std::string name, std::int32_t begin,
                                                std::int32_t end, std::int32_t layer, bool clearColor,
                                                bool clearStencil, bool clearDepth, Color colorValue,
                                                std::int32_t stencilValue, float depthValue)
-    : Effect(owner, std::move(name), begin, end, layer), clearColor(clearColor), clearStencil(clearStencil),
+    : Effect(stage, std::move(name), begin, end, layer), clearColor(clearColor), clearStencil(clearStencil),
       clearDepth(clearDepth), colorValue(colorValue), stencilValue(stencilValue), depthValue(depthValue)
 {
 }

@@ -9,7 +9,7 @@
 // Clears any of the colour, stencil and depth buffers.
 class FramebufferClearEffect : public Effect {
 public:
-    FramebufferClearEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end,
+    FramebufferClearEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
                            std::int32_t layer, bool clearColor, bool clearStencil, bool clearDepth,
                            Color colorValue, std::int32_t stencilValue, float depthValue);
 

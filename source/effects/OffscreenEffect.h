@@ -16,7 +16,7 @@ public:
     // Layer of sub-effects: never on the timeline.
     static constexpr std::int32_t SubEffectLayer = -1;
 
-    OffscreenEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
+    OffscreenEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
                     std::int32_t textureSizeX, std::int32_t textureSizeY);
 
     // Everything drawn after this in the frame lands in the capture region.

@@ -6,9 +6,9 @@
 
 #include "effects/Conversions.h"
 
-ScissorEffect::ScissorEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end,
+ScissorEffect::ScissorEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
                              std::int32_t layer, Param x, Param y, Param width, Param height)
-    : Effect(owner, std::move(name), begin, end, layer), x(std::move(x)), y(std::move(y)), width(std::move(width)),
+    : Effect(stage, std::move(name), begin, end, layer), x(std::move(x)), y(std::move(y)), width(std::move(width)),
       height(std::move(height))
 {
 }

@@ -4,9 +4,9 @@
 
 #include <utility>
 
-ScreenCapture::ScreenCapture(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end,
+ScreenCapture::ScreenCapture(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
                              std::int32_t layer, std::int32_t textureSizeX, std::int32_t textureSizeY)
-    : Effect(owner, std::move(name), begin, end, layer),
+    : Effect(stage, std::move(name), begin, end, layer),
       texture(std::make_unique<RenderTexture>(textureSizeX, textureSizeY))
 {
 }

@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "demo/RenderTexture.h"
 #include "effects/Effect.h"
+#include "media/RenderTexture.h"
 
 // Copies the capture region (the frame buffer from (0, 0), texture-sized) into its texture.
 class ScreenCapture : public Effect {
 public:
-    ScreenCapture(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
+    ScreenCapture(Stage* stage, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
                   std::int32_t textureSizeX, std::int32_t textureSizeY);
 
     void render(std::uint32_t time) override;

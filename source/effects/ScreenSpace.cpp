@@ -2,13 +2,6 @@
 
 #include <GL/gl.h>
 
-#include "demo/DemoSystem.h"
-#include "shell/GLWindow.h"
-
-WindowSize currentWindowSize(const DemoSystem* owner)
-{
-    return {owner->window->width, owner->window->height};
-}
 
 void openScreenSpace(int width, int height)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-class DemoSystem;
+#include "effects/Stage.h"
 
 // Corners of an axis-aligned quad: left/bottom and right/top.
 struct Rect {
@@ -9,13 +9,6 @@ struct Rect {
     float right;
     float top;
 };
-
-// The window's size as it is now; effects that draw over the whole window read it every frame.
-struct WindowSize {
-    int width;
-    int height;
-};
-WindowSize currentWindowSize(const DemoSystem* owner);
 
 // Orthographic projection of w x h pixels (origin bottom left) and an identity modelview,
 // both pushed so that the caller's matrices come back on close.

@@ -4,9 +4,9 @@
 
 #include <utility>
 
-StencilStatusEffect::StencilStatusEffect(DemoSystem* owner, std::string name, std::int32_t begin,
+StencilStatusEffect::StencilStatusEffect(Stage* stage, std::string name, std::int32_t begin,
                                          std::int32_t end, std::int32_t layer, bool scissor)
-    : Effect(owner, std::move(name), begin, end, layer), scissor(scissor)
+    : Effect(stage, std::move(name), begin, end, layer), scissor(scissor)
 {
 }
 

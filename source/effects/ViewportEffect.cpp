@@ -4,9 +4,9 @@
 
 #include <utility>
 
-ViewportEffect::ViewportEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end,
+ViewportEffect::ViewportEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
                                std::int32_t layer, std::int32_t width, std::int32_t height)
-    : Effect(owner, std::move(name), begin, end, layer), width(width), height(height)
+    : Effect(stage, std::move(name), begin, end, layer), width(width), height(height)
 {
 }
 

@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "demo/DemoSystem.h"
 #include "script/CurveReader.h"
 #include "script/ScriptTokenizer.h"
 
@@ -68,10 +67,10 @@ void DeclaredValues::readValue(ScriptTokenizer& tokenizer, std::size_t index)
         value = readParameterValue(tokenizer);
         break;
     case ValueKind::TextureName:
-        value = TextureName{tokenizer.readStringValue()};
+        value = TextureName{{tokenizer.readStringValue()}};
         break;
     case ValueKind::ModelName:
-        value = ModelName{tokenizer.readStringValue()};
+        value = ModelName{{tokenizer.readStringValue()}};
         break;
     case ValueKind::FrameList:
         std::get<std::vector<std::string>>(value).push_back(tokenizer.readStringValue());
@@ -79,14 +78,25 @@ void DeclaredValues::readValue(ScriptTokenizer& tokenizer, std::size_t index)
     }
 }
 
-void DeclaredValues::resolve(const DemoSystem& demo, const ScriptTokenizer& tokenizer, std::size_t position)
+void DeclaredValues::resolve(const DeclaredNames& names, const ScriptTokenizer& tokenizer, std::size_t position)
 {
     for (std::size_t index = 0; index < keys.size(); ++index) {
-        resolveValue(demo, tokenizer, position, index);
+        resolveValue(names, tokenizer, position, index);
     }
 }
 
 namespace {
+
+// False for a name nothing declared.
+bool findDeclaration(const DeclarationIndex& index, ResourceReference& reference)
+{
+    const auto found = index.find(reference.name);
+    if (found == index.end()) {
+        return false;
+    }
+    reference.declaration = found->second;
+    return true;
+}
 
 std::string rangeText(const KeySpec& spec)
 {
@@ -98,19 +108,17 @@ std::string rangeText(const KeySpec& spec)
 
 } // namespace
 
-void DeclaredValues::resolveValue(const DemoSystem& demo, const ScriptTokenizer& tokenizer, std::size_t position,
-                                  std::size_t index)
+void DeclaredValues::resolveValue(const DeclaredNames& names, const ScriptTokenizer& tokenizer,
+                                  std::size_t position, std::size_t index)
 {
     const KeySpec& spec = keys[index];
     Value& value = values[index];
     if (auto* texture = std::get_if<TextureName>(&value)) {
-        texture->texture = demo.textures.find(texture->name);
-        if (texture->texture == nullptr) {
+        if (!findDeclaration(names.graphics, *texture)) {
             tokenizer.failAt(position, "Unknown texture '" + texture->name + "'");
         }
     } else if (auto* model = std::get_if<ModelName>(&value)) {
-        model->model = demo.models.find(model->name);
-        if (model->model == nullptr) {
+        if (!findDeclaration(names.models, *model)) {
             tokenizer.failAt(position, "Unknown model '" + model->name + "'");
         }
     } else if (auto* number = std::get_if<std::int32_t>(&value)) {
@@ -156,14 +164,14 @@ const Param& DeclaredValues::param(std::string_view key) const
     return get<Param>(key);
 }
 
-Texture* DeclaredValues::texture(std::string_view key) const
+const ResourceReference& DeclaredValues::texture(std::string_view key) const
 {
-    return get<TextureName>(key).texture;
+    return get<TextureName>(key);
 }
 
-Model* DeclaredValues::model(std::string_view key) const
+const ResourceReference& DeclaredValues::model(std::string_view key) const
 {
-    return get<ModelName>(key).model;
+    return get<ModelName>(key);
 }
 
 const std::vector<std::string>& DeclaredValues::frames(std::string_view key) const

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,10 +13,22 @@
 #include "script/Color.h"
 #include "script/Curve.h"
 
-class DemoSystem;
-class Model;
 class ScriptTokenizer;
-class Texture;
+
+// A texture or model name as written, and the declaration it stands for: the index of the
+// last graphic (or model) declaration under that name before the effect closed.
+struct ResourceReference {
+    std::string name;
+    std::size_t declaration = 0;
+};
+
+// Names declared so far, each to the index of its latest declaration.
+using DeclarationIndex = std::map<std::string, std::size_t, std::less<>>;
+
+struct DeclaredNames {
+    DeclarationIndex graphics;
+    DeclarationIndex models;
+};
 
 enum class ValueKind { Int, Float, Bool, Colour, Param, TextureName, ModelName, FrameList };
 
@@ -35,34 +48,28 @@ public:
 
     // Tries the keys in their order and reads the value of the first that matches.
     bool readKey(ScriptTokenizer& tokenizer);
-    // Looks texture and model names up and checks integer ranges; errors carry the line of
-    // position, the declaration's closing brace.
-    void resolve(const DemoSystem& demo, const ScriptTokenizer& tokenizer, std::size_t position);
+    // Looks texture and model names up among the declarations so far and checks integer
+    // ranges; errors carry the line of position, the declaration's closing brace.
+    void resolve(const DeclaredNames& names, const ScriptTokenizer& tokenizer, std::size_t position);
 
     std::int32_t integer(std::string_view key) const;
     float real(std::string_view key) const;
     bool flag(std::string_view key) const;
     const Color& color(std::string_view key) const;
     const Param& param(std::string_view key) const;
-    Texture* texture(std::string_view key) const;
-    Model* model(std::string_view key) const;
+    const ResourceReference& texture(std::string_view key) const;
+    const ResourceReference& model(std::string_view key) const;
     const std::vector<std::string>& frames(std::string_view key) const;
 
 private:
-    struct TextureName {
-        std::string name;
-        Texture* texture = nullptr;
-    };
-    struct ModelName {
-        std::string name;
-        Model* model = nullptr;
-    };
+    struct TextureName : ResourceReference {};
+    struct ModelName : ResourceReference {};
     using Value = std::variant<std::int32_t, float, bool, Color, Param, TextureName, ModelName,
                                std::vector<std::string>>;
 
     static Value defaultValue(ValueKind kind);
     void readValue(ScriptTokenizer& tokenizer, std::size_t index);
-    void resolveValue(const DemoSystem& demo, const ScriptTokenizer& tokenizer, std::size_t position,
+    void resolveValue(const DeclaredNames& names, const ScriptTokenizer& tokenizer, std::size_t position,
                       std::size_t index);
     template <typename T>
     const T& get(std::string_view key) const;

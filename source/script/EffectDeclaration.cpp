@@ -1,11 +1,12 @@
 #include "script/EffectDeclaration.h"
 
 #include <string>
+#include <utility>
 
-#include "demo/DemoSystem.h"
 #include "script/DeclaredValues.h"
 #include "script/EffectTypes.h"
 #include "script/KeyLoop.h"
+#include "script/ProductionScript.h"
 #include "script/ScriptTokenizer.h"
 
 namespace {
@@ -19,11 +20,18 @@ std::string readTypeKeyword(ScriptTokenizer& tokenizer)
     return keyword;
 }
 
+// The base values every declaration gives before its type's keys.
+struct EffectHeader {
+    std::string name;
+    std::int32_t begin = 0;
+    std::int32_t end = 0;
+    std::int32_t layer = 0;
+};
+
 // Ends at the first token that is no header key; that token is left for the type's keys.
-EffectHeader readHeader(ScriptTokenizer& tokenizer, DemoSystem& demo)
+EffectHeader readHeader(ScriptTokenizer& tokenizer)
 {
     EffectHeader header;
-    header.owner = &demo;
     for (;;) {
         if (tokenizer.tryToken("name")) {
             header.name = tokenizer.readStringValue();
@@ -49,10 +57,10 @@ bool switchedOff(ScriptTokenizer& tokenizer)
 
 } // namespace
 
-void readEffectDeclaration(ScriptTokenizer& tokenizer, DemoSystem& demo)
+void readEffectDeclaration(ScriptTokenizer& tokenizer, const DeclaredNames& names, ProductionScript& script)
 {
     const std::string keyword = readTypeKeyword(tokenizer);
-    const EffectHeader header = readHeader(tokenizer, demo);
+    EffectHeader header = readHeader(tokenizer);
     const EffectType* type = findEffectType(keyword);
     if (type == nullptr) {
         // An unknown type with an empty body is accepted and creates nothing.
@@ -67,6 +75,7 @@ void readEffectDeclaration(ScriptTokenizer& tokenizer, DemoSystem& demo)
     if (switchedOff(tokenizer)) {
         return;
     }
-    values.resolve(demo, tokenizer, closingBrace);
-    demo.effects.insert(header.name, type->build(header, values));
+    values.resolve(names, tokenizer, closingBrace);
+    script.effects.push_back({type, std::move(header.name), header.begin, header.end, header.layer,
+                              std::move(values), tokenizer.lineNumberAt(closingBrace)});
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-class DemoSystem;
+struct ProductionScript;
+struct DeclaredNames;
 class ScriptTokenizer;
 
-// Reads one effect section, the cursor just behind the word effect, and enters its effect into
-// demo.effects unless a full stop after the closing brace switches it off.
-void readEffectDeclaration(ScriptTokenizer& tokenizer, DemoSystem& demo);
+// Reads one effect section, the cursor just behind the word effect, and appends its
+// declaration to script.effects unless a full stop after the closing brace switches it off.
+// Texture and model names are looked up among names, the resources declared so far.
+void readEffectDeclaration(ScriptTokenizer& tokenizer, const DeclaredNames& names, ProductionScript& script);

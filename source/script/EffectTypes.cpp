@@ -1,40 +1,10 @@
 #include "script/EffectTypes.h"
 
 #include <algorithm>
-#include <utility>
-
-#include "effects/BitmapBlurEffect.h"
-#include "effects/BitmapStandardEffect.h"
-#include "effects/BlurMotionEffect.h"
-#include "effects/BlurRadialEffect.h"
-#include "effects/BlurStandardEffect.h"
-#include "effects/DistortionPixelizeEffect.h"
-#include "effects/DistortionStandardEffect.h"
-#include "effects/DistortionWaterEffect.h"
-#include "effects/FadeCrossfadeEffect.h"
-#include "effects/FadeStandardEffect.h"
-#include "effects/FramebufferClearEffect.h"
-#include "effects/ScissorEffect.h"
-#include "effects/StencilStatusEffect.h"
-#include "effects/ViewportEffect.h"
-#include "effects/scene/Abstract01Effect.h"
-#include "effects/scene/FireEffect.h"
-#include "effects/scene/MetaballsEffect.h"
-#include "effects/scene/ParticleExpansionEffect.h"
-#include "effects/scene/SceneStandardEffect.h"
-#include "effects/scene/SequenceEffect.h"
-#include "effects/scene/TelevisionEffect.h"
 
 namespace {
 
 using K = ValueKind;
-
-template <typename EffectClass, typename... Values>
-std::unique_ptr<Effect> make(const EffectHeader& header, Values&&... values)
-{
-    return std::make_unique<EffectClass>(header.owner, header.name, header.begin, header.end, header.layer,
-                                         std::forward<Values>(values)...);
-}
 
 // Offscreen effects draw into a capture region of this size; an empty one has nothing to copy.
 constexpr KeySpec textureSizeX{"textureSizeX", K::Int, 1};
@@ -92,101 +62,37 @@ constexpr KeySpec metaballsKeys[] = {{"a", K::Int}};
 constexpr KeySpec intervalKeys[] = {{"interval", K::Param}};
 constexpr KeySpec particleExpansionKeys[] = {{"texture", K::TextureName}, {"interval", K::Param}};
 
-using H = EffectHeader;
-using V = DeclaredValues;
-
 // In the order the keywords are compared.
 const EffectType types[] = {
-    {"framebuffer_clear", framebufferClearKeys,
-     [](const H& h, const V& v) {
-         return make<FramebufferClearEffect>(h, v.flag("clearColor"), v.flag("clearStencil"), v.flag("clearDepth"),
-                                             v.color("colorValue"), v.integer("stencilValue"),
-                                             static_cast<float>(v.integer("depthValue")));
-     }},
-    {"fade_standard", fadeStandardKeys,
-     [](const H& h, const V& v) { return make<FadeStandardEffect>(h, v.color("fadeColor"), v.param("alpha")); }},
-    {"fade_crossfade", fadeCrossfadeKeys,
-     [](const H& h, const V& v) {
-         return make<FadeCrossfadeEffect>(h, v.integer("textureSizeX"), v.integer("textureSizeY"), v.param("alpha"));
-     }},
-    {"distortion_standard", distortionStandardKeys,
-     [](const H& h, const V& v) {
-         return make<DistortionStandardEffect>(h, v.integer("textureSizeX"), v.integer("textureSizeY"),
-                                               v.integer("numQuadsX"), v.integer("numQuadsY"), v.param("interval"),
-                                               v.real("aspectRatio"), v.param("heightRange"),
-                                               v.param("horizontalRange"), v.param("verticalRange"));
-     }},
-    {"distortion_pixelize", distortionPixelizeKeys,
-     [](const H& h, const V& v) {
-         return make<DistortionPixelizeEffect>(h, v.integer("textureSizeX"), v.integer("textureSizeY"),
-                                               v.integer("meshSizeX"), v.integer("meshSizeY"));
-     }},
-    {"distortion_water", distortionWaterKeys,
-     [](const H& h, const V& v) {
-         return make<DistortionWaterEffect>(h, v.integer("textureSizeX"), v.integer("textureSizeY"),
-                                            v.integer("numQuadsX"), v.integer("numQuadsY"), v.param("numGenerators"),
-                                            v.param("generatorsHeight"), v.param("damping"), v.param("interval"),
-                                            v.real("aspectRatio"));
-     }},
-    {"blur_standard", blurStandardKeys,
-     [](const H& h, const V& v) {
-         return make<BlurStandardEffect>(h, v.integer("textureSizeX"), v.integer("textureSizeY"), v.param("times"),
-                                         v.param("displacement"));
-     }},
-    {"blur_radial", blurRadialKeys,
-     [](const H& h, const V& v) {
-         return make<BlurRadialEffect>(h, v.integer("textureSizeX"), v.integer("textureSizeY"), v.param("times"));
-     }},
-    {"blur_motion", blurMotionKeys,
-     [](const H& h, const V& v) {
-         return make<BlurMotionEffect>(h, v.integer("textureSizeX"), v.integer("textureSizeY"), v.param("interval"),
-                                       v.real("newAlpha"));
-     }},
-    {"bitmap_standard", bitmapStandardKeys,
-     [](const H& h, const V& v) {
-         return make<BitmapStandardEffect>(h, v.texture("texture"), v.param("x"), v.param("y"), v.param("z"),
-                                           v.param("width"), v.param("height"), v.param("angleX"),
-                                           v.param("angleY"), v.param("angleZ"), v.param("alpha"));
-     }},
-    {"bitmap_blur", bitmapBlurKeys,
-     [](const H& h, const V& v) {
-         return make<BitmapBlurEffect>(h, v.texture("texture"), v.param("x"), v.param("y"), v.param("z"),
-                                       v.param("width"), v.param("height"), v.param("angleX"), v.param("angleY"),
-                                       v.param("angleZ"), v.param("alpha"), v.param("times"),
-                                       v.param("displacementX"), v.param("displacementY"));
-     }},
-    {"scissor", scissorKeys,
-     [](const H& h, const V& v) {
-         return make<ScissorEffect>(h, v.param("x"), v.param("y"), v.param("width"), v.param("height"));
-     }},
-    {"stencil_status", stencilStatusKeys,
-     [](const H& h, const V& v) { return make<StencilStatusEffect>(h, v.flag("scissor")); }},
-    {"scene_standard", sceneStandardKeys,
-     [](const H& h, const V& v) {
-         return make<SceneStandardEffect>(h, v.model("model"), v.flag("lighting"), v.flag("wireframe"),
-                                          v.color("wireColor"));
-     }},
-    {"viewport", viewportKeys,
-     [](const H& h, const V& v) { return make<ViewportEffect>(h, v.integer("width"), v.integer("height")); }},
-    {"television", televisionKeys,
-     [](const H& h, const V& v) { return make<TelevisionEffect>(h, v.param("alpha")); }},
-    {"sequence", sequenceKeys,
-     [](const H& h, const V& v) {
-         return make<SequenceEffect>(h, v.param("x"), v.param("y"), v.param("z"), v.param("width"),
-                                     v.param("height"), v.param("angleX"), v.param("angleY"), v.param("angleZ"),
-                                     v.param("alpha"), v.param("interval"), v.frames("frame"));
-     }},
-    {"metaballs", metaballsKeys, [](const H& h, const V&) { return make<MetaballsEffect>(h); }},
-    {"fire", intervalKeys, [](const H& h, const V& v) { return make<FireEffect>(h, v.param("interval")); }},
-    {"abstract01", intervalKeys,
-     [](const H& h, const V& v) { return make<Abstract01Effect>(h, v.param("interval")); }},
-    {"particle_expansion", particleExpansionKeys,
-     [](const H& h, const V& v) {
-         return make<ParticleExpansionEffect>(h, v.texture("texture"), v.param("interval"));
-     }},
+    {"framebuffer_clear", framebufferClearKeys},
+    {"fade_standard", fadeStandardKeys},
+    {"fade_crossfade", fadeCrossfadeKeys},
+    {"distortion_standard", distortionStandardKeys},
+    {"distortion_pixelize", distortionPixelizeKeys},
+    {"distortion_water", distortionWaterKeys},
+    {"blur_standard", blurStandardKeys},
+    {"blur_radial", blurRadialKeys},
+    {"blur_motion", blurMotionKeys},
+    {"bitmap_standard", bitmapStandardKeys},
+    {"bitmap_blur", bitmapBlurKeys},
+    {"scissor", scissorKeys},
+    {"stencil_status", stencilStatusKeys},
+    {"scene_standard", sceneStandardKeys},
+    {"viewport", viewportKeys},
+    {"television", televisionKeys},
+    {"sequence", sequenceKeys},
+    {"metaballs", metaballsKeys},
+    {"fire", intervalKeys},
+    {"abstract01", intervalKeys},
+    {"particle_expansion", particleExpansionKeys},
 };
 
 } // namespace
+
+std::span<const EffectType> effectTypes()
+{
+    return types;
+}
 
 const EffectType* findEffectType(std::string_view keyword)
 {

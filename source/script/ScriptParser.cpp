@@ -1,10 +1,10 @@
 #include "script/ScriptParser.h"
 
 #include <initializer_list>
-#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "demo/DemoSystem.h"
 #include "script/EffectDeclaration.h"
 #include "script/KeyLoop.h"
 #include "script/ScriptTokenizer.h"
@@ -12,20 +12,20 @@
 namespace {
 
 // Settings take effect key by key, so an error keeps the keys read before it.
-void readSettings(ScriptTokenizer& tokenizer, DemoSystem& demo)
+void readSettings(ScriptTokenizer& tokenizer, ScriptSettings& settings)
 {
     tokenizer.expectToken("{");
     readKeyLoop(
         tokenizer,
         [&] {
             if (tokenizer.tryToken("title")) {
-                demo.title = tokenizer.readStringValue();
+                settings.title = tokenizer.readStringValue();
             } else if (tokenizer.tryToken("music")) {
-                demo.musicFile = tokenizer.readStringValue();
+                settings.music = tokenizer.readStringValue();
             } else if (tokenizer.tryToken("length")) {
-                demo.length = tokenizer.readIntValue();
+                settings.length = tokenizer.readIntValue();
             } else if (tokenizer.tryToken("start")) {
-                demo.start = tokenizer.readIntValue();
+                settings.start = tokenizer.readIntValue();
             } else {
                 return false;
             }
@@ -58,37 +58,50 @@ void readResourceKeys(ScriptTokenizer& tokenizer, std::initializer_list<StringKe
 }
 
 // Resources are stored only once their block is complete.
-void readGraphic(ScriptTokenizer& tokenizer, DemoSystem& demo)
+template <typename Declaration>
+void store(Declaration declaration, std::vector<Declaration>& declarations, DeclarationIndex& index)
 {
-    std::string name;
-    std::string file;
-    readResourceKeys(tokenizer, {{"name", &name}, {"file", &file}});
-    demo.textures.insert(name, std::make_unique<Texture>(name, file));
+    index[declaration.name] = declarations.size();
+    declarations.push_back(std::move(declaration));
 }
 
-void readModel(ScriptTokenizer& tokenizer, DemoSystem& demo)
+void readGraphic(ScriptTokenizer& tokenizer, ProductionScript& script, DeclaredNames& names)
 {
-    std::string name;
-    std::string file;
-    std::string texturesPath;
-    readResourceKeys(tokenizer, {{"name", &name}, {"file", &file}, {"texturesPath", &texturesPath}});
-    demo.models.insert(name, std::make_unique<Model>(&demo, name, file, texturesPath));
+    GraphicDeclaration graphic;
+    readResourceKeys(tokenizer, {{"name", &graphic.name}, {"file", &graphic.file}});
+    store(std::move(graphic), script.graphics, names.graphics);
+}
+
+void readModel(ScriptTokenizer& tokenizer, ProductionScript& script, DeclaredNames& names)
+{
+    ModelDeclaration model;
+    readResourceKeys(tokenizer,
+                     {{"name", &model.name}, {"file", &model.file}, {"texturesPath", &model.texturesPath}});
+    store(std::move(model), script.models, names.models);
 }
 
 } // namespace
 
-void ScriptParser::parse(const std::string& scriptText, DemoSystem& target)
+ProductionScript ScriptParser::parse(const std::string& scriptText)
+{
+    ProductionScript script;
+    parse(scriptText, script);
+    return script;
+}
+
+void ScriptParser::parse(const std::string& scriptText, ProductionScript& script)
 {
     ScriptTokenizer tokenizer(scriptText);
+    DeclaredNames names;
     while (!tokenizer.atEnd()) {
         if (tokenizer.tryToken("settings")) {
-            readSettings(tokenizer, target);
+            readSettings(tokenizer, script.settings);
         } else if (tokenizer.tryToken("graphic")) {
-            readGraphic(tokenizer, target);
+            readGraphic(tokenizer, script, names);
         } else if (tokenizer.tryToken("model")) {
-            readModel(tokenizer, target);
+            readModel(tokenizer, script, names);
         } else if (tokenizer.tryToken("effect")) {
-            readEffectDeclaration(tokenizer, target);
+            readEffectDeclaration(tokenizer, names, script);
         } else if (tokenizer.tryToken("#")) {
             tokenizer.skipComment();
         } else {

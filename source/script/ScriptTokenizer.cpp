@@ -41,8 +41,18 @@ int ScriptTokenizer::lineNumber() const
 
 int ScriptTokenizer::lineNumberAt(std::size_t position) const
 {
-    const auto last = text.begin() + static_cast<std::ptrdiff_t>(std::min(position, text.size()));
-    return 1 + static_cast<int>(std::count(text.begin(), last, '\n'));
+    position = std::min(position, text.size());
+    // Declarations ask in ascending order, so counting on from the last answer keeps a whole
+    // script linear.
+    if (position < countedTo) {
+        countedTo = 0;
+        lineFeedsBefore = 0;
+    }
+    const auto from = text.begin() + static_cast<std::ptrdiff_t>(countedTo);
+    const auto to = text.begin() + static_cast<std::ptrdiff_t>(position);
+    lineFeedsBefore += static_cast<int>(std::count(from, to, '\n'));
+    countedTo = position;
+    return 1 + lineFeedsBefore;
 }
 
 void ScriptTokenizer::fail(const std::string& message) const

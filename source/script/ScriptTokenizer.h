@@ -9,7 +9,7 @@
 
 // The reading layer under the script parser. The parser asks whether the next token equals a
 // literal; a "no" leaves the cursor where the token starts, so the next question sees it again.
-// Line numbers are counted only when an error is raised.
+// Line numbers are counted only when an error is raised or a declaration closes.
 class ScriptTokenizer {
 public:
     // CR LF pairs read as a single LF; a lone CR is an ordinary character.
@@ -59,4 +59,7 @@ private:
 
     std::string text;
     std::size_t cursor = 0;
+    // Where lineNumberAt last counted to, and the line feeds before that point.
+    mutable std::size_t countedTo = 0;
+    mutable int lineFeedsBefore = 0;
 };

@@ -1,6 +1,6 @@
 #include "shell/LaunchDialog.h"
 
-#include "shell/GLWindow.h"
+#include "media/GLWindow.h"
 
 namespace {
 

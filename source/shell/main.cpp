@@ -12,6 +12,7 @@
 #include "platform/DialogView.h"
 #include "platform/GLSurface.h"
 #include "shell/CommandLine.h"
+#include "shell/LaunchDialog.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ int play(const RunOptions& options)
     int result = ExitFailure;
     {
         DemoSystem demo(options);
+        demo.useLaunchDialog(runLaunchDialog);
         if (demo.init()) {
             result = demo.run();
             demo.shutdown();

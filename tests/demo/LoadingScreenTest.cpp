@@ -2,7 +2,7 @@
 
 #include "demo/DemoSystem.h"
 #include "demo/LoadingScreen.h"
-#include "shell/GLWindow.h"
+#include "media/GLWindow.h"
 
 namespace {
 

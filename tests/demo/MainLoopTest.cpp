@@ -3,9 +3,9 @@
 
 #include <vector>
 
+#include "media/GLWindow.h"
+#include "media/MusicPlayer.h"
 #include "platform/WindowEvents.h"
-#include "shell/GLWindow.h"
-#include "shell/MusicPlayer.h"
 #include "support/LoadedProduction.h"
 
 namespace {

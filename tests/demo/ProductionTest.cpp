@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "demo/LoadingScreen.h"
-#include "shell/GLWindow.h"
+#include "media/GLWindow.h"
 #include "support/GLTestContext.h"
 #include "support/LoadedProduction.h"
 #include "support/ProductionFiles.h"

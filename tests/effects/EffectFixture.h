@@ -11,8 +11,8 @@
 
 #include "demo/DemoSystem.h"
 #include "effects/Random.h"
+#include "media/GLWindow.h"
 #include "script/Curve.h"
-#include "shell/GLWindow.h"
 #include "support/GLTestContext.h"
 
 using Rgb = GLTestContext::Rgb;

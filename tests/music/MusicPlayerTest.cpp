@@ -11,8 +11,8 @@
 
 #include "MusicTestSupport.h"
 #include "TinyMod.h"
+#include "media/MusicPlayer.h"
 #include "platform/SoundDecoder.h"
-#include "shell/MusicPlayer.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "MusicTestSupport.h"
+#include "media/MusicPlayer.h"
 #include "platform/Tune.h"
-#include "shell/MusicPlayer.h"
 
 namespace {
 

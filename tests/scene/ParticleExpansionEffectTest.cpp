@@ -4,9 +4,9 @@
 #include <array>
 #include <cmath>
 
-#include "demo/Texture.h"
 #include "effects/EffectFixture.h"
 #include "effects/scene/ParticleExpansionEffect.h"
+#include "media/Texture.h"
 #include "scene/DemoRandom.h"
 
 namespace {

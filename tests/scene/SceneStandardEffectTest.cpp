@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "demo/Model.h"
-#include "demo/Texture.h"
 #include "effects/EffectFixture.h"
 #include "effects/scene/SceneStandardEffect.h"
+#include "media/Model.h"
+#include "media/Texture.h"
 #include "scene/SceneFixture.h"
 
 namespace {
@@ -41,8 +41,8 @@ protected:
                                          static_cast<std::uint8_t>(skinTexel[2]), 255});
         }
         skin->glName = makeTexture(2, 2, texels);
-        model = demo.models.insert("scene", std::make_unique<Model>(&demo, "scene", path, "data/scene"));
-        if (!model->load()) {
+        model = demo.models.insert("scene", std::make_unique<Model>("scene", path, "data/scene"));
+        if (!model->load(demo.textures)) {
             throw std::runtime_error("cannot load " + path);
         }
     }

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "demo/Texture.h"
 #include "effects/EffectFixture.h"
 #include "effects/scene/SequenceEffect.h"
+#include "media/Texture.h"
 
 namespace {
 

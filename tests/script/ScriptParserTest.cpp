@@ -3,17 +3,17 @@
 #include <ostream>
 #include <string>
 
-#include "demo/DemoSystem.h"
+#include "script/EffectTypes.h"
 #include "script/ScriptError.h"
 #include "script/ScriptParser.h"
 
 namespace {
 
-// The error text of parsing script into demo, or "" when it parses.
-std::string parseError(const std::string& script, DemoSystem& demo)
+// The error text of parsing script into parsed, or "" when it parses.
+std::string parseError(const std::string& script, ProductionScript& parsed)
 {
     try {
-        ScriptParser().parse(script, demo);
+        ScriptParser().parse(script, parsed);
     } catch (const ScriptError& error) {
         return error.what();
     }
@@ -22,8 +22,8 @@ std::string parseError(const std::string& script, DemoSystem& demo)
 
 std::string parseError(const std::string& script)
 {
-    DemoSystem demo;
-    return parseError(script, demo);
+    ProductionScript parsed;
+    return parseError(script, parsed);
 }
 
 struct ErrorCase {
@@ -113,64 +113,108 @@ INSTANTIATE_TEST_SUITE_P(Messages, ScriptErrorTest, testing::ValuesIn(errorCases
 TEST(ScriptParserTest, BlanksAndCommentsDeclareNothing)
 {
     for (const std::string script : {"", " \n\t\n", "# only a comment", "settings { }\n# last line, no line feed"}) {
-        DemoSystem demo;
-        EXPECT_EQ(parseError(script, demo), "") << script;
-        EXPECT_TRUE(demo.textures.empty());
-        EXPECT_TRUE(demo.models.empty());
-        EXPECT_TRUE(demo.effects.empty());
-        EXPECT_EQ(demo.title, "");
+        ProductionScript parsed;
+        EXPECT_EQ(parseError(script, parsed), "") << script;
+        EXPECT_TRUE(parsed.graphics.empty());
+        EXPECT_TRUE(parsed.models.empty());
+        EXPECT_TRUE(parsed.effects.empty());
+        EXPECT_EQ(parsed.settings.title, "");
     }
 }
 
 TEST(ScriptParserTest, ReadsSettingsKeyByKey)
 {
-    DemoSystem demo;
+    ProductionScript parsed;
     ASSERT_EQ(parseError("# intro\n"
                          "settings { title = \"Sample\" music = \"data/music/theme.mp3\" length = 1000 # note\n"
                          " length = 180000 start = -250 }\n"
                          "settings { title = \"Second\" }",
-                         demo),
+                         parsed),
               "");
-    EXPECT_EQ(demo.title, "Second");
-    EXPECT_EQ(demo.musicFile, "data/music/theme.mp3");
-    EXPECT_EQ(demo.length, 180000);
-    EXPECT_EQ(demo.start, -250);
+    EXPECT_EQ(parsed.settings.title, "Second");
+    EXPECT_EQ(parsed.settings.music, "data/music/theme.mp3");
+    EXPECT_EQ(parsed.settings.length, 180000);
+    EXPECT_EQ(parsed.settings.start, -250);
 }
 
-TEST(ScriptParserTest, ResourcesAreStoredAtTheirClosingBraceAndReplacedByName)
+TEST(ScriptParserTest, ResourcesAreStoredAtTheirClosingBraceInScriptOrder)
 {
-    DemoSystem demo;
+    ProductionScript parsed;
     ASSERT_EQ(parseError("graphic { name = \"logo\" file = \"first.jpg\" }\n"
                          "graphic { file = \"unnamed.png\" }\n"
                          "graphic { file = \"second.jpg\" name = \"logo\" }\n"
                          "model { name = \"ship\" file = \"data/ship.3ds\" texturesPath = \"data/maps\" }",
-                         demo),
+                         parsed),
               "");
-    ASSERT_EQ(demo.textures.size(), 2u);
-    EXPECT_EQ(demo.textures.find("logo")->file, "second.jpg");
-    EXPECT_EQ(demo.textures.find("logo")->name, "logo");
-    EXPECT_EQ(demo.textures.find("")->file, "unnamed.png");
-    const Model* ship = demo.models.find("ship");
-    ASSERT_NE(ship, nullptr);
-    EXPECT_EQ(ship->owner, &demo);
-    EXPECT_EQ(ship->file, "data/ship.3ds");
-    EXPECT_EQ(ship->texturesPath, "data/maps");
+    ASSERT_EQ(parsed.graphics.size(), 3u);
+    EXPECT_EQ(parsed.graphics[0].name, "logo");
+    EXPECT_EQ(parsed.graphics[0].file, "first.jpg");
+    EXPECT_EQ(parsed.graphics[1].name, "");
+    EXPECT_EQ(parsed.graphics[1].file, "unnamed.png");
+    EXPECT_EQ(parsed.graphics[2].name, "logo");
+    EXPECT_EQ(parsed.graphics[2].file, "second.jpg");
+    ASSERT_EQ(parsed.models.size(), 1u);
+    EXPECT_EQ(parsed.models[0].name, "ship");
+    EXPECT_EQ(parsed.models[0].file, "data/ship.3ds");
+    EXPECT_EQ(parsed.models[0].texturesPath, "data/maps");
+}
+
+// Names refer to the declaration in force where the effect closed, so a graphic declared
+// again later under the same name does not change what an earlier effect shows.
+TEST(ScriptParserTest, EffectsKeepTheirOrderTimingValuesAndLines)
+{
+    ProductionScript parsed;
+    ASSERT_EQ(parseError("graphic { name = \"logo\" file = \"first.jpg\" }\n"
+                         "model { name = \"ship\" file = \"ship.3ds\" }\n"
+                         "effect ( \"bitmap_standard\" ) { name = \"b\" begin = 10 end = 20 layer = 3\n"
+                         "  texture = \"logo\" x = 1.5\n"
+                         "}\n"
+                         "graphic { name = \"logo\" file = \"second.jpg\" }\n"
+                         "effect ( \"viewport\" ) { name = \"off\" width = 1 } .\n"
+                         "effect ( \"scene_standard\" ) { name = \"a\" model = \"ship\" lighting = true }\n"
+                         "effect ( \"particle_expansion\" ) { name = \"p\" texture = \"logo\" }",
+                         parsed),
+              "");
+    ASSERT_EQ(parsed.effects.size(), 3u);
+    const EffectDeclaration& bitmap = parsed.effects[0];
+    EXPECT_EQ(bitmap.type, findEffectType("bitmap_standard"));
+    EXPECT_EQ(bitmap.name, "b");
+    EXPECT_EQ(bitmap.begin, 10);
+    EXPECT_EQ(bitmap.end, 20);
+    EXPECT_EQ(bitmap.layer, 3);
+    EXPECT_EQ(bitmap.closingBraceLine, 5);
+    EXPECT_EQ(bitmap.values.texture("texture").name, "logo");
+    EXPECT_EQ(bitmap.values.texture("texture").declaration, 0u);
+    EXPECT_EQ(bitmap.values.param("x").valueAt(0), 1.5f);
+
+    const EffectDeclaration& scene = parsed.effects[1];
+    EXPECT_EQ(scene.type, findEffectType("scene_standard"));
+    EXPECT_EQ(scene.name, "a");
+    EXPECT_EQ(scene.closingBraceLine, 8);
+    EXPECT_EQ(scene.values.model("model").declaration, 0u);
+    EXPECT_TRUE(scene.values.flag("lighting"));
+    EXPECT_FALSE(scene.values.flag("wireframe"));
+
+    EXPECT_EQ(parsed.effects[2].name, "p");
+    EXPECT_EQ(parsed.effects[2].closingBraceLine, 9);
+    EXPECT_EQ(parsed.effects[2].values.texture("texture").declaration, 1u);
 }
 
 TEST(ScriptParserTest, AnErrorKeepsWhatWasStoredBeforeIt)
 {
-    DemoSystem demo;
+    ProductionScript parsed;
     EXPECT_EQ(parseError("graphic { name = \"kept\" file = \"k.png\" }\n"
                          "settings { title = \"t\" length = 5 bogus = 1 }",
-                         demo),
+                         parsed),
               "Line 2: Error while parsing settings");
-    EXPECT_NE(demo.textures.find("kept"), nullptr);
-    EXPECT_EQ(demo.title, "t");
-    EXPECT_EQ(demo.length, 5);
+    ASSERT_EQ(parsed.graphics.size(), 1u);
+    EXPECT_EQ(parsed.graphics[0].name, "kept");
+    EXPECT_EQ(parsed.settings.title, "t");
+    EXPECT_EQ(parsed.settings.length, 5);
 
-    DemoSystem half;
+    ProductionScript half;
     EXPECT_NE(parseError("graphic { name = \"lost\" file = \"l.png\" bogus }", half), "");
-    EXPECT_TRUE(half.textures.empty());
+    EXPECT_TRUE(half.graphics.empty());
 }
 
 } // namespace

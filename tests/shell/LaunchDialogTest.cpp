@@ -3,7 +3,7 @@
 #include <map>
 #include <optional>
 
-#include "shell/GLWindow.h"
+#include "media/GLWindow.h"
 #include "shell/LaunchDialog.h"
 
 namespace {

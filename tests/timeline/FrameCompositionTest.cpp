@@ -10,10 +10,10 @@
 #include "demo/Capture.h"
 #include "demo/DemoSystem.h"
 #include "demo/Timeline.h"
-#include "script/ScriptParser.h"
-#include "shell/GLWindow.h"
-#include "shell/MusicPlayer.h"
+#include "media/GLWindow.h"
+#include "media/MusicPlayer.h"
 #include "support/GLTestContext.h"
+#include "support/ScriptBuild.h"
 
 namespace {
 
@@ -63,14 +63,14 @@ const GLTestContext::Rgb green = {0, 255, 0};
 TEST_F(FrameCompositionTest, AClearUnderAScissorRectangleTouchesOnlyTheRectangle)
 {
     // Name order is the reverse of layer order, so only the sort puts them right.
-    ScriptParser().parse(
+    ASSERT_EQ(buildScript(
         "effect ( \"framebuffer_clear\" ) { name = \"d\" begin = 0 end = 10 layer = 0\n"
         "  clearColor = true colorValue = ( 0, 0, 0 ) }\n"
         "effect ( \"scissor\" ) { name = \"c\" begin = 0 end = 10 layer = 1 x = 8 y = 4 width = 16 height = 8.9 }\n"
         "effect ( \"framebuffer_clear\" ) { name = \"b\" begin = 0 end = 10 layer = 2\n"
         "  clearColor = true colorValue = ( 1, 0, 0 ) }\n"
         "effect ( \"stencil_status\" ) { name = \"a\" begin = 0 end = 10 layer = 3 scissor = false }\n",
-        demo);
+        demo), "");
     PixelObserver observer(context, 8, 4);
     demo.frameObserver = &observer;
     ASSERT_TRUE(demo.renderFrame());
@@ -96,9 +96,9 @@ TEST_F(FrameCompositionTest, AClearUnderAScissorRectangleTouchesOnlyTheRectangle
 
 TEST_F(FrameCompositionTest, APausedFrameDrawsNothingAndKeepsItsTime)
 {
-    ScriptParser().parse("effect ( \"framebuffer_clear\" ) { name = \"clear\" begin = 0 end = 10 layer = 0\n"
+    ASSERT_EQ(buildScript("effect ( \"framebuffer_clear\" ) { name = \"clear\" begin = 0 end = 10 layer = 0\n"
                          "  clearColor = true colorValue = ( 1, 0, 0 ) }",
-                         demo);
+                         demo), "");
     glClearColor(0.0f, 1.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     demo.currentTime = 77;
@@ -114,10 +114,10 @@ TEST_F(FrameCompositionTest, APausedFrameDrawsNothingAndKeepsItsTime)
 
 TEST_F(FrameCompositionTest, ViewportEffectsSetTheViewportForWhatFollows)
 {
-    ScriptParser().parse("effect ( \"viewport\" ) { name = \"small\" begin = 0 end = 0 width = 20 height = 10 }\n"
+    ASSERT_EQ(buildScript("effect ( \"viewport\" ) { name = \"small\" begin = 0 end = 0 width = 20 height = 10 }\n"
                          "effect ( \"viewport\" ) { name = \"full\" begin = 1 end = 1 width = 64 height = 48 }\n"
                          "effect ( \"viewport\" ) { name = \"negative\" begin = 2 end = 2 width = -5 height = 10 }\n",
-                         demo);
+                         demo), "");
     struct Step {
         std::uint32_t time;
         std::array<GLint, 4> viewport;

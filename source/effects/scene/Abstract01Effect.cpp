@@ -2,9 +2,9 @@
 
 #include <utility>
 
-Abstract01Effect::Abstract01Effect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end,
+Abstract01Effect::Abstract01Effect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
                                    std::int32_t layer, Param interval)
-    : Effect(owner, std::move(name), begin, end, layer), interval(std::move(interval))
+    : Effect(stage, std::move(name), begin, end, layer), interval(std::move(interval))
 {
 }
 

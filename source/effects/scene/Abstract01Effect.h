@@ -9,7 +9,7 @@
 // A valid script type that draws nothing; its interval is kept but not used.
 class Abstract01Effect : public Effect {
 public:
-    Abstract01Effect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
+    Abstract01Effect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
                      Param interval);
 
     void render(std::uint32_t time) override;

@@ -4,10 +4,10 @@
 
 #include <utility>
 
-#include "demo/DemoSystem.h"
 #include "effects/Random.h"
 #include "effects/ScreenSpace.h"
-#include "shell/GLWindow.h"
+#include "effects/Stage.h"
+#include "media/GLWindow.h"
 
 namespace {
 
@@ -104,11 +104,11 @@ std::int32_t fuel(std::int32_t least) { return demoRandom() % 50 + least; }
 
 const std::array<Color, 256> FireEffect::palette = makePalette();
 
-FireEffect::FireEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
+FireEffect::FireEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
                        Param interval)
-    : Effect(owner, std::move(name), begin, end, layer),
-      cellWidth(static_cast<float>(owner->window->width / static_cast<std::int32_t>(gridWidth))),
-      cellHeight(static_cast<float>(owner->window->height / static_cast<std::int32_t>(gridHeight))),
+    : Effect(stage, std::move(name), begin, end, layer),
+      cellWidth(static_cast<float>(stage->windowSize().width / static_cast<std::int32_t>(gridWidth))),
+      cellHeight(static_cast<float>(stage->windowSize().height / static_cast<std::int32_t>(gridHeight))),
       interval(std::move(interval))
 {
     for (std::uint32_t x = 0; x < width; ++x) {
@@ -163,7 +163,7 @@ std::uint32_t FireEffect::paletteIndex(std::int32_t heat)
 
 void FireEffect::drawGrid() const
 {
-    const WindowSize window = currentWindowSize(owner);
+    const WindowSize window = stage->windowSize();
     openScreenSpace(window.width, window.height);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);

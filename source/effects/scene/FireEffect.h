@@ -17,7 +17,7 @@ public:
     static constexpr std::uint32_t gridHeight = 60;
     static constexpr std::size_t cellCount = gridWidth * gridHeight;
 
-    FireEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
+    FireEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
                Param interval);
 
     void render(std::uint32_t time) override;

@@ -31,7 +31,7 @@ public:
 
     using Triangle = std::array<Vertex, 3>;
 
-    MetaballsEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer);
+    MetaballsEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer);
 
     void render(std::uint32_t time) override;
 

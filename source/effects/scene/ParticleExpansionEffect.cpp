@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "demo/Texture.h"
 #include "effects/Random.h"
+#include "media/Texture.h"
 
 namespace {
 
@@ -19,10 +19,10 @@ float draw(float range, float oddBase, float evenBase)
 
 } // namespace
 
-ParticleExpansionEffect::ParticleExpansionEffect(DemoSystem* owner, std::string name, std::int32_t begin,
+ParticleExpansionEffect::ParticleExpansionEffect(Stage* stage, std::string name, std::int32_t begin,
                                                  std::int32_t end, std::int32_t layer, Texture* texture,
                                                  Param interval)
-    : Effect(owner, std::move(name), begin, end, layer), texture(texture), interval(std::move(interval))
+    : Effect(stage, std::move(name), begin, end, layer), texture(texture), interval(std::move(interval))
 {
     for (Particle& particle : particles) {
         particle.z = draw(128.5f, -512.0f, -255.0f);

@@ -24,7 +24,7 @@ public:
         float angle = 0.0f;
     };
 
-    ParticleExpansionEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end,
+    ParticleExpansionEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
                             std::int32_t layer, Texture* texture, Param interval);
 
     void render(std::uint32_t time) override;

@@ -14,8 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "demo/DemoSystem.h"
-#include "demo/Model.h"
+#include "effects/Stage.h"
+#include "media/Model.h"
+#include "media/Texture.h"
 
 namespace {
 
@@ -35,13 +36,13 @@ constexpr float defaultSpecular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 bool hasTexelPerPoint(const Lib3dsMesh& mesh) { return mesh.texelL != nullptr && mesh.texels >= mesh.points; }
 
 // Binds the material's texture, if it has one that the library knows, and turns texturing on.
-void bindMaterialTexture(const DemoSystem& owner, const Lib3dsMaterial& material)
+void bindMaterialTexture(const Stage& stage, const Lib3dsMaterial& material)
 {
     const char* key = materialTextureKey(&material);
     if (key[0] == '\0') {
         return;
     }
-    const Texture* texture = owner.textures.find(key);
+    const Texture* texture = stage.findTexture(key);
     if (texture == nullptr) {
         return;
     }
@@ -50,7 +51,7 @@ void bindMaterialTexture(const DemoSystem& owner, const Lib3dsMaterial& material
 }
 
 // Material calls for one face; true when the face has a material of the file.
-bool applyMaterial(const DemoSystem& owner, Lib3dsFile& file, Lib3dsFace& face, bool textured)
+bool applyMaterial(const Stage& stage, Lib3dsFile& file, Lib3dsFace& face, bool textured)
 {
     Lib3dsMaterial* material = lib3ds_file_material_by_name(&file, face.material);
     if (material == nullptr) {
@@ -64,14 +65,14 @@ bool applyMaterial(const DemoSystem& owner, Lib3dsFile& file, Lib3dsFace& face, 
     glMaterialfv(GL_FRONT, GL_SPECULAR, material->specular);
     glMaterialf(GL_FRONT, GL_SHININESS, std::min(std::pow(2.0f, 10.0f * material->shininess), 128.0f));
     if (textured) {
-        bindMaterialTexture(owner, *material);
+        bindMaterialTexture(stage, *material);
     }
     return true;
 }
 
 // Records the mesh of an object node as a display list kept in the node; false when the file
 // has no mesh of the node's name.
-bool compileNode(const DemoSystem& owner, Lib3dsFile& file, Lib3dsNode& node)
+bool compileNode(const Stage& stage, Lib3dsFile& file, Lib3dsNode& node)
 {
     Lib3dsMesh* mesh = lib3ds_file_mesh_by_name(&file, node.name);
     if (mesh == nullptr) {
@@ -98,7 +99,7 @@ bool compileNode(const DemoSystem& owner, Lib3dsFile& file, Lib3dsNode& node)
     }
     for (Lib3dsDword f = 0; f < mesh->faces; ++f) {
         Lib3dsFace& face = mesh->faceL[f];
-        const bool sendTexCoords = applyMaterial(owner, file, face, textured) && textured;
+        const bool sendTexCoords = applyMaterial(stage, file, face, textured) && textured;
         glBegin(GL_TRIANGLES);
         glNormal3fv(face.normal);
         for (int corner = 0; corner < 3; ++corner) {
@@ -117,10 +118,10 @@ bool compileNode(const DemoSystem& owner, Lib3dsFile& file, Lib3dsNode& node)
 
 } // namespace
 
-SceneStandardEffect::SceneStandardEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end,
+SceneStandardEffect::SceneStandardEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
                                          std::int32_t layer, Model* model, bool lighting, bool wireframe,
                                          Color wireColor)
-    : Effect(owner, std::move(name), begin, end, layer), model(model), lighting(lighting), wireframe(wireframe),
+    : Effect(stage, std::move(name), begin, end, layer), model(model), lighting(lighting), wireframe(wireframe),
       wireColor(wireColor)
 {
 }
@@ -218,7 +219,7 @@ void SceneStandardEffect::drawNode(Lib3dsFile& file, Lib3dsNode& node) const
     }
     // Compiled once for the whole run and shared by every effect on the same model; a node
     // without its mesh is tried again next time.
-    if (node.user.d == 0 && !compileNode(*owner, file, node)) {
+    if (node.user.d == 0 && !compileNode(*stage, file, node)) {
         return;
     }
     glPushMatrix();

@@ -4,18 +4,18 @@
 
 #include <utility>
 
-#include "demo/DemoSystem.h"
 #include "effects/ScreenSpace.h"
+#include "effects/Stage.h"
 
 namespace {
 constexpr float SequenceDepth = -4.0f;
 }
 
-SequenceEffect::SequenceEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end,
+SequenceEffect::SequenceEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
                                std::int32_t layer, Param x, Param y, Param z, Param width, Param height, Param angleX,
                                Param angleY, Param angleZ, Param alpha, Param interval,
                                std::vector<std::string> frames)
-    : BitmapEffect(owner, std::move(name), begin, end, layer, nullptr, std::move(x), std::move(y), std::move(z),
+    : BitmapEffect(stage, std::move(name), begin, end, layer, nullptr, std::move(x), std::move(y), std::move(z),
                    std::move(width), std::move(height), std::move(angleX), std::move(angleY), std::move(angleZ),
                    std::move(alpha)),
       interval(std::move(interval)), frames(std::move(frames)),
@@ -31,7 +31,7 @@ void SequenceEffect::render(std::uint32_t time)
     }
     intervalPhase.store();
     // Looked up at every render; a name that is not in the library shows nothing.
-    texture = current < frameCount ? owner->textures.find(frames[current]) : nullptr;
+    texture = current < frameCount ? stage->findTexture(frames[current]) : nullptr;
     if (!place(time)) {
         return;
     }

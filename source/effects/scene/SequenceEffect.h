@@ -12,7 +12,7 @@
 // interval and wrapping after the last. Placed like a bitmap, four units further back.
 class SequenceEffect : public BitmapEffect {
 public:
-    SequenceEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
+    SequenceEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
                    Param x, Param y, Param z, Param width, Param height, Param angleX, Param angleY, Param angleZ,
                    Param alpha, Param interval, std::vector<std::string> frames);
 

@@ -6,15 +6,15 @@
 
 #include "effects/ScreenSpace.h"
 
-TelevisionEffect::TelevisionEffect(DemoSystem* owner, std::string name, std::int32_t begin, std::int32_t end,
+TelevisionEffect::TelevisionEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
                                    std::int32_t layer, Param alpha)
-    : Effect(owner, std::move(name), begin, end, layer), alpha(std::move(alpha))
+    : Effect(stage, std::move(name), begin, end, layer), alpha(std::move(alpha))
 {
 }
 
 void TelevisionEffect::render(std::uint32_t time)
 {
-    const WindowSize window = currentWindowSize(owner);
+    const WindowSize window = stage->windowSize();
     glLoadIdentity();
     openScreenSpace(window.width, window.height);
     // Texturing stays on with whatever texture and coordinate earlier effects left, which

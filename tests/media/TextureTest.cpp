@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "demo/DataSource.h"
-#include "demo/Texture.h"
+#include "media/DataSource.h"
+#include "media/Texture.h"
 #include "support/GLTestContext.h"
 #include "support/LoadedProduction.h"
 #include "support/ProductionFiles.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "demo/NameLibrary.h"
+#include "media/NameLibrary.h"
 
 class Texture {
 public:

@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "demo/DemoSystem.h"
-#include "demo/Model.h"
+#include "media/Model.h"
+#include "media/Texture.h"
 #include "support/LoadedProduction.h"
 #include "support/ProductionFiles.h"
 #include "support/TempDirectory.h"
@@ -19,12 +19,12 @@ protected:
 
     void declareTexture(const std::string& name, const std::string& file)
     {
-        demo.textures.insert(name, std::make_unique<Texture>(name, file));
+        textures.insert(name, std::make_unique<Texture>(name, file));
     }
 
     Model& model(const std::string& file, const std::string& texturesPath = "data/scene")
     {
-        return *demo.models.insert("m", std::make_unique<Model>(&demo, "m", file, texturesPath));
+        return *models.insert("m", std::make_unique<Model>("m", file, texturesPath));
     }
 
     std::map<std::string, std::string> keysByMaterial(const Model& loaded)
@@ -37,7 +37,8 @@ protected:
     }
 
     TempDirectory folder;
-    DemoSystem demo;
+    TextureLibrary textures;
+    ModelLibrary models;
 };
 
 // The map's path is texturesPath, a backslash and the map's name, lower-cased as a whole, and
@@ -53,7 +54,7 @@ TEST_F(ModelLoad, MaterialsGetTheKeysOfTheirTextures)
                {{"stone", "ROCK.JPG"}, {"sky", "Sky.png"}, {"moss", "Moss.jpg"}, {"nothing", "absent.jpg"}, {"bare", ""}},
                {"main"});
     Model& loaded = model(file.string());
-    ASSERT_TRUE(loaded.load());
+    ASSERT_TRUE(loaded.load(textures));
     const std::map<std::string, std::string> expected{
         {"stone", "rock"}, {"sky", longName}, {"moss", ""}, {"nothing", ""}, {"bare", ""}};
     EXPECT_EQ(keysByMaterial(loaded), expected);
@@ -64,7 +65,7 @@ TEST_F(ModelLoad, TakesTheFirstCamera)
     const auto file = folder / "two.3ds";
     writeModel(file, {}, {"first", "second"});
     Model& loaded = model(file.string());
-    ASSERT_TRUE(loaded.load());
+    ASSERT_TRUE(loaded.load(textures));
     EXPECT_STREQ(loaded.cameraName, "first");
     EXPECT_STREQ(materialTextureKey(nullptr), "");
 }
@@ -80,7 +81,7 @@ TEST_F(ModelLoad, ReportsFilesItCannotUse)
     for (const auto& item : cases) {
         const std::string path = (folder / item.file).string();
         ::testing::internal::CaptureStderr();
-        EXPECT_FALSE(model(path).load()) << item.file;
+        EXPECT_FALSE(model(path).load(textures)) << item.file;
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("ERROR: Cannot read the model file \"" + path + "\": " + item.reason), std::string::npos) << err;
     }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "demo/DataSource.h"
+#include "media/DataSource.h"
 #include "support/TempDirectory.h"
 
 namespace fs = std::filesystem;

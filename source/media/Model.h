@@ -3,25 +3,24 @@
 #include <deque>
 #include <string>
 
-#include "demo/NameLibrary.h"
+#include "media/NameLibrary.h"
 
 struct Lib3dsFile;
 struct Lib3dsMaterial;
-class DemoSystem;
+class Texture;
 
 class Model {
 public:
-    Model(DemoSystem* owner, std::string name, std::string file, std::string texturesPath);
+    Model(std::string name, std::string file, std::string texturesPath);
     ~Model();
     Model(const Model&) = delete;
     Model& operator=(const Model&) = delete;
 
-    // Reads the 3DS file from the directory tree, resolves the materials' texture keys,
-    // takes the first camera and evaluates frame 0. False (after its message) when the
-    // file cannot be read or has no camera.
-    bool load();
+    // Reads the 3DS file from the directory tree, resolves the materials' texture keys against
+    // the library's files, takes the first camera and evaluates frame 0. False (after its
+    // message) when the file cannot be read or has no camera.
+    bool load(const NameLibrary<Texture>& textures);
 
-    DemoSystem* owner;
     std::string name;
     std::string file;
     std::string texturesPath;

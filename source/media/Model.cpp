@@ -1,4 +1,4 @@
-#include "demo/Model.h"
+#include "media/Model.h"
 
 #include <lib3ds/camera.h>
 #include <lib3ds/file.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-#include "demo/DemoSystem.h"
+#include "media/Texture.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -43,8 +43,8 @@ std::string unreadableReason(const std::string& file)
 
 } // namespace
 
-Model::Model(DemoSystem* owner, std::string name, std::string file, std::string texturesPath)
-    : owner(owner), name(std::move(name)), file(std::move(file)), texturesPath(std::move(texturesPath))
+Model::Model(std::string name, std::string file, std::string texturesPath)
+    : name(std::move(name)), file(std::move(file)), texturesPath(std::move(texturesPath))
 {
 }
 
@@ -55,7 +55,7 @@ Model::~Model()
     }
 }
 
-bool Model::load()
+bool Model::load(const NameLibrary<Texture>& textures)
 {
     if (file3ds != nullptr) {
         lib3ds_file_free(file3ds);
@@ -71,7 +71,7 @@ bool Model::load()
         if (mapName[0] != '\0') {
             // Texture files are named in the script as this path reads, lower case included.
             const std::string path = lowerCase(texturesPath + "\\" + mapName);
-            for (const auto& [textureName, texture] : owner->textures) {
+            for (const auto& [textureName, texture] : textures) {
                 if (texture->file == path) {
                     key = texture->name;
                     break;

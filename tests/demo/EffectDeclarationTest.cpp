@@ -28,10 +28,9 @@
 #include "effects/scene/SceneStandardEffect.h"
 #include "effects/scene/SequenceEffect.h"
 #include "effects/scene/TelevisionEffect.h"
-#include "script/ScriptError.h"
-#include "script/ScriptParser.h"
-#include "shell/GLWindow.h"
+#include "media/GLWindow.h"
 #include "support/GLTestContext.h"
+#include "support/ScriptBuild.h"
 
 namespace {
 
@@ -52,12 +51,7 @@ protected:
     // "" when the script parses, else the error text.
     std::string parse(const std::string& script)
     {
-        try {
-            ScriptParser().parse(script, *demo);
-        } catch (const ScriptError& error) {
-            return error.what();
-        }
-        return "";
+        return buildScript(script, *demo);
     }
 
     static std::unique_ptr<GLTestContext> context;
@@ -273,13 +267,34 @@ TEST_F(EffectDeclarationTest, EveryTypeConstructsItsClassWithItsValues)
         Effect* effect = demo->effects.find("e");
         ASSERT_NE(effect, nullptr);
         ASSERT_EQ(typeid(*effect), c.type);
-        EXPECT_EQ(effect->owner, demo.get());
+        EXPECT_EQ(effect->stage, demo.get());
         EXPECT_EQ(effect->name, "e");
         EXPECT_EQ(effect->begin, 100);
         EXPECT_EQ(effect->end, 200);
         EXPECT_EQ(effect->layer, 7);
         c.check(*effect, *demo);
     }
+}
+
+TEST_F(EffectDeclarationTest, ResourcesAreReplacedByNameWhileEarlierEffectsKeepTheirs)
+{
+    ASSERT_EQ(parse("graphic { name = \"logo\" file = \"first.jpg\" }\n"
+                    "graphic { file = \"unnamed.png\" }\n"
+                    "effect ( \"bitmap_standard\" ) { name = \"early\" texture = \"logo\" }\n"
+                    "graphic { file = \"second.jpg\" name = \"logo\" }\n"
+                    "effect ( \"bitmap_standard\" ) { name = \"late\" texture = \"logo\" }\n"
+                    "model { name = \"ship\" file = \"data/ship.3ds\" texturesPath = \"data/maps\" }"),
+              "");
+    ASSERT_EQ(demo->textures.size(), 2u);
+    EXPECT_EQ(demo->textures.find("logo")->file, "second.jpg");
+    EXPECT_EQ(demo->textures.find("logo")->name, "logo");
+    EXPECT_EQ(demo->textures.find("")->file, "unnamed.png");
+    EXPECT_EQ(dynamic_cast<BitmapStandardEffect&>(*demo->effects.find("early")).texture->file, "first.jpg");
+    EXPECT_EQ(dynamic_cast<BitmapStandardEffect&>(*demo->effects.find("late")).texture->file, "second.jpg");
+    const Model* ship = demo->findModel("ship");
+    ASSERT_NE(ship, nullptr);
+    EXPECT_EQ(ship->file, "data/ship.3ds");
+    EXPECT_EQ(ship->texturesPath, "data/maps");
 }
 
 TEST_F(EffectDeclarationTest, OmittedKeysTakeTheirDefaults)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -26,6 +27,8 @@ constexpr int Escape = 0x1B;
 class GLWindow {
 public:
     using Question = std::function<bool(const std::string& caption, const std::string& text)>;
+    // Runs the launch dialog on the record: the button that ended it, or nullopt with the reason.
+    using DialogRunner = std::function<std::optional<int>(GLWindow& window, std::string* error)>;
 
     GLWindow();
     ~GLWindow();
@@ -67,6 +70,8 @@ public:
     // Asks whether to fall back to a window when the fullscreen mode cannot be set; a
     // message box by default, replaced by tests that answer themselves.
     Question askWindowedInstead;
+    // The launch dialog lives with the program's front end, which sets this before init.
+    DialogRunner runLaunchDialog;
 
 private:
     bool fallBackToWindow();

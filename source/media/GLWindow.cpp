@@ -1,4 +1,4 @@
-#include "shell/GLWindow.h"
+#include "media/GLWindow.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/DialogView.h"
 #include "platform/GLSurface.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowEvents.h"
-#include "shell/LaunchDialog.h"
 
 namespace {
 
@@ -77,7 +77,12 @@ GLWindow::~GLWindow() = default;
 bool GLWindow::showLaunchDialog()
 {
     std::string error;
-    const std::optional<int> result = runLaunchDialog(*this, &error);
+    std::optional<int> result;
+    if (runLaunchDialog) {
+        result = runLaunchDialog(*this, &error);
+    } else {
+        error = "this program has no launch dialog";
+    }
     dialogShown = result.has_value();
     if (!dialogShown) {
         std::fprintf(stderr, "demoplayer: cannot show the launch dialog: %s\n", error.c_str());

@@ -1,4 +1,4 @@
-#include "demo/Texture.h"
+#include "media/Texture.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

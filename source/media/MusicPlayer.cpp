@@ -1,4 +1,4 @@
-#include "shell/MusicPlayer.h"
+#include "media/MusicPlayer.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "demo/ImageFiles.h"
+#include "media/ImageFiles.h"
 
 #include <png.h>
 

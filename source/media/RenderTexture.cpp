@@ -1,4 +1,4 @@
-#include "demo/RenderTexture.h"
+#include "media/RenderTexture.h"
 
 #include <GL/gl.h>
 

@@ -1,4 +1,4 @@
-#include "demo/DataSource.h"
+#include "media/DataSource.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "media/GLWindow.h"
 #include "platform/GLSurface.h"
 #include "platform/WindowEvents.h"
-#include "shell/GLWindow.h"
 #include "support/LoadedProduction.h"
 
 namespace {

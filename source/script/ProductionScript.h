@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "script/DeclaredValues.h"
+
+struct EffectType;
+
+// What script.txt declares, as plain values: no GL, no resources, no effect objects.
+struct ScriptSettings {
+    std::string title;
+    std::string music;
+    std::int32_t length = 0;
+    std::int32_t start = 0;
+};
+
+struct GraphicDeclaration {
+    std::string name;
+    std::string file;
+};
+
+struct ModelDeclaration {
+    std::string name;
+    std::string file;
+    std::string texturesPath;
+};
+
+// One effect that is switched on. Texture and model names in its values refer to the
+// graphic and model declarations in force where it closed.
+struct EffectDeclaration {
+    const EffectType* type = nullptr;
+    std::string name;
+    std::int32_t begin = 0;
+    std::int32_t end = 0;
+    std::int32_t layer = 0;
+    DeclaredValues values;
+    int closingBraceLine = 0;
+};
+
+// Declarations in script order; a later declaration under a known name replaces the earlier
+// one for everything declared after it.
+struct ProductionScript {
+    ScriptSettings settings;
+    std::vector<GraphicDeclaration> graphics;
+    std::vector<ModelDeclaration> models;
+    std::vector<EffectDeclaration> effects;
+};

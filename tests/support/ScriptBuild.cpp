@@ -1,0 +1,19 @@
+#include "support/ScriptBuild.h"
+
+#include "demo/DemoSystem.h"
+#include "script/ProductionScript.h"
+#include "script/ScriptError.h"
+#include "script/ScriptParser.h"
+
+std::string buildScript(const std::string& script, DemoSystem& demo)
+{
+    ProductionScript parsed;
+    std::string error;
+    try {
+        ScriptParser().parse(script, parsed);
+    } catch (const ScriptError& scriptError) {
+        error = scriptError.what();
+    }
+    demo.build(parsed);
+    return error;
+}
