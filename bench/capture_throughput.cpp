@@ -92,7 +92,7 @@ RunOptions captureOptions(const fs::path& out, int fps)
     RunOptions options;
     options.noDialog = true;
     options.windowed = true;
-    options.captureDir = out.string();
+    options.captureTarget = out.string();
     options.captureFps = fps;
     return options;
 }

@@ -12,6 +12,7 @@ packages=(
     libsdl2-dev libgtk-3-dev libdevil-dev lib3ds-dev
     libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0
     libopenmpt-dev libmpg123-dev libvorbis-dev libpng-dev
+    libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
 )
 missing=()
 for package in "${packages[@]}"; do
