@@ -216,6 +216,7 @@ public:
     bool reserve(std::string* error)
     {
         if (!makeDirectories(folderOf(target), error)) {
+            *error = "cannot write " + target + ": " + *error;
             return false;
         }
         // Made new here (never an existing file or link), with the permissions a plain file gets.
