@@ -1,8 +1,8 @@
 #include "platform/MediaReader.h"
 
+#include "platform/FFmpegHandles.h"
+
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -18,28 +18,12 @@ namespace {
 struct InputClose {
     void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
 };
-struct CodecFree {
-    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct ScaleFree {
-    void operator()(SwsContext* scale) const { sws_freeContext(scale); }
-};
-struct ResampleFree {
-    void operator()(SwrContext* resample) const { swr_free(&resample); }
-};
 
-using Codec = std::unique_ptr<AVCodecContext, CodecFree>;
 
-Codec openDecoder(const AVStream* stream)
+ffmpeg::Codec openDecoder(const AVStream* stream)
 {
     const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
-    Codec codec(decoder != nullptr ? avcodec_alloc_context3(decoder) : nullptr);
+    ffmpeg::Codec codec(decoder != nullptr ? avcodec_alloc_context3(decoder) : nullptr);
     if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0 ||
         avcodec_open2(codec.get(), decoder, nullptr) < 0) {
         return nullptr;
@@ -78,9 +62,9 @@ private:
 
     MediaContents& contents;
     bool keepFrames;
-    std::unique_ptr<AVFrame, FrameFree> frame{av_frame_alloc()};
-    std::unique_ptr<SwsContext, ScaleFree> scale;
-    std::unique_ptr<SwrContext, ResampleFree> resample;
+    ffmpeg::Frame frame{av_frame_alloc()};
+    ffmpeg::Scale scale;
+    ffmpeg::Resample resample;
     int videoIndex = -1;
 };
 
@@ -162,8 +146,8 @@ bool Decoding::run(const std::string& path, std::string* error)
         format->duration == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(format->duration) / AV_TIME_BASE;
     videoIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     const int audioIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    Codec video = videoIndex >= 0 ? openDecoder(format->streams[videoIndex]) : nullptr;
-    Codec audio = audioIndex >= 0 ? openDecoder(format->streams[audioIndex]) : nullptr;
+    ffmpeg::Codec video = videoIndex >= 0 ? openDecoder(format->streams[videoIndex]) : nullptr;
+    ffmpeg::Codec audio = audioIndex >= 0 ? openDecoder(format->streams[audioIndex]) : nullptr;
     if ((videoIndex >= 0 && !video) || (audioIndex >= 0 && !audio)) {
         *error = "cannot decode " + path;
         return false;
@@ -174,7 +158,7 @@ bool Decoding::run(const std::string& path, std::string* error)
     if (audio) {
         contents.audio = describe(format->streams[audioIndex]);
     }
-    const std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    const ffmpeg::Packet packet(av_packet_alloc());
     bool good = true;
     while (good && av_read_frame(format.get(), packet.get()) >= 0) {
         AVCodecContext* codec = packet->stream_index == videoIndex   ? video.get()

@@ -1,8 +1,8 @@
 #include "platform/VideoEncoder.h"
 
+#include "platform/FFmpegHandles.h"
+
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
@@ -73,27 +73,12 @@ std::string describe(int code)
     return text;
 }
 
-struct CodecContextFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct ScaleFree {
-    void operator()(SwsContext* scale) const { sws_freeContext(scale); }
-};
-struct ResampleFree {
-    void operator()(SwrContext* resample) const { swr_free(&resample); }
-};
 struct FifoFree {
     void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
 };
 
 struct Track {
-    std::unique_ptr<AVCodecContext, CodecContextFree> codec;
+    ffmpeg::Codec codec;
     AVStream* stream = nullptr;
 };
 
@@ -131,11 +116,11 @@ struct VideoEncoder::State {
     bool finished = false;
     Track video;
     Track audio;
-    std::unique_ptr<AVFrame, FrameFree> picture;
-    std::unique_ptr<AVFrame, FrameFree> sound;
-    std::unique_ptr<AVPacket, PacketFree> packet{av_packet_alloc()};
-    std::unique_ptr<SwsContext, ScaleFree> scale;
-    std::unique_ptr<SwrContext, ResampleFree> resample;
+    ffmpeg::Frame picture;
+    ffmpeg::Frame sound;
+    ffmpeg::Packet packet{av_packet_alloc()};
+    ffmpeg::Scale scale;
+    ffmpeg::Resample resample;
     std::unique_ptr<AVAudioFifo, FifoFree> fifo;
     std::int64_t framesWritten = 0;
     std::int64_t samplesWritten = 0;

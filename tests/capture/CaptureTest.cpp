@@ -219,17 +219,22 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"unknown_extension_joined", {"--capture=clip.MOV"}, "not 'clip.MOV'"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.label); });
 
-TEST(CaptureFolder, OneThatCannotBeMadeExitsWithOneNamingIt)
+// A folder, or a video file, inside what is a plain file.
+class UnwritableTarget : public testing::TestWithParam<const char*> {};
+
+TEST_P(UnwritableTarget, ExitsWithOneNamingIt)
 {
     const TempDirectory root;
     writeProduction(root / "production", "tune.mod", std::nullopt, 100, 0);
     writeFileText(root / "plain-file", "not a folder\n");
-    const fs::path out = root / "plain-file/frames";
+    const fs::path out = root / "plain-file" / GetParam();
 
     const ProgramResult result = capture(root / "production", out, 10);
     EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_NE(result.err.find(out.string()), std::string::npos) << result.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, UnwritableTarget, testing::Values("frames", "video.mp4", "nested/video.webm"));
 
 // The program enters the production folder before capturing; a relative output folder still
 // means one beside where it was started.

@@ -206,16 +206,4 @@ INSTANTIATE_TEST_SUITE_P(Signals, StoppedCapture,
                                          StopCase{"folder_interrupted", "stopped", SIGINT}),
                          [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.label); });
 
-TEST(VideoTarget, OneThatCannotBeWrittenExitsWithOneNamingIt)
-{
-    const TempDirectory root;
-    writeProduction(root / "production", "tune.mod", std::nullopt, 100, 0);
-    writeFileText(root / "plain-file", "not a folder\n");
-    const fs::path out = root / "plain-file/video.mp4";
-
-    const ProgramResult result = capture(root / "production", out, 10);
-    EXPECT_EQ(result.exitCode, 1) << result.err;
-    EXPECT_NE(result.err.find(out.string()), std::string::npos) << result.err;
-}
-
 } // namespace
