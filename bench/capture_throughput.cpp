@@ -2,14 +2,15 @@
 // at FPS (default 30). Run from the repository's top folder, or name the example:
 //   bench_capture_throughput [EXAMPLE_FOLDER [SECONDS [FPS]]]   (default examples/glasswake)
 //
-// Two passes over a copy of the example whose length is cut to the span:
-// 1. The real capture (captureProduction): frames a second of wall time, loading and the
-//    audio, frame list and contact sheet included.
-// 2. The same frames through DemoSystem::renderFrame with an observer that does what the
-//    capture does per frame (glReadPixels, then PNG encoding), each phase timed on its own.
-//    llvmpipe draws lazily, so the GL share is renderFrame (drawing and swap) plus the
-//    read-back that waits for the drawing; what is left of the wall time is outside GL.
-#include <GL/gl.h>
+// One run captures a copy of the example, cut to the span, several ways side by side: into a
+// folder of PNG frames in the plain one-thread order (read each frame, then encode it) and
+// pipelined (read a frame behind, encode on worker threads), and into .mp4, .mkv and .webm,
+// pipelined. Each capture runs in a child process of its own, so that its peak memory (RSS)
+// is its own. Printed per capture: frames a second of wall time (loading included, and
+// without it), where the time went, peak RSS and the size of what was written. Worker phases add
+// up over the threads, so they can exceed the wall time.
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,23 +27,12 @@
 #include <vector>
 
 #include "demo/Capture.h"
-#include "demo/DemoSystem.h"
 #include "demo/RunOptions.h"
-#include "media/GLWindow.h"
-#include "media/ImageFiles.h"
-#include "media/MusicPlayer.h"
 #include "platform/GLSurface.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // A folder under the temp directory, removed at the end.
 class ScratchFolder {
@@ -92,109 +82,78 @@ RunOptions captureOptions(const fs::path& out, int fps)
     RunOptions options;
     options.noDialog = true;
     options.windowed = true;
-    options.captureDir = out.string();
+    options.captureTarget = out.string();
     options.captureFps = fps;
     return options;
 }
 
-// Per frame: read the back buffer and encode it, as the capture does, timing each.
-class TimedFrames : public FrameObserver {
-public:
-    TimedFrames(DemoSystem& demo, fs::path out) : demo(demo), out(std::move(out))
-    {
-        bottomUp.resize(static_cast<std::size_t>(demo.window->width) * demo.window->height * 3);
-        image.width = demo.window->width;
-        image.height = demo.window->height;
-        image.pixels.resize(bottomUp.size());
-    }
-
-    void frameDrawn() override
-    {
-        const Clock::time_point start = Clock::now();
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, image.width, image.height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
-        const std::size_t stride = static_cast<std::size_t>(image.width) * 3;
-        for (int y = 0; y < image.height; ++y) {
-            std::memcpy(image.pixels.data() + stride * static_cast<std::size_t>(y),
-                        bottomUp.data() + stride * static_cast<std::size_t>(image.height - 1 - y), stride);
-        }
-        const Clock::time_point read = Clock::now();
-        std::string error;
-        if (!writePng((out / ("frame_" + std::to_string(index) + ".png")).string(), image, &error)) {
-            throw std::runtime_error(error);
-        }
-        readSeconds += std::chrono::duration<double>(read - start).count();
-        encodeSeconds += secondsSince(read);
-    }
-
-    DemoSystem& demo;
-    fs::path out;
-    std::vector<std::uint8_t> bottomUp;
-    RgbImage image;
-    std::int64_t index = 0;
-    double readSeconds = 0;
-    double encodeSeconds = 0;
+struct Variant {
+    const char* label;
+    const char* target; // under the scratch folder
+    CaptureOrder order;
 };
 
-void realCapture(const fs::path& production, const fs::path& out, int fps)
+std::uintmax_t bytesUnder(const fs::path& path)
 {
-    const fs::path previous = fs::current_path();
-    fs::current_path(production);
-    const Clock::time_point start = Clock::now();
-    const int result = captureProduction(captureOptions(out, fps));
-    const double wall = secondsSince(start);
-    fs::current_path(previous);
-    if (result != 0) {
-        throw std::runtime_error("the capture failed");
+    if (fs::is_regular_file(path)) {
+        return fs::file_size(path);
     }
-    std::int64_t frames = 0;
-    for (const auto& entry : fs::directory_iterator(out)) {
-        frames += entry.path().filename().string().rfind("frame_", 0) == 0 ? 1 : 0;
+    std::uintmax_t total = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(path)) {
+        total += entry.is_regular_file() ? entry.file_size() : 0;
     }
-    std::printf("1. captureProduction: %lld frames in %.2f s of wall time = %.2f frames/s "
-                "(loading, audio and contact sheet included)\n",
-                static_cast<long long>(frames), wall, static_cast<double>(frames) / wall);
+    return total;
 }
 
-void phasedCapture(const fs::path& production, const fs::path& out, int fps)
+// Runs one capture in a child process; its figures come back through a pipe.
+CaptureReport captureInChild(const fs::path& production, const fs::path& out, int fps, CaptureOrder order,
+                             long* peakKilobytes)
 {
-    const fs::path previous = fs::current_path();
-    fs::current_path(production);
-    fs::create_directories(out);
-    DemoSystem demo(captureOptions(out, fps));
-    if (!demo.init()) {
-        throw std::runtime_error("the example did not load");
+    int ends[2];
+    if (::pipe(ends) != 0) {
+        throw std::runtime_error("cannot make a pipe");
     }
-    demo.startPlaying();
-    const std::int64_t count = captureFrameCount(0, demo.length, fps);
-    TimedFrames timed(demo, out);
-    demo.frameObserver = &timed;
-    double renderSeconds = 0;
-    const Clock::time_point start = Clock::now();
-    for (timed.index = 0; timed.index < count; ++timed.index) {
-        demo.music->setOfflineTime(static_cast<std::uint32_t>(captureFrameTime(0, timed.index, fps)));
-        const Clock::time_point before = Clock::now();
-        const double observedBefore = timed.readSeconds + timed.encodeSeconds;
-        demo.renderFrame();
-        renderSeconds += secondsSince(before) - (timed.readSeconds + timed.encodeSeconds - observedBefore);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        throw std::runtime_error("cannot start a capture");
     }
-    const double wall = secondsSince(start);
-    demo.frameObserver = nullptr;
-    demo.shutdown();
-    fs::current_path(previous);
+    if (child == 0) {
+        ::close(ends[0]);
+        fs::current_path(production);
+        // The progress bar would drown the table.
+        if (std::freopen("/dev/null", "w", stderr) == nullptr) {
+            ::_exit(3);
+        }
+        CaptureReport report;
+        const int result = captureProduction(captureOptions(out, fps), order, &report);
+        platform::shutdownVideo();
+        const bool sent = ::write(ends[1], &report, sizeof report) == static_cast<ssize_t>(sizeof report);
+        ::_exit(result == 0 && sent ? 0 : 1);
+    }
+    ::close(ends[1]);
+    CaptureReport report;
+    const bool received = ::read(ends[0], &report, sizeof report) == static_cast<ssize_t>(sizeof report);
+    ::close(ends[0]);
+    int status = 0;
+    rusage usage {};
+    ::wait4(child, &status, 0, &usage);
+    if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("the capture into " + out.string() + " failed");
+    }
+    *peakKilobytes = usage.ru_maxrss;
+    return report;
+}
 
-    const double gl = renderSeconds + timed.readSeconds;
-    const auto perFrame = [count](double seconds) { return 1000.0 * seconds / static_cast<double>(count); };
-    std::printf("2. frame loop only: %lld frames in %.2f s = %.2f frames/s\n", static_cast<long long>(count), wall,
-                static_cast<double>(count) / wall);
-    std::printf("   renderFrame (drawing, swap)   %8.2f s  %6.2f ms/frame\n", renderSeconds, perFrame(renderSeconds));
-    std::printf("   glReadPixels + row flip       %8.2f s  %6.2f ms/frame\n", timed.readSeconds,
-                perFrame(timed.readSeconds));
-    std::printf("   PNG encoding and writing      %8.2f s  %6.2f ms/frame\n", timed.encodeSeconds,
-                perFrame(timed.encodeSeconds));
-    std::printf("   inside GL (render + read):  %5.1f %% of wall time; outside GL: %5.1f %%\n", 100.0 * gl / wall,
-                100.0 * (wall - gl) / wall);
+void printRow(const Variant& variant, const CaptureReport& r, long peakKilobytes, std::uintmax_t bytes)
+{
+    const auto perFrame = [&r](double seconds) { return 1000.0 * seconds / static_cast<double>(r.frames); };
+    const double capturing = r.wallSeconds - r.loadSeconds;
+    std::printf("%-22s %5lld %7.2f %7.2f | %6.2f %6.2f %6.2f | %6.2f %7.2f | %6.2f %6.2f | %6.0f %9.1f\n", variant.label,
+                static_cast<long long>(r.frames), static_cast<double>(r.frames) / r.wallSeconds,
+                static_cast<double>(r.frames) / capturing, perFrame(r.renderSeconds), perFrame(r.readSeconds),
+                perFrame(r.waitSeconds), perFrame(r.convertSeconds), perFrame(r.encodeSeconds), r.loadSeconds,
+                r.finishSeconds, static_cast<double>(peakKilobytes) / 1024.0, static_cast<double>(bytes) / 1e6);
 }
 
 } // namespace
@@ -215,8 +174,24 @@ int main(int argc, char** argv)
         const ScratchFolder scratch;
         copyShortenedExample(example, scratch.root / "glasswake", seconds * 1000);
         std::printf("Capture of %s, first %d s at %d fps, 1024 x 768\n", example.string().c_str(), seconds, fps);
-        realCapture(scratch.root / "glasswake", scratch.root / "real", fps);
-        phasedCapture(scratch.root / "glasswake", scratch.root / "phased", fps);
+        std::printf("%-22s %5s %7s %7s | %6s %6s %6s | %6s %7s | %6s %6s | %6s %9s\n", "", "", "frames/s", "",
+                    "ms per", "frame", "(GL)", "worker", "ms", "s", "", "peak", "output");
+        std::printf("%-22s %5s %7s %7s | %6s %6s %6s | %6s %7s | %6s %6s | %6s %9s\n", "capture", "frames", "all",
+                    "frames", "render", "read", "wait", "flip", "encode", "load", "finish", "RSS MB", "MB");
+        const Variant variants[] = {
+            {"PNG, one thread (old)", "png-one-thread", CaptureOrder::OneThread},
+            {"PNG, pipelined", "png-pipelined", CaptureOrder::Pipelined},
+            {"mp4 (H.264 + AAC)", "capture.mp4", CaptureOrder::Pipelined},
+            {"mkv (FFV1 + FLAC)", "capture.mkv", CaptureOrder::Pipelined},
+            {"webm (VP9 + Opus)", "capture.webm", CaptureOrder::Pipelined},
+        };
+        for (const Variant& variant : variants) {
+            const fs::path out = scratch.root / variant.target;
+            long peakKilobytes = 0;
+            const CaptureReport report =
+                captureInChild(scratch.root / "glasswake", out, fps, variant.order, &peakKilobytes);
+            printRow(variant, report, peakKilobytes, bytesUnder(out));
+        }
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "bench_capture_throughput: %s\n", failure.what());
         platform::shutdownVideo();

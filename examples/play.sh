@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds demoplayer and plays the bundled example. Run as root on Debian 12 from anywhere; it
 # installs the Debian packages the build needs first. Without a display there is nothing to
-# play on, so it renders the demo offline instead (10 frames a second) and says where the
-# frames and a contact sheet of them are.
+# play on, so it renders the demo offline into a video instead (30 frames a second) and says
+# where it and a contact sheet of it are.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
@@ -12,6 +12,7 @@ packages=(
     libsdl2-dev libgtk-3-dev libdevil-dev lib3ds-dev
     libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0
     libopenmpt-dev libmpg123-dev libvorbis-dev libpng-dev
+    libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
 )
 missing=()
 for package in "${packages[@]}"; do
@@ -33,8 +34,8 @@ if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
     exec ./build/demoplayer "$production"
 fi
 
-output="$top/capture/glasswake"
+output="$top/capture/glasswake.mp4"
 echo "No display here: rendering the demo offline into $output instead (this takes a few minutes)."
-./build/demoplayer --capture "$output" --fps 10 "$production"
-echo "Frames: $output/frame_*.png (10 a second), sound: $output/audio.wav"
-echo "Contact sheet: $output/contact_sheet.png"
+./build/demoplayer --capture "$output" --fps 30 "$production"
+echo "Video: $output"
+echo "Contact sheet: $top/capture/glasswake_contact_sheet.png"

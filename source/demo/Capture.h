@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct RunOptions;
 
@@ -16,6 +17,31 @@ std::int64_t captureFrameTime(std::int64_t first, std::int64_t index, int fps);
 // How many frames a capture holds: up to and including the first whose time exceeds length.
 std::int64_t captureFrameCount(std::int64_t first, std::int32_t length, int fps);
 
-// Renders the production in the current folder offline into options.captureDir: PNG frames,
-// frames.txt, audio.wav and a contact sheet. Returns the exit code.
-int captureProduction(const RunOptions& options);
+// What a capture target becomes, by its extension: none means a folder of PNG frames.
+enum class CaptureKind { Folder, Mp4, Mkv, Webm, Unknown };
+CaptureKind captureKindOf(const std::string& target);
+// The extensions a video capture accepts, for messages.
+inline constexpr const char* CaptureVideoExtensions = ".mp4, .mkv or .webm";
+
+// OneThread is the plain order: read each frame at once, then encode it, all on the caller's
+// thread. Pipelined reads a frame behind and encodes on worker threads.
+enum class CaptureOrder { Pipelined, OneThread };
+
+// Where a capture's time went, for the benchmark. Worker phases add up across threads.
+struct CaptureReport {
+    std::int64_t frames = 0;
+    double loadSeconds = 0;
+    double renderSeconds = 0;   // drawing and swapping, on the GL thread
+    double readSeconds = 0;     // starting and taking read-backs, on the GL thread
+    double waitSeconds = 0;     // the GL thread waiting for a free slot
+    double convertSeconds = 0;  // BGRA bottom-up to RGB top-down
+    double encodeSeconds = 0;   // PNG or video encoding and writing
+    double finishSeconds = 0;   // sound, frame list, contact sheet, closing the file
+    double wallSeconds = 0;
+};
+
+// Renders the production in the current folder offline into options.captureTarget: a folder
+// (PNG frames, frames.txt, audio.wav and a contact sheet) or a video file with a contact sheet
+// beside it. Returns the exit code.
+int captureProduction(const RunOptions& options, CaptureOrder order = CaptureOrder::Pipelined,
+                      CaptureReport* report = nullptr);

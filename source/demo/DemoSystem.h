@@ -94,7 +94,7 @@ public:
 
 private:
     void applyStartChoices();
-    bool capturing() const { return !options.captureDir.empty(); }
+    bool capturing() const { return !options.captureTarget.empty(); }
     bool findMultitexture();
     void openLog();
     void writeLog(const std::string& line);

@@ -11,6 +11,6 @@ struct RunOptions {
     bool noSound = false;
     bool log = false;
     bool check = false;
-    std::string captureDir; // empty: play in real time
+    std::string captureTarget; // a folder or a video file; empty: play in real time
     int captureFps = 60;
 };

@@ -1,6 +1,10 @@
 #include "shell/CommandLine.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
+
+#include "demo/Capture.h"
 
 namespace {
 
@@ -36,6 +40,13 @@ std::optional<int> framesPerSecond(const std::string& text)
     }
     const int fps = std::stoi(text);
     return fps >= 1 && fps <= 1000 ? std::optional<int>(fps) : std::nullopt;
+}
+
+// A video extension, no extension, or a folder that exists whatever its name.
+bool isCaptureTarget(const std::string& target)
+{
+    std::error_code ignored;
+    return captureKindOf(target) != CaptureKind::Unknown || std::filesystem::is_directory(target, ignored);
 }
 
 bool startsWithOption(const std::string& argument, const std::string& name)
@@ -90,9 +101,13 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
         } else if (startsWithOption(argument, "--capture")) {
             const OptionValue value = valueOf(argument, "--capture", arguments, i);
             if (!value.text || value.text->empty()) {
-                return usageError(error, "--capture needs the folder to write the frames into");
+                return usageError(error, "--capture needs the folder or video file to write the frames into");
             }
-            line.options.captureDir = *value.text;
+            if (!isCaptureTarget(*value.text)) {
+                return usageError(error, std::string("--capture writes a folder or a ") + CaptureVideoExtensions +
+                                             " file, not '" + *value.text + "'");
+            }
+            line.options.captureTarget = *value.text;
             i += value.usedNext ? 1 : 0;
         } else if (startsWithOption(argument, "--fps")) {
             const OptionValue value = valueOf(argument, "--fps", arguments, i);
@@ -108,10 +123,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
             return usageError(error, "unknown option '" + argument + "'");
         }
     }
-    if (fpsGiven && line.options.captureDir.empty()) {
+    if (fpsGiven && line.options.captureTarget.empty()) {
         return usageError(error, "--fps only goes with --capture");
     }
-    if (line.options.check && !line.options.captureDir.empty()) {
+    if (line.options.check && !line.options.captureTarget.empty()) {
         return usageError(error, "--check and --capture cannot be used together");
     }
     return line;
@@ -128,10 +143,12 @@ std::string usageText()
            "  --no-sound      play the music silenced\n"
            "  --log           write the progress log log.txt\n"
            "  --check         read script.txt, check every file it names, report, and exit\n"
-           "  --capture OUTDIR [--fps N]\n"
-           "                  render offline, without a window or sound device, into OUTDIR:\n"
-           "                  frame_000000.png ..., frames.txt, audio.wav, contact_sheet.png\n"
-           "                  (N frames a second, default 60)\n"
+           "  --capture OUT.mp4|OUT.mkv|OUT.webm|OUTDIR [--fps N]\n"
+           "                  render offline, without a window or sound device, at N frames a\n"
+           "                  second (default 60) into a video file: .mp4 (H.264 + AAC), .mkv\n"
+           "                  (lossless FFV1 + FLAC) or .webm (VP9 + Opus), with a contact sheet\n"
+           "                  beside it; or into the folder OUTDIR: frame_000000.png ...,\n"
+           "                  frames.txt, audio.wav, contact_sheet.png\n"
            "  --help          show this text\n"
            "  --version       show the version\n"
            "\n"

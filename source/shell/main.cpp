@@ -83,7 +83,7 @@ int main(int argc, char** argv)
         return ExitPlayed;
     }
     RunOptions options = line->options;
-    options.captureDir = absolutePath(options.captureDir);
+    options.captureTarget = absolutePath(options.captureTarget);
     if (!line->directory.empty() && ::chdir(line->directory.c_str()) != 0) {
         std::fprintf(stderr, "demoplayer: cannot enter the production folder '%s': %s\n", line->directory.c_str(),
                      std::strerror(errno));
@@ -92,7 +92,7 @@ int main(int argc, char** argv)
     if (options.check) {
         return checkProduction(options);
     }
-    if (!options.captureDir.empty()) {
+    if (!options.captureTarget.empty()) {
         return capture(options);
     }
     return play(options);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "shell/CommandLine.h"
+#include "support/TempDirectory.h"
 
 namespace {
 
@@ -93,6 +96,26 @@ TEST(CommandLine, HelpAndVersionAreRecognised)
     EXPECT_TRUE(parseCommandLine({"-h"}, &error)->help);
     EXPECT_TRUE(parseCommandLine({"--version"}, &error)->version);
     EXPECT_NE(usageText().find("--no-dialog"), std::string::npos);
+}
+
+// The capture target's kind follows its extension; an existing folder is a folder whatever its name.
+TEST(CommandLine, CaptureTargetKindFollowsTheExtension)
+{
+    const TempDirectory root;
+    std::filesystem::create_directories(root / "frames.v2");
+    for (const std::string& target : std::vector<std::string>{"out", "out.mp4", "clip.MKV", "deep/path/web.webm", ".hidden",
+                                     (root / "frames.v2").string()}) {
+        std::string error;
+        const std::optional<CommandLine> line = parseCommandLine({"--capture", target}, &error);
+        ASSERT_TRUE(line.has_value()) << target << ": " << error;
+        EXPECT_EQ(line->options.captureTarget, target);
+    }
+    for (const std::string& target : std::vector<std::string>{"out.avi", "frames.v3", "clip.mp4.tmp", (root / "missing.v2").string()}) {
+        std::string error;
+        EXPECT_FALSE(parseCommandLine({"--capture", target}, &error).has_value()) << target;
+        EXPECT_NE(error.find(".mp4, .mkv or .webm"), std::string::npos) << error;
+        EXPECT_NE(error.find("'" + target + "'"), std::string::npos) << error;
+    }
 }
 
 } // namespace

@@ -55,8 +55,10 @@ Pipe makePipe()
 }
 
 // Reads both pipes until they close or the time is up; false on time-out.
-bool collect(int outFd, int errFd, ProgramResult& result, std::chrono::steady_clock::time_point deadline)
+bool collect(int outFd, int errFd, ProgramResult& result, std::chrono::steady_clock::time_point deadline,
+             const ProgramRun& run, pid_t child)
 {
+    bool signalled = run.signalWhenErrShows.empty();
     std::array<pollfd, 2> fds{{{outFd, POLLIN, 0}, {errFd, POLLIN, 0}}};
     std::array<std::string*, 2> targets{&result.out, &result.err};
     int open = 2;
@@ -76,6 +78,10 @@ bool collect(int outFd, int errFd, ProgramResult& result, std::chrono::steady_cl
             const ssize_t got = ::read(fds[i].fd, buffer, sizeof(buffer));
             if (got > 0) {
                 targets[i]->append(buffer, static_cast<std::size_t>(got));
+                if (!signalled && result.err.find(run.signalWhenErrShows) != std::string::npos) {
+                    ::kill(child, run.signal);
+                    signalled = true;
+                }
             } else {
                 fds[i].fd = -1;
                 --open;
@@ -101,7 +107,7 @@ ProgramResult runProgram(const ProgramRun& run)
     ::close(out.write);
     ::close(err.write);
     ProgramResult result;
-    result.timedOut = !collect(out.read, err.read, result, std::chrono::steady_clock::now() + run.timeout);
+    result.timedOut = !collect(out.read, err.read, result, std::chrono::steady_clock::now() + run.timeout, run, child);
     if (result.timedOut) {
         ::kill(child, SIGKILL);
     }

@@ -21,6 +21,9 @@ struct ProgramRun {
     // Changes to the test's environment: a value sets the variable, nullopt removes it.
     std::map<std::string, std::optional<std::string>> environment;
     std::chrono::seconds timeout{60};
+    // Once stderr shows this text, the program gets `signal` (once); empty: never.
+    std::string signalWhenErrShows;
+    int signal = 0;
 };
 
 // Runs a program to its end, collecting what it prints; one that outlives its timeout is killed.

@@ -1,0 +1,143 @@
+#include "demo/FramePipeline.h"
+
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// BGRA bottom-up as GL reads it, to RGB top-down as files want it.
+void toTopDownRgb(const std::vector<std::uint8_t>& raw, int width, int height, RgbImage& image)
+{
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* from = raw.data() + static_cast<std::size_t>(height - 1 - y) * width * 4;
+        std::uint8_t* to = image.pixels.data() + static_cast<std::size_t>(y) * width * 3;
+        for (int x = 0; x < width; ++x) {
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+            to += 3;
+            from += 4;
+        }
+    }
+}
+
+} // namespace
+
+FramePipeline::FramePipeline(FrameSink& sink, int width, int height, int workerCount, int slots)
+    : sink(sink), width(width), height(height)
+{
+    for (int i = 0; i < slots; ++i) {
+        storage.push_back(std::make_unique<Slot>());
+        freeSlots.push_back(storage.back().get());
+    }
+    for (int i = 0; i < workerCount; ++i) {
+        workers.emplace_back([this] { work(); });
+    }
+}
+
+FramePipeline::~FramePipeline()
+{
+    std::string ignored;
+    finish(&ignored);
+}
+
+FramePipeline::Slot* FramePipeline::acquire(std::int64_t index)
+{
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return !freeSlots.empty() || failed(); });
+    if (failed()) {
+        return nullptr;
+    }
+    Slot* slot = freeSlots.back();
+    freeSlots.pop_back();
+    slot->index = index;
+    return slot;
+}
+
+void FramePipeline::submit(Slot* slot)
+{
+    if (workers.empty()) {
+        process(*slot);
+        return;
+    }
+    {
+        const std::lock_guard lock(mutex);
+        queued.push_back(slot);
+    }
+    changed.notify_all();
+}
+
+void FramePipeline::work()
+{
+    while (true) {
+        Slot* slot = nullptr;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [this] { return !queued.empty() || closing; });
+            if (queued.empty()) {
+                return;
+            }
+            slot = queued.front();
+            queued.pop_front();
+        }
+        process(*slot);
+    }
+}
+
+// Slots are queued in index order, so the worker with the lowest index never waits for its
+// turn and the others wait only for it.
+void FramePipeline::process(Slot& slot)
+{
+    std::string error;
+    const Clock::time_point start = Clock::now();
+    toTopDownRgb(slot.raw, width, height, slot.image);
+    const Clock::time_point converted = Clock::now();
+    bool good = sink.prepareFrame(slot.index, slot.image, &error);
+    const double prepareSeconds = secondsSince(converted);
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return nextToWrite == slot.index || failed(); });
+        good = good && !failed();
+    }
+    const Clock::time_point writing = Clock::now();
+    if (good) {
+        good = sink.writeFrame(slot.index, slot.image, &error);
+    }
+    {
+        const std::lock_guard lock(mutex);
+        spent.convert += std::chrono::duration<double>(converted - start).count();
+        spent.prepare += prepareSeconds;
+        spent.write += secondsSince(writing);
+        if (!good && failure.empty()) {
+            failure = error.empty() ? "a frame could not be written" : error;
+        }
+        ++nextToWrite;
+        freeSlots.push_back(&slot);
+    }
+    changed.notify_all();
+}
+
+bool FramePipeline::finish(std::string* error)
+{
+    {
+        const std::lock_guard lock(mutex);
+        closing = true;
+    }
+    changed.notify_all();
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    workers.clear();
+    *error = failure;
+    return failure.empty();
+}

@@ -1,0 +1,107 @@
+#include "demo/PixelReader.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstring>
+
+#include "platform/GLSurface.h"
+
+namespace {
+
+constexpr std::size_t BufferCount = 2;
+
+struct BufferFunctions {
+    PFNGLGENBUFFERSPROC generate = nullptr;
+    PFNGLDELETEBUFFERSPROC remove = nullptr;
+    PFNGLBINDBUFFERPROC bind = nullptr;
+    PFNGLBUFFERDATAPROC data = nullptr;
+    PFNGLMAPBUFFERPROC map = nullptr;
+    PFNGLUNMAPBUFFERPROC unmap = nullptr;
+
+    bool complete() const { return generate && remove && bind && data && map && unmap; }
+};
+
+template <typename Function> void fetch(const char* name, Function* into)
+{
+    *into = reinterpret_cast<Function>(platform::GLSurface::getProcAddress(name));
+}
+
+const BufferFunctions& bufferFunctions()
+{
+    static const BufferFunctions functions = [] {
+        BufferFunctions found;
+        fetch("glGenBuffers", &found.generate);
+        fetch("glDeleteBuffers", &found.remove);
+        fetch("glBindBuffer", &found.bind);
+        fetch("glBufferData", &found.data);
+        fetch("glMapBuffer", &found.map);
+        fetch("glUnmapBuffer", &found.unmap);
+        return found;
+    }();
+    return functions;
+}
+
+} // namespace
+
+PixelReader::PixelReader(int width, int height, bool buffered)
+    : width(width), height(height), bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+{
+    const BufferFunctions& gl = bufferFunctions();
+    // Without pixel-buffer objects, reading directly gives the same pixels, only slower.
+    if (!buffered || !gl.complete()) {
+        direct.resize(bytes);
+        return;
+    }
+    buffers.resize(BufferCount);
+    gl.generate(static_cast<GLsizei>(buffers.size()), buffers.data());
+    for (const unsigned int buffer : buffers) {
+        gl.bind(GL_PIXEL_PACK_BUFFER, buffer);
+        gl.data(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_READ);
+    }
+    gl.bind(GL_PIXEL_PACK_BUFFER, 0);
+}
+
+PixelReader::~PixelReader()
+{
+    if (!buffers.empty()) {
+        bufferFunctions().remove(static_cast<GLsizei>(buffers.size()), buffers.data());
+    }
+}
+
+void PixelReader::start()
+{
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    if (buffers.empty()) {
+        glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, direct.data());
+    } else {
+        const BufferFunctions& gl = bufferFunctions();
+        gl.bind(GL_PIXEL_PACK_BUFFER, buffers[started % buffers.size()]);
+        glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        gl.bind(GL_PIXEL_PACK_BUFFER, 0);
+    }
+    ++started;
+}
+
+bool PixelReader::take(std::vector<std::uint8_t>& out)
+{
+    out.resize(bytes);
+    if (buffers.empty()) {
+        std::memcpy(out.data(), direct.data(), bytes);
+        ++taken;
+        return true;
+    }
+    {
+        const BufferFunctions& gl = bufferFunctions();
+        gl.bind(GL_PIXEL_PACK_BUFFER, buffers[taken % buffers.size()]);
+        const void* mapped = gl.map(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY);
+        if (mapped != nullptr) {
+            std::memcpy(out.data(), mapped, bytes);
+            gl.unmap(GL_PIXEL_PACK_BUFFER);
+        }
+        gl.bind(GL_PIXEL_PACK_BUFFER, 0);
+        ++taken;
+        return mapped != nullptr;
+    }
+}
