@@ -1,4 +1,7 @@
-// Decompression throughput on a 32 MB mixed archive (text, images, PCM), solid and not.
+// The archive decoder and packer on 32 MB of mixed data, beside zlib on the same content: packing
+// time and size, then decoding time of the solid stream against inflate of one deflate stream.
+
+#include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,56 +16,88 @@ using namespace rarbench;
 
 namespace {
 
-std::vector<PackFile> mixedFiles()
-{
-    std::vector<PackFile> files;
-    std::size_t total = 0;
-    for (unsigned i = 0; total < (32u << 20); ++i) {
-        Bytes data = i % 3 == 0 ? text(1 << 20, i) : i % 3 == 1 ? image(640, 480, i) : wav(44100 * 6, i);
-        total += data.size();
-        files.push_back({"data/file" + std::to_string(i), std::move(data)});
-    }
-    return files;
-}
+constexpr int kRuns = 3; // decoding is timed as the best of these
 
-void measure(const std::vector<PackFile>& files, bool solid, const std::string& path)
+struct Figures {
+    std::size_t packedSize = 0;
+    double packSeconds = 0;
+    double decodeSeconds = 1e9;
+    bool ok = true;
+};
+
+Figures measureArchive(const std::vector<PackFile>& files, const std::string& path, std::size_t total)
 {
     PackOptions options;
-    options.solid = solid;
+    options.solid = true;
     options.encoder.multimedia = true;
+    Figures figures;
     auto start = std::chrono::steady_clock::now();
     PackResult packed = packArchive(files, options);
-    double packSeconds = secondsSince(start);
+    figures.packSeconds = secondsSince(start);
+    figures.packedSize = packed.archive.size();
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(packed.archive.data()), static_cast<std::streamsize>(packed.archive.size()));
-
-    std::size_t total = 0;
-    for (const PackFile& file : files)
-        total += file.data.size();
-    start = std::chrono::steady_clock::now();
-    std::size_t extracted = 0;
-    if (solid) {
-        // The last entry needs every one before it unpacked: one pass over the whole stream.
-        extracted = extractEntry(path, files.back().name, nullptr).ok ? total : 0;
-    } else {
+    for (int run = 0; run < kRuns; ++run) {
+        std::vector<std::string> names;
         for (const PackFile& file : files)
-            extracted += extractEntry(path, file.name, nullptr).size;
+            names.push_back(file.name);
+        start = std::chrono::steady_clock::now();
+        ArchiveSession session(path, names);
+        std::size_t extracted = 0;
+        for (const std::string& name : names)
+            extracted += session.take(name).size;
+        figures.decodeSeconds = std::min(figures.decodeSeconds, secondsSince(start));
+        figures.ok = figures.ok && extracted == total;
     }
-    double seconds = secondsSince(start);
-    std::printf("%-9s %zu files, %.1f MB -> %.1f MB (%.1f%%), packed in %.2f s; unpacked %.1f MB in %.3f s = %.1f MB/s%s\n",
-                solid ? "solid" : "non-solid", files.size(), total / 1e6, packed.archive.size() / 1e6,
-                100.0 * packed.archive.size() / total, packSeconds, total / 1e6, seconds, total / 1e6 / seconds,
-                extracted == total ? "" : "  (EXTRACTION FAILED)");
+    return figures;
+}
+
+Figures measureZlib(const Bytes& all)
+{
+    Figures figures;
+    uLongf packedSize = compressBound(static_cast<uLong>(all.size()));
+    Bytes packed(packedSize);
+    auto start = std::chrono::steady_clock::now();
+    figures.ok = compress2(packed.data(), &packedSize, all.data(), static_cast<uLong>(all.size()),
+                           Z_DEFAULT_COMPRESSION) == Z_OK;
+    figures.packSeconds = secondsSince(start);
+    figures.packedSize = packedSize;
+    Bytes unpacked(all.size());
+    for (int run = 0; run < kRuns; ++run) {
+        uLongf unpackedSize = static_cast<uLongf>(unpacked.size());
+        start = std::chrono::steady_clock::now();
+        int result = uncompress(unpacked.data(), &unpackedSize, packed.data(), packedSize);
+        figures.decodeSeconds = std::min(figures.decodeSeconds, secondsSince(start));
+        figures.ok = figures.ok && result == Z_OK && unpacked == all;
+    }
+    return figures;
+}
+
+void report(const char* label, const Figures& figures, std::size_t total)
+{
+    std::printf("%-26s packed to %6.2f MB (%5.1f%%) in %6.2f s (%5.1f MB/s); decoded in %7.3f s (%6.1f MB/s)%s\n",
+                label, figures.packedSize / 1e6, 100.0 * figures.packedSize / total, figures.packSeconds,
+                total / 1e6 / figures.packSeconds, figures.decodeSeconds, total / 1e6 / figures.decodeSeconds,
+                figures.ok ? "" : "  (FAILED)");
 }
 
 } // namespace
 
 int main()
 {
-    std::vector<PackFile> files = mixedFiles();
+    std::vector<PackFile> files;
+    Bytes all;
+    for (SampleFile& sample : mixedData()) {
+        all.insert(all.end(), sample.data.begin(), sample.data.end());
+        files.push_back({sample.name, std::move(sample.data)});
+    }
+    std::printf("%zu files, %.2f MB of text, pictures, code, PCM and noise\n", files.size(), all.size() / 1e6);
     std::string path = (std::filesystem::temp_directory_path() / "bench_rar_decompress.dat").string();
-    measure(files, false, path);
-    measure(files, true, path);
+    Figures archive = measureArchive(files, path, all.size());
+    Figures zlib = measureZlib(all);
+    report("demopack (solid, multimedia)", archive, all.size());
+    report("zlib (level 6)", zlib, all.size());
+    std::printf("decode time against inflate: %.2fx\n", archive.decodeSeconds / zlib.decodeSeconds);
     std::filesystem::remove(path);
     return 0;
 }

@@ -71,6 +71,12 @@ inline Bytes wav(std::size_t frames, unsigned seed)
     std::mt19937 random(seed);
     std::normal_distribution<double> noise(0.0, 60.0);
     Bytes out;
+    out.reserve(44 + frames * 4);
+    // Byte by byte: GCC 12 at -O3 flags inserting a list into an empty vector (-Wstringop-overflow).
+    auto putTag = [&](const char* tag) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(tag[i]));
+    };
     auto put32 = [&](std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
             out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -80,9 +86,10 @@ inline Bytes wav(std::size_t frames, unsigned seed)
         out.push_back(static_cast<std::uint8_t>(v >> 8));
     };
     std::uint32_t dataBytes = static_cast<std::uint32_t>(frames * 4);
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    putTag("RIFF");
     put32(36 + dataBytes);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    putTag("WAVE");
+    putTag("fmt ");
     put32(16);
     put16(1);
     put16(2);
@@ -90,7 +97,7 @@ inline Bytes wav(std::size_t frames, unsigned seed)
     put32(44100 * 4);
     put16(4);
     put16(16);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    putTag("data");
     put32(dataBytes);
     const double tones[] = {220.0, 277.18, 329.63, 440.0};
     for (std::size_t i = 0; i < frames; ++i) {
@@ -102,6 +109,68 @@ inline Bytes wav(std::size_t frames, unsigned seed)
             put16(static_cast<std::uint16_t>(static_cast<std::int16_t>(mix * (c ? 0.8 : 1.0) + noise(random))));
     }
     return out;
+}
+
+// Machine code as a compiler lays it out: a small vocabulary of instruction patterns with varying
+// registers, immediates and relative call targets, so that it packs about as well as a library.
+inline Bytes machineCode(std::size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<Bytes> patterns;
+    for (int i = 0; i < 300; ++i) {
+        Bytes pattern(2 + random() % 6);
+        for (std::uint8_t& b : pattern)
+            b = static_cast<std::uint8_t>(random() % 4 == 0 ? random() : 0x40 + random() % 0x50);
+        patterns.push_back(pattern);
+    }
+    std::geometric_distribution<int> rank(0.02);
+    Bytes out;
+    out.reserve(size + 16);
+    while (out.size() < size) {
+        const Bytes& pattern = patterns[static_cast<std::size_t>(rank(random)) % patterns.size()];
+        out.insert(out.end(), pattern.begin(), pattern.end());
+        if (random() % 3 == 0) // an operand nothing else repeats: displacement or call target
+            for (int i = 0; i < 4; ++i)
+                out.push_back(static_cast<std::uint8_t>(i < 2 || random() % 4 == 0 ? random() : 0));
+    }
+    out.resize(size);
+    return out;
+}
+
+// Already compressed data (JPEG, Ogg): nothing to gain.
+inline Bytes noise(std::size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    Bytes out(size);
+    for (std::uint8_t& b : out)
+        b = static_cast<std::uint8_t>(random());
+    return out;
+}
+
+struct SampleFile {
+    std::string name;
+    Bytes data;
+};
+
+// About 32 MB the way a production's data folder mixes them: documentation, pictures, code, music
+// and already compressed media. The same every run.
+inline std::vector<SampleFile> mixedData()
+{
+    std::vector<SampleFile> files;
+    std::size_t total = 0;
+    for (unsigned i = 0; total < (32u << 20); ++i) {
+        Bytes data;
+        switch (i % 5) {
+        case 0: data = text(1 << 20, i); break;
+        case 1: data = image(640, 480, i); break;
+        case 2: data = machineCode(1 << 20, i); break;
+        case 3: data = wav(44100 * 4, i); break;
+        default: data = noise(600 << 10, i); break;
+        }
+        total += data.size();
+        files.push_back({"data/file" + std::to_string(i), std::move(data)});
+    }
+    return files;
 }
 
 inline double secondsSince(std::chrono::steady_clock::time_point start)

@@ -1,4 +1,6 @@
-// Loading 50 textures (read + decode + upload) from a solid data.dat versus from the directory.
+// Loading 50 textures (read + decode + upload) from the directory, a non-solid and a solid data.dat.
+// The archives are read the way the data source does it: one ArchiveSession per load, given the
+// whole list of files first. One full decode of the solid archive is timed for comparison.
 
 #include <GL/gl.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <fstream>
 
 #include "libs/rararchive/ArchiveWriter.h"
+#include "libs/rararchive/Extraction.h"
 #include "media/DataSource.h"
 #include "media/Texture.h"
 #include "platform/GLSurface.h"
@@ -21,9 +24,20 @@ namespace {
 constexpr int kTextures = 50;
 constexpr int kSize = 256;
 
+// Appended piece by piece: GCC 12 at -O3 raises a false -Wrestrict on "literal" + std::string&&.
+std::string textureLabel(int i)
+{
+    std::string label("t");
+    label += std::to_string(i);
+    return label;
+}
+
 std::string textureName(int i)
 {
-    return "data/textures/t" + std::to_string(i) + ".tga";
+    std::string name("data/textures/");
+    name += textureLabel(i);
+    name += ".tga";
+    return name;
 }
 
 struct Timing {
@@ -32,21 +46,54 @@ struct Timing {
     bool ok = true;
 };
 
+std::vector<std::string> allNames()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < kTextures; ++i)
+        names.push_back(textureName(i));
+    return names;
+}
+
+std::optional<DataFile> fromArchive(rararchive::ArchiveSession& session, const std::string& name)
+{
+    rararchive::ExtractionResult result = session.take(name);
+    if (!result.ok)
+        return std::nullopt;
+    DataFile file;
+    file.bytes.reset(result.data.release());
+    file.size = result.size;
+    return file;
+}
+
 Timing loadAll(bool useArchive)
 {
     Timing timing;
     auto start = std::chrono::steady_clock::now();
+    std::optional<rararchive::ArchiveSession> session;
+    if (useArchive)
+        session.emplace(ArchiveFileName, allNames());
     for (int i = 0; i < kTextures; ++i) {
         auto readStart = std::chrono::steady_clock::now();
-        std::optional<DataFile> file = readDataFile(textureName(i), useArchive);
+        std::optional<DataFile> file =
+            session ? fromArchive(*session, textureName(i)) : readDataFile(textureName(i), false);
         timing.readSeconds += secondsSince(readStart);
-        Texture texture("t" + std::to_string(i), textureName(i));
+        Texture texture(textureLabel(i), textureName(i));
         timing.ok = timing.ok && file && texture.load(file->data(), file->size);
         glDeleteTextures(1, &texture.glName);
     }
     glFinish();
     timing.totalSeconds = secondsSince(start);
+    if (session && session->statistics().restarts != 0)
+        timing.ok = false;
     return timing;
+}
+
+// The last entry of a solid archive needs everything before it: one decode of the whole stream.
+double fullDecodeSeconds()
+{
+    auto start = std::chrono::steady_clock::now();
+    bool ok = rararchive::extractEntry(ArchiveFileName, textureName(kTextures - 1), nullptr).ok;
+    return ok ? secondsSince(start) : -1;
 }
 
 void report(const char* label, const Timing& timing)
@@ -79,7 +126,8 @@ int main()
     std::printf("%d textures of %dx%d (24-bit TGA, %zu bytes each)\n", kTextures, kSize, kSize, files[0].data.size());
     report("from the directory", loadAll(false));
     // Non-solid for comparison: each entry unpacks on its own instead of after all before it.
-    for (bool solid : {true, false}) {
+    double nonSolidSeconds = 0;
+    for (bool solid : {false, true}) {
         rararchive::PackOptions options;
         options.solid = solid;
         options.encoder.multimedia = true;
@@ -89,7 +137,16 @@ int main()
                    static_cast<std::streamsize>(packed.archive.size()));
         std::string label = std::string(solid ? "from solid" : "from non-solid") + " data.dat (" +
                             std::to_string(packed.archive.size()) + " B)";
-        report(label.c_str(), loadAll(true));
+        Timing timing = loadAll(true);
+        report(label.c_str(), timing);
+        if (!solid) {
+            nonSolidSeconds = timing.totalSeconds;
+            continue;
+        }
+        double decode = fullDecodeSeconds();
+        std::printf("%-40s total %8.3f s; solid load / full decode %.2fx, solid / non-solid load %.2fx\n",
+                    "one full decode of the solid archive", decode, timing.totalSeconds / decode,
+                    timing.totalSeconds / nonSolidSeconds);
     }
 
     fs::current_path(previous);

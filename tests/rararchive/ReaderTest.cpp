@@ -182,6 +182,32 @@ TEST(DataCrc, MismatchFails)
     expectFailure(extract(archive, "a.txt"), "CRC32 error - file couldn't be decompressed correctly!");
 }
 
+// A volume of a set cannot be read on its own: it is refused by name instead of failing its CRC.
+TEST(Volumes, MultiVolumeArchivesAreRefused)
+{
+    const std::string splitEntry = "Entry >a.txt< is split across volumes; multi-volume archives are not supported.";
+    const struct {
+        const char* name;
+        std::uint16_t mainFlags;
+        std::uint16_t entryFlags;
+        std::string message;
+    } cases[] = {
+        {"volume flag in the main header", kVolumeFlag, 0,
+         "The archive is one volume of a multi-volume set; multi-volume archives are not supported."},
+        {"entry continued from the previous volume", 0, kSplitBeforeFlag, splitEntry},
+        {"entry continued in the next volume", 0, kSplitAfterFlag, splitEntry},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArchiveFile file;
+        FileHeader header = storedHeader("a.txt", kContent);
+        header.flags |= c.entryFlags;
+        file.add(header, kContent);
+        std::string archive = file.write([&](Bytes& b) { writeLe16(&b[kMarkerSize + 3], c.mainFlags); });
+        expectFailure(extract(archive, "a.txt"), c.message);
+    }
+}
+
 // A sub-block ends the walk: entries behind it cannot be reached, those before it can.
 TEST(SubBlocks, AreRefusedWhenTheWalkMeetsThem)
 {

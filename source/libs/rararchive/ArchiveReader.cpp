@@ -60,6 +60,10 @@ bool ArchiveReader::readStart()
                                  kMainHeaderSize));
         return false;
     }
+    if (mainHeader_.flags & kVolumeFlag) {
+        log_.error("The archive is one volume of a multi-volume set; multi-volume archives are not supported.");
+        return false;
+    }
     return seek(static_cast<std::int64_t>(kMarkerSize + mainHeader_.headerSize));
 }
 

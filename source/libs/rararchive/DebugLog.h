@@ -15,6 +15,8 @@ public:
     // Writes a message that explains a failure; the first one is kept as the reason.
     void error(std::string_view message, std::source_location where = std::source_location::current());
     const std::string& firstError() const { return firstError_; }
+    // Starts a new request: the next error becomes its reason.
+    void clearError() { firstError_.clear(); }
 
     // Where the log of this process goes, or empty when it could not be created.
     static std::string path();

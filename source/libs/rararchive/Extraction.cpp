@@ -1,12 +1,10 @@
 #include "libs/rararchive/Extraction.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 
-#include "libs/rararchive/ArchiveReader.h"
 #include "libs/rararchive/Crc32.h"
-#include "libs/rararchive/DebugLog.h"
-#include "libs/rararchive/Rar20Decoder.h"
 
 namespace rararchive {
 namespace {
@@ -18,56 +16,127 @@ char canonicalNameChar(char c)
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// One call of extractEntry: the archive, the decoder with its window and the output live here.
-class Extraction {
-public:
-    Extraction(std::string archivePath, std::string entryName, bool passwordGiven)
-        : archivePath_(std::move(archivePath)), entryName_(std::move(entryName)), passwordGiven_(passwordGiven)
-    {
-    }
-
-    ExtractionResult run();
-
-private:
-    bool extract();
-    bool allocateOutput(std::uint32_t size);
-    bool processEntry(const FileHeader& header, bool wanted);
-    bool acceptsEncryption(const FileHeader& header, bool wanted);
-    bool unpackEntry(const FileHeader& header, bool wanted);
-    bool checkOutput(const FileHeader& header);
-
-    std::string archivePath_;
-    std::string entryName_;
-    bool passwordGiven_;
-    DebugLog log_;
-    ArchiveReader reader_{log_};
-    std::unique_ptr<Rar20Decoder> decoder_;
-    OutputBuffer output_;
-    MallocBuffer outputOwner_;
-};
-
-ExtractionResult Extraction::run()
+bool allocateOutput(OutputBuffer& output, MallocBuffer& owner, std::uint32_t size)
 {
+    // At least one byte, so that an empty entry still hands back a buffer.
+    owner.reset(static_cast<std::uint8_t*>(std::malloc(std::max<std::size_t>(size, 1))));
+    output = OutputBuffer{owner.get(), size, 0};
+    return owner != nullptr;
+}
+
+bool outputIsWhole(const FileHeader& header, const OutputBuffer& output)
+{
+    return !output.overran && output.count == header.unpackedSize &&
+           Crc32::of(std::span<const std::uint8_t>(output.data, output.count)) == header.dataCrc;
+}
+
+MallocBuffer copyOf(const std::uint8_t* data, std::size_t size)
+{
+    MallocBuffer copy(static_cast<std::uint8_t*>(std::malloc(std::max<std::size_t>(size, 1))));
+    if (copy)
+        std::memcpy(copy.get(), data, size);
+    return copy;
+}
+
+} // namespace
+
+ArchiveSession::ArchiveSession(std::string archivePath, const std::vector<std::string>& wantedNames,
+                               const char* password)
+    : archivePath_(std::move(archivePath)), passwordGiven_(password != nullptr && *password != '\0')
+{
+    for (const std::string& name : wantedNames)
+        ++stillWanted_[canonicalName(name)];
+}
+
+ExtractionResult ArchiveSession::take(const std::string& entryName)
+{
+    log_.clearError();
     // The password is never logged, only whether there is one.
-    log_.write(formatMessage("Extracting >%s< from >%s< (password is >%s<)...", entryName_.c_str(),
+    log_.write(formatMessage("Extracting >%s< from >%s< (password is >%s<)...", entryName.c_str(),
                              archivePath_.c_str(), passwordGiven_ ? "********" : "(null)"));
+    std::string canonical = canonicalName(entryName);
     ExtractionResult result;
-    result.ok = extract();
-    if (result.ok) {
-        log_.write(formatMessage("Extracted %zu Bytes.", output_.count));
+    auto held = held_.find(canonical);
+    if (held != held_.end()) {
+        result.size = held->second.size;
+        if (requestsToCome(canonical) > 1) {
+            result.data = copyOf(held->second.data.get(), held->second.size);
+        } else {
+            result.data = std::move(held->second.data);
+            dropHeld(held);
+        }
+        result.ok = result.data != nullptr;
+        if (!result.ok)
+            log_.error("can't allocate memory for the file decompression");
+    } else if (find(canonical)) {
+        result.ok = true;
         result.size = output_.count;
         result.data = std::move(outputOwner_);
+        if (requestsToCome(canonical) > 1)
+            hold(canonical, HeldEntry{copyOf(result.data.get(), result.size), result.size});
+    }
+    if (result.ok) {
+        countRequest(canonical);
+        log_.write(formatMessage("Extracted %zu Bytes.", result.size));
         return result;
     }
-    log_.write(formatMessage("%s>%s<%s%u Bytes%s", "Error - couldn't extract ", entryName_.c_str(), " and allocated ",
+    log_.write(formatMessage("%s>%s<%s%u Bytes%s", "Error - couldn't extract ", entryName.c_str(), " and allocated ",
                              0u, " of unused memory!"));
-    result.error = log_.firstError().empty() ? formatMessage("No entry >%s< in the archive.", entryName_.c_str())
-                                            : log_.firstError();
+    result = ExtractionResult();
+    result.error = log_.firstError().empty() ? formatMessage("No entry >%s< in the archive.", entryName.c_str())
+                                             : log_.firstError();
     return result;
 }
 
-bool Extraction::extract()
+int ArchiveSession::take(unsigned char** outData, unsigned long* outSize, const char* entryName)
 {
+    return handOver(take(std::string(entryName ? entryName : "")), outData, outSize);
+}
+
+std::size_t ArchiveSession::requestsToCome(const std::string& canonical) const
+{
+    auto wanted = stillWanted_.find(canonical);
+    return wanted == stillWanted_.end() ? 0 : wanted->second;
+}
+
+void ArchiveSession::countRequest(const std::string& canonical)
+{
+    auto wanted = stillWanted_.find(canonical);
+    if (wanted != stillWanted_.end() && --wanted->second == 0)
+        stillWanted_.erase(wanted);
+}
+
+void ArchiveSession::hold(const std::string& canonical, HeldEntry entry)
+{
+    if (!entry.data)
+        return; // when it is asked for, it is decoded again
+    statistics_.bytesHeld += entry.size;
+    ++statistics_.entriesHeld;
+    held_[canonical] = std::move(entry);
+}
+
+void ArchiveSession::dropHeld(std::map<std::string, HeldEntry>::iterator held)
+{
+    statistics_.bytesHeld -= held->second.size;
+    --statistics_.entriesHeld;
+    held_.erase(held);
+}
+
+// An entry behind the point the decode has reached needs a fresh start; any other lies ahead.
+bool ArchiveSession::find(const std::string& canonical)
+{
+    if ((!usable_ || passedNames_.contains(canonical)) && !restart())
+        return false;
+    return walkTo(canonical);
+}
+
+bool ArchiveSession::restart()
+{
+    if (opened_)
+        ++statistics_.restarts;
+    opened_ = true;
+    usable_ = false;
+    passedNames_.clear();
     if (!reader_.open(archivePath_) || !reader_.readStart())
         return false;
     decoder_ = Rar20Decoder::create();
@@ -75,76 +144,68 @@ bool Extraction::extract()
         log_.error("Can't allocate memory for decompression!");
         return false;
     }
-    FileHeader header;
-    while (reader_.nextEntryBlock(header) == ArchiveReader::Walk::Found) {
-        if (header.blockType == kSubBlockType) {
-            log_.error("Sorry, sub-headers not supported.");
-            return false;
-        }
-        bool wanted = namesMatch(header.name, entryName_);
-        if (wanted && !allocateOutput(header.unpackedSize))
-            return false;
-        if ((wanted || reader_.solid()) && !processEntry(header, wanted))
-            return false;
-        if (wanted)
-            return true;
-        if (!reader_.seekToNextBlock())
-            return false;
-    }
-    return false;
-}
-
-bool Extraction::allocateOutput(std::uint32_t size)
-{
-    // At least one byte, so that an empty entry still hands back a buffer.
-    outputOwner_.reset(static_cast<std::uint8_t*>(std::malloc(std::max<std::size_t>(size, 1))));
-    if (!outputOwner_) {
-        log_.error("can't allocate memory for the file decompression");
-        return false;
-    }
-    output_ = OutputBuffer{outputOwner_.get(), size, 0};
+    usable_ = true;
     return true;
 }
 
-bool Extraction::processEntry(const FileHeader& header, bool wanted)
+bool ArchiveSession::walkTo(const std::string& canonical)
 {
-    if (header.versionNeeded < kOldestVersion || header.versionNeeded > kNewestVersion) {
-        log_.error("unknown compression method");
-        return false;
+    FileHeader header;
+    ArchiveReader::Walk walk;
+    while ((walk = reader_.nextEntryBlock(header)) == ArchiveReader::Walk::Found) {
+        if (header.blockType == kSubBlockType) {
+            log_.error("Sorry, sub-headers not supported.");
+            break;
+        }
+        std::string name = canonicalName(header.name);
+        bool firstOfName = passedNames_.insert(name).second;
+        Role role = roleOf(header, name, canonical, firstOfName);
+        if (role == Role::Wanted && !allocateOutput(output_, outputOwner_, header.unpackedSize)) {
+            log_.error("can't allocate memory for the file decompression");
+            break;
+        }
+        if ((role != Role::Passed || reader_.solid()) && !processEntry(header, role))
+            break;
+        bool movedOn = reader_.seekToNextBlock();
+        if (role == Role::Wanted) {
+            usable_ = movedOn;
+            return true;
+        }
+        if (!movedOn)
+            break;
     }
-    if (!acceptsEncryption(header, wanted))
-        return false;
-    // A stored entry adds nothing to the window: when it is not the wanted one it is not read.
-    if (!wanted && header.method == kStoredMethod)
-        return true;
-    if (!reader_.seekToData())
-        return false;
-    if (header.method == kStoredMethod) {
-        ArchiveReader::DataSource source = reader_.dataSource(header);
-        output_.count = source.read(output_.data, header.unpackedSize);
-    } else if (!unpackEntry(header, wanted)) {
-        return false;
-    }
-    return !wanted || checkOutput(header);
-}
-
-// Without a password an encrypted entry is read as it is and fails its CRC check; with one it is
-// refused, since this library has no cipher.
-bool Extraction::acceptsEncryption(const FileHeader& header, bool wanted)
-{
-    bool needsReading = wanted || header.method != kStoredMethod;
-    if (!passwordGiven_ || !(header.flags & kEncryptedFlag) || !needsReading)
-        return true;
-    log_.error(header.versionNeeded < kNewestVersion ? "Old Crypt() not supported!"
-                                                     : "Encrypted entries are not supported.");
+    // At the end the reader stays usable: nothing not yet passed can be found behind it either.
+    usable_ = walk == ArchiveReader::Walk::End;
     return false;
 }
 
-bool Extraction::unpackEntry(const FileHeader& header, bool wanted)
+ArchiveSession::Role ArchiveSession::roleOf(const FileHeader& header, const std::string& canonical,
+                                            const std::string& wanted, bool firstOfName) const
 {
-    ArchiveReader::DataSource source = reader_.dataSource(header);
-    bool solidEntry = (header.flags & kSolidEntryFlag) != 0;
-    auto result = decoder_->unpack(source, solidEntry, header.unpackedSize, wanted ? &output_ : nullptr, log_);
+    if (canonical == wanted)
+        return Role::Wanted;
+    // Only the first entry of a name is ever handed out; an entry refused as encrypted is not kept.
+    bool refusedLater = passwordGiven_ && (header.flags & kEncryptedFlag);
+    if (reader_.solid() && firstOfName && !refusedLater && requestsToCome(canonical) > 0 && !held_.contains(canonical))
+        return Role::Held;
+    return Role::Passed;
+}
+
+bool ArchiveSession::processEntry(const FileHeader& header, Role role)
+{
+    bool wanted = role == Role::Wanted;
+    if (!acceptsEntry(header, wanted))
+        return false;
+    // A stored entry adds nothing to the window: when no one needs it, it is not read.
+    if (role == Role::Passed && header.method == kStoredMethod)
+        return true;
+    if (!reader_.seekToData())
+        return false;
+    ++statistics_.entriesDecoded;
+    statistics_.bytesDecoded += header.unpackedSize;
+    if (role == Role::Held)
+        return keepPassedEntry(header);
+    Rar20Decoder::Result result = decodeEntry(header, wanted ? &output_ : nullptr);
     if (result == Rar20Decoder::Result::Overrun)
         return false;
     // An entry before the wanted one that ends early only spoils the window; the CRC check tells.
@@ -153,24 +214,70 @@ bool Extraction::unpackEntry(const FileHeader& header, bool wanted)
                                  output_.count, header.unpackedSize));
         return false;
     }
-    return true;
+    return !wanted || checkOutput(header);
 }
 
-bool Extraction::checkOutput(const FileHeader& header)
+// Decodes an entry that will be asked for later; a spoilt one is not kept, so that its own request
+// fails the way it always has.
+bool ArchiveSession::keepPassedEntry(const FileHeader& header)
+{
+    MallocBuffer owner;
+    OutputBuffer output;
+    bool allocated = allocateOutput(output, owner, header.unpackedSize);
+    output.tolerateOverrun = true;
+    Rar20Decoder::Result result = decodeEntry(header, allocated ? &output : nullptr);
+    if (allocated && result == Rar20Decoder::Result::Complete && outputIsWhole(header, output))
+        hold(canonicalName(header.name), HeldEntry{std::move(owner), output.count});
+    return result != Rar20Decoder::Result::Overrun;
+}
+
+bool ArchiveSession::acceptsEntry(const FileHeader& header, bool wanted)
+{
+    if (header.versionNeeded < kOldestVersion || header.versionNeeded > kNewestVersion) {
+        log_.error("unknown compression method");
+        return false;
+    }
+    if (header.flags & (kSplitBeforeFlag | kSplitAfterFlag)) {
+        log_.error(formatMessage("Entry >%s< is split across volumes; multi-volume archives are not supported.",
+                                 header.name.c_str()));
+        return false;
+    }
+    // Without a password an encrypted entry is read as it is and fails its CRC check; with one it
+    // is refused, since this library has no cipher.
+    bool needsReading = wanted || header.method != kStoredMethod;
+    if (!passwordGiven_ || !(header.flags & kEncryptedFlag) || !needsReading)
+        return true;
+    log_.error(header.versionNeeded < kNewestVersion ? "Old Crypt() not supported!"
+                                                     : "Encrypted entries are not supported.");
+    return false;
+}
+
+// Reads or unpacks the entry's data into output; with a null output it only feeds the window.
+Rar20Decoder::Result ArchiveSession::decodeEntry(const FileHeader& header, OutputBuffer* output)
+{
+    ArchiveReader::DataSource source = reader_.dataSource(header);
+    if (header.method == kStoredMethod) {
+        if (output)
+            output->count = source.read(output->data, header.unpackedSize);
+        return Rar20Decoder::Result::Complete;
+    }
+    bool solidEntry = (header.flags & kSolidEntryFlag) != 0;
+    return decoder_->unpack(source, solidEntry, header.unpackedSize, output, log_);
+}
+
+bool ArchiveSession::checkOutput(const FileHeader& header)
 {
     if (output_.count != header.unpackedSize) {
         log_.error(formatMessage("Entry >%s< has %zu of %u Bytes.", header.name.c_str(), output_.count,
                                  header.unpackedSize));
         return false;
     }
-    if (Crc32::of(std::span<const std::uint8_t>(output_.data, output_.count)) != header.dataCrc) {
+    if (!outputIsWhole(header, output_)) {
         log_.error("CRC32 error - file couldn't be decompressed correctly!");
         return false;
     }
     return true;
 }
-
-} // namespace
 
 std::string canonicalName(std::string_view name)
 {
@@ -187,8 +294,16 @@ bool namesMatch(std::string_view stored, std::string_view wanted)
 
 ExtractionResult extractEntry(const std::string& archivePath, const std::string& entryName, const char* password)
 {
-    bool passwordGiven = password != nullptr && *password != '\0';
-    return Extraction(archivePath, entryName, passwordGiven).run();
+    return ArchiveSession(archivePath, {}, password).take(entryName);
+}
+
+int handOver(ExtractionResult result, unsigned char** outData, unsigned long* outSize)
+{
+    if (outData)
+        *outData = result.ok ? result.data.release() : nullptr;
+    if (outSize)
+        *outSize = result.size;
+    return result.ok ? 1 : 0;
 }
 
 ListResult listArchive(const std::string& archivePath)

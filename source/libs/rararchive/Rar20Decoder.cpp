@@ -198,7 +198,11 @@ bool Rar20Decoder::flush(OutputBuffer* output, DebugLog& log)
     flushedPos_ = writePos_;
     if (!output)
         return true;
-    if (output->count + pending > output->capacity) {
+    if (output->overran || output->count + pending > output->capacity) {
+        if (output->tolerateOverrun) {
+            output->overran = true;
+            return true;
+        }
         log.error("Fatal! Buffer overrun during decompression!");
         return false;
     }

@@ -19,6 +19,10 @@ struct OutputBuffer {
     std::uint8_t* data = nullptr;
     std::size_t capacity = 0;
     std::size_t count = 0;
+    // For an entry only kept on the side: more bytes than it should have mark it as spoilt instead
+    // of stopping the stream, which the entries after it still need.
+    bool tolerateOverrun = false;
+    bool overran = false;
 };
 
 // RAR 2.0 decompression: LZ blocks and multimedia (audio) blocks through a 1 MiB window. The window,

@@ -20,7 +20,11 @@ constexpr std::uint8_t kMainHeaderType = 0x73;
 constexpr std::uint8_t kFileHeaderType = 0x74;
 constexpr std::uint8_t kSubBlockType = 0x77;
 
+constexpr std::uint16_t kVolumeFlag = 0x01;
 constexpr std::uint16_t kSolidArchiveFlag = 0x08;
+
+constexpr std::uint16_t kSplitBeforeFlag = 0x01;
+constexpr std::uint16_t kSplitAfterFlag = 0x02;
 
 constexpr std::uint16_t kEncryptedFlag = 0x04;
 constexpr std::uint16_t kSolidEntryFlag = 0x10;

@@ -5,11 +5,7 @@
 int extractFromArchive(unsigned char** outData, unsigned long* outSize, const char* entryName,
                        const char* archivePath, const char* password)
 {
-    rararchive::ExtractionResult result =
-        rararchive::extractEntry(archivePath ? archivePath : "", entryName ? entryName : "", password);
-    if (outData)
-        *outData = result.ok ? result.data.release() : nullptr;
-    if (outSize)
-        *outSize = result.size;
-    return result.ok ? 1 : 0;
+    return rararchive::handOver(
+        rararchive::extractEntry(archivePath ? archivePath : "", entryName ? entryName : "", password), outData,
+        outSize);
 }
