@@ -29,11 +29,10 @@ Figures measureArchive(const std::vector<PackFile>& files, const std::string& pa
 {
     PackOptions options;
     options.solid = true;
-    options.encoder.multimedia = true;
     Figures figures;
-    auto start = std::chrono::steady_clock::now();
+    Stopwatch start;
     PackResult packed = packArchive(files, options);
-    figures.packSeconds = secondsSince(start);
+    figures.packSeconds = start.seconds();
     figures.packedSize = packed.archive.size();
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(packed.archive.data()), static_cast<std::streamsize>(packed.archive.size()));
@@ -41,12 +40,12 @@ Figures measureArchive(const std::vector<PackFile>& files, const std::string& pa
         std::vector<std::string> names;
         for (const PackFile& file : files)
             names.push_back(file.name);
-        start = std::chrono::steady_clock::now();
+        start = Stopwatch();
         ArchiveSession session(path, names);
         std::size_t extracted = 0;
         for (const std::string& name : names)
             extracted += session.take(name).size;
-        figures.decodeSeconds = std::min(figures.decodeSeconds, secondsSince(start));
+        figures.decodeSeconds = std::min(figures.decodeSeconds, start.seconds());
         figures.ok = figures.ok && extracted == total;
     }
     return figures;
@@ -57,17 +56,17 @@ Figures measureZlib(const Bytes& all)
     Figures figures;
     uLongf packedSize = compressBound(static_cast<uLong>(all.size()));
     Bytes packed(packedSize);
-    auto start = std::chrono::steady_clock::now();
+    Stopwatch start;
     figures.ok = compress2(packed.data(), &packedSize, all.data(), static_cast<uLong>(all.size()),
                            Z_DEFAULT_COMPRESSION) == Z_OK;
-    figures.packSeconds = secondsSince(start);
+    figures.packSeconds = start.seconds();
     figures.packedSize = packedSize;
     Bytes unpacked(all.size());
     for (int run = 0; run < kRuns; ++run) {
         uLongf unpackedSize = static_cast<uLongf>(unpacked.size());
-        start = std::chrono::steady_clock::now();
+        start = Stopwatch();
         int result = uncompress(unpacked.data(), &unpackedSize, packed.data(), packedSize);
-        figures.decodeSeconds = std::min(figures.decodeSeconds, secondsSince(start));
+        figures.decodeSeconds = std::min(figures.decodeSeconds, start.seconds());
         figures.ok = figures.ok && result == Z_OK && unpacked == all;
     }
     return figures;
@@ -75,7 +74,7 @@ Figures measureZlib(const Bytes& all)
 
 void report(const char* label, const Figures& figures, std::size_t total)
 {
-    std::printf("%-26s packed to %6.2f MB (%5.1f%%) in %6.2f s (%5.1f MB/s); decoded in %7.3f s (%6.1f MB/s)%s\n",
+    std::printf("%-18s packed to %6.2f MB (%5.1f%%) in %6.2f s CPU (%5.1f MB/s); decoded in %6.3f s CPU (%6.1f MB/s)%s\n",
                 label, figures.packedSize / 1e6, 100.0 * figures.packedSize / total, figures.packSeconds,
                 total / 1e6 / figures.packSeconds, figures.decodeSeconds, total / 1e6 / figures.decodeSeconds,
                 figures.ok ? "" : "  (FAILED)");
@@ -95,7 +94,7 @@ int main()
     std::string path = (std::filesystem::temp_directory_path() / "bench_rar_decompress.dat").string();
     Figures archive = measureArchive(files, path, all.size());
     Figures zlib = measureZlib(all);
-    report("demopack (solid, multimedia)", archive, all.size());
+    report("demopack (solid)", archive, all.size());
     report("zlib (level 6)", zlib, all.size());
     std::printf("decode time against inflate: %.2fx\n", archive.decodeSeconds / zlib.decodeSeconds);
     std::filesystem::remove(path);

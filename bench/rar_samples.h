@@ -3,7 +3,7 @@
 // Sample data for the archive benchmarks: text, images and 16-bit PCM that behave like a demo's data.
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -173,9 +173,21 @@ inline std::vector<SampleFile> mixedData()
     return files;
 }
 
-inline double secondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+// Processor time of this process (all its threads): the machine these run on is shared, and wall
+// time says as much about the neighbours as about the code.
+class Stopwatch {
+public:
+    double seconds() const { return now() - start_; }
+
+private:
+    static double now()
+    {
+        timespec time{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+    }
+
+    double start_ = now();
+};
 
 } // namespace rarbench

@@ -68,21 +68,21 @@ std::optional<DataFile> fromArchive(rararchive::ArchiveSession& session, const s
 Timing loadAll(bool useArchive)
 {
     Timing timing;
-    auto start = std::chrono::steady_clock::now();
+    Stopwatch start;
     std::optional<rararchive::ArchiveSession> session;
     if (useArchive)
         session.emplace(ArchiveFileName, allNames());
     for (int i = 0; i < kTextures; ++i) {
-        auto readStart = std::chrono::steady_clock::now();
+        Stopwatch readStart;
         std::optional<DataFile> file =
             session ? fromArchive(*session, textureName(i)) : readDataFile(textureName(i), false);
-        timing.readSeconds += secondsSince(readStart);
+        timing.readSeconds += readStart.seconds();
         Texture texture(textureLabel(i), textureName(i));
         timing.ok = timing.ok && file && texture.load(file->data(), file->size);
         glDeleteTextures(1, &texture.glName);
     }
     glFinish();
-    timing.totalSeconds = secondsSince(start);
+    timing.totalSeconds = start.seconds();
     if (session && session->statistics().restarts != 0)
         timing.ok = false;
     return timing;
@@ -91,9 +91,9 @@ Timing loadAll(bool useArchive)
 // The last entry of a solid archive needs everything before it: one decode of the whole stream.
 double fullDecodeSeconds()
 {
-    auto start = std::chrono::steady_clock::now();
+    Stopwatch start;
     bool ok = rararchive::extractEntry(ArchiveFileName, textureName(kTextures - 1), nullptr).ok;
-    return ok ? secondsSince(start) : -1;
+    return ok ? start.seconds() : -1;
 }
 
 void report(const char* label, const Timing& timing)

@@ -173,6 +173,27 @@ TEST(HeaderCrc, MismatchIsOnlyAWarning)
     EXPECT_NE(outcome.log.find("- file header broken\n"), std::string::npos);
 }
 
+// The check value of the standard CRC-32, however the bytes are split into updates: the eight-byte
+// steps, the tail and the state carried between calls must agree with one byte at a time.
+TEST(DataCrc, SameValueForEverySplit)
+{
+    EXPECT_EQ(Crc32::of(bytesOf("123456789")), 0xCBF43926u);
+    Bytes data = randomBytes(100, 7);
+    std::uint32_t bytewise = 0;
+    {
+        Crc32 crc;
+        for (std::uint8_t b : data)
+            crc.update(std::span(&b, 1));
+        bytewise = crc.value();
+    }
+    for (std::size_t split : {0, 1, 7, 8, 9, 31, 64, 99, 100}) {
+        Crc32 crc;
+        crc.update(std::span(data).first(split));
+        crc.update(std::span(data).subspan(split));
+        EXPECT_EQ(crc.value(), bytewise) << split;
+    }
+}
+
 TEST(DataCrc, MismatchFails)
 {
     ArchiveFile file;

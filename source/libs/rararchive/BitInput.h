@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace rararchive {
 
@@ -23,9 +24,9 @@ public:
     // The next 16 bits, without consuming them.
     std::uint32_t peek16() const
     {
-        const std::uint8_t* b = buffer_.data() + pos_;
-        std::uint32_t bits = (static_cast<std::uint32_t>(b[0]) << 16) | (static_cast<std::uint32_t>(b[1]) << 8) | b[2];
-        return (bits >> (8 - bitPos_)) & 0xFFFF;
+        std::uint32_t word;
+        std::memcpy(&word, buffer_.data() + pos_, sizeof word); // the padding keeps this inside the buffer
+        return (__builtin_bswap32(word) << bitPos_) >> 16;
     }
 
     void consume(unsigned bits)

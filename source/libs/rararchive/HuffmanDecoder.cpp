@@ -25,17 +25,41 @@ void HuffmanDecoder::build(std::span<const std::uint8_t> lengths)
         if (lengths[i] != 0)
             symbols_[position[lengths[i] & kMaxCodeLength]++] = static_cast<std::uint16_t>(i);
     symbolCount_ = static_cast<std::uint32_t>(lengths.size());
+    buildQuickTable();
 }
 
-unsigned HuffmanDecoder::decode(BitInput& input) const
+// The limits of lengths up to kQuickBits are multiples of 2^(16 - kQuickBits) (or 0xFFFF, above any
+// input), so the first kQuickBits bits alone decide those codes: each prefix range gets its length.
+// Damaged lengths give odd limits, but the same answer as the search in decodeLong.
+void HuffmanDecoder::buildQuickTable()
+{
+    constexpr unsigned kDroppedBits = 16 - kQuickBits;
+    auto firstPrefixAtOrAbove = [](std::uint32_t limit) {
+        return std::min<std::uint32_t>((limit + (1u << kDroppedBits) - 1) >> kDroppedBits, 1u << kQuickBits);
+    };
+    quick_.fill(QuickEntry{});
+    std::uint32_t prefix = 0;
+    for (unsigned b = 1; b <= kQuickBits; ++b) {
+        for (std::uint32_t end = firstPrefixAtOrAbove(limit_[b]); prefix < end; ++prefix)
+            quick_[prefix] = {static_cast<std::uint16_t>(symbolAt(b, prefix << kDroppedBits)),
+                              static_cast<std::uint8_t>(b)};
+    }
+}
+
+unsigned HuffmanDecoder::symbolAt(unsigned length, std::uint32_t bits) const
+{
+    std::uint32_t k = firstIndex_[length] + ((bits - limit_[length - 1]) >> (16 - length));
+    return k < symbolCount_ ? symbols_[k] : symbols_[0];
+}
+
+unsigned HuffmanDecoder::decodeLong(BitInput& input) const
 {
     std::uint32_t v = input.peek16() & 0xFFFE;
-    unsigned b = 1;
+    unsigned b = kQuickBits + 1;
     while (b < kMaxCodeLength && v >= limit_[b])
         ++b;
     input.consume(b);
-    std::uint32_t k = firstIndex_[b] + ((v - limit_[b - 1]) >> (16 - b));
-    return k < symbolCount_ ? symbols_[k] : symbols_[0];
+    return symbolAt(b, v);
 }
 
 } // namespace rararchive

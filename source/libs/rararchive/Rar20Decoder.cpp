@@ -12,6 +12,13 @@ namespace {
 // A table switch after the last byte only counts when this much data is left behind it.
 constexpr std::size_t kTrailingTablesMinBytes = 5;
 
+// Byte by byte on purpose: an overlapping copy repeats the pattern it has just written.
+void copyOverlapping(std::uint8_t* to, const std::uint8_t* from, std::uint32_t length)
+{
+    for (std::uint32_t i = 0; i < length; ++i)
+        to[i] = from[i];
+}
+
 } // namespace
 
 std::unique_ptr<Rar20Decoder> Rar20Decoder::create()
@@ -106,7 +113,15 @@ void Rar20Decoder::storeMatch(std::uint32_t distance, std::uint32_t length, std:
     history_.remember(distance, length);
     remaining -= length;
     std::uint32_t from = (writePos_ - distance) & kWindowMask;
-    // Byte by byte on purpose: an overlapping copy repeats the pattern it has just written.
+    std::uint8_t* window = window_.get();
+    if (from + length <= kWindowSize && writePos_ + length <= kWindowSize) {
+        if (distance >= length)
+            std::memcpy(window + writePos_, window + from, length);
+        else
+            copyOverlapping(window + writePos_, window + from, length);
+        writePos_ = (writePos_ + length) & kWindowMask;
+        return;
+    }
     for (std::uint32_t i = 0; i < length; ++i) {
         putByte(window_[from]);
         from = (from + 1) & kWindowMask;
