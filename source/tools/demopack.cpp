@@ -218,6 +218,35 @@ bool writeArchiveFile(const std::string& path, const std::vector<std::uint8_t>& 
     return false;
 }
 
+// A bar on stderr while a big input packs, redrawn when the shown percentage changes.
+class ProgressBar {
+public:
+    static constexpr std::uint64_t kShownFrom = 4 << 20;
+    static constexpr int kWidth = 40;
+
+    void show(std::uint64_t done, std::uint64_t total)
+    {
+        int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
+        if (percent == shown_)
+            return;
+        shown_ = percent;
+        int filled = percent * kWidth / 100;
+        std::fprintf(stderr, "\rPacking [%s%s] %3d%% (%.1f of %.1f MB)", std::string(filled, '#').c_str(),
+                     std::string(kWidth - filled, ' ').c_str(), percent, done / 1e6, total / 1e6);
+        std::fflush(stderr);
+    }
+
+    void finish()
+    {
+        if (shown_ >= 0)
+            std::fputc('\n', stderr);
+        shown_ = -1;
+    }
+
+private:
+    int shown_ = -1;
+};
+
 int createCommand(const std::vector<std::string>& args)
 {
     PackOptions options;
@@ -257,7 +286,14 @@ int createCommand(const std::vector<std::string>& args)
     for (std::size_t i = 0; i < sources.size(); ++i)
         if (!loadFile(sources[i], packFiles[i], error))
             return failure(error);
+    ProgressBar bar;
+    if (::isatty(STDERR_FILENO))
+        options.progress = [&bar](std::uint64_t done, std::uint64_t total) {
+            if (total > ProgressBar::kShownFrom)
+                bar.show(done, total);
+        };
     PackResult packed = packArchive(packFiles, options);
+    bar.finish();
     if (!packed.ok)
         return failure(packed.error);
     if (!writeArchiveFile(*archive, packed.archive, error))

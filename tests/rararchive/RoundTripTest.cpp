@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "ArchiveTestSupport.h"
@@ -207,6 +208,32 @@ TEST(PackArchive, RefusesWhatTheFormatCannotHold)
         PackResult result = packArchive(std::vector<PackFile>{{name, bytesOf("x")}}, {});
         EXPECT_FALSE(result.ok);
         EXPECT_NE(result.error.find(message), std::string::npos) << result.error;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The progress demopack draws its bar from: never backwards, ending at the bytes that were packed.
+TEST(Progress, CountsUpToTheBytesPacked)
+{
+    const std::vector<PackFile> files = {
+        {"a.txt", wordText(150000, 1)}, {"empty", {}}, {"b.bin", randomBytes(70000, 2)}, {"c.txt", wordText(9000, 3)}};
+    const std::uint64_t total = 150000 + 70000 + 9000;
+    for (bool solidArchive : {false, true}) {
+        SCOPED_TRACE(solidArchive ? "solid" : "non-solid");
+        PackOptions options;
+        options.solid = solidArchive;
+        std::vector<std::uint64_t> reported;
+        options.progress = [&](std::uint64_t done, std::uint64_t all) {
+            EXPECT_EQ(all, total);
+            reported.push_back(done);
+        };
+        pack(files, options);
+        ASSERT_FALSE(reported.empty());
+        EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+        EXPECT_EQ(reported.back(), total);
     }
 }
 

@@ -87,13 +87,23 @@ PackResult packArchive(std::span<const PackFile> files, const PackOptions& optio
             stream.push_back(files[i].data);
     }
 
+    std::uint64_t total = 0;
+    for (std::span<const std::uint8_t> data : stream)
+        total += data.size();
+    std::uint64_t streamStart = 0; // bytes of the streams packed before the current one
+    EncoderOptions encoderOptions = options.encoder;
+    if (options.progress)
+        encoderOptions.progress = [&](std::size_t done) { options.progress(streamStart + done, total); };
+
     std::vector<std::vector<std::uint8_t>> packed;
-    Rar20Encoder encoder(options.encoder);
+    Rar20Encoder encoder(encoderOptions);
     if (options.solid) {
         packed = encoder.encodeStream(stream);
     } else {
-        for (std::span<const std::uint8_t> data : stream)
+        for (std::span<const std::uint8_t> data : stream) {
             packed.push_back(encoder.encodeStream(std::span(&data, 1)).front());
+            streamStart += data.size();
+        }
     }
 
     ArchiveBuilder builder(options.solid);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ struct PackOptions {
     bool solid = false;
     bool store = false;
     EncoderOptions encoder;
+    // Told the bytes packed so far and the bytes to pack in all, now and then.
+    std::function<void(std::uint64_t done, std::uint64_t total)> progress;
 };
 
 struct PackResult {

@@ -1,10 +1,16 @@
 #include "libs/rararchive/MatchFinder.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "libs/rararchive/RarCodes.h"
 
 namespace rararchive {
+namespace {
+
+constexpr std::uint32_t kGoodEnough = 64;
+
+} // namespace
 
 MatchFinder::MatchFinder(unsigned chainDepth)
     // One byte short of the window, so that a copy never reads the byte it is about to replace.
@@ -17,9 +23,9 @@ void MatchFinder::reset()
 {
     data_.clear();
     base_ = inserted_ = 0;
-    head_.assign(std::size_t{1} << kHashBits, kNone);
-    previous_.assign(kWindowSize, kNone);
-    lastPair_.assign(0x10000, kNone);
+    head_.assign(std::size_t{1} << kHashBits, 0);
+    previous_.assign(kWindowSize, 0);
+    lastPair_.assign(0x10000, 0);
 }
 
 void MatchFinder::append(std::span<const std::uint8_t> data)
@@ -48,9 +54,9 @@ void MatchFinder::insertUpTo(std::size_t position)
     for (; inserted_ < position && inserted_ + 2 < end(); ++inserted_) {
         std::uint32_t h = hash3(inserted_);
         previous_[inserted_ & kWindowMask] = head_[h];
-        head_[h] = inserted_;
+        head_[h] = linkTo(inserted_);
         const std::uint8_t* p = data_.data() + (inserted_ - base_);
-        lastPair_[(p[0] << 8) | p[1]] = inserted_;
+        lastPair_[(p[0] << 8) | p[1]] = linkTo(inserted_);
     }
 }
 
@@ -60,6 +66,14 @@ std::uint32_t MatchFinder::matchLength(std::size_t position, std::uint32_t dista
     const std::uint8_t* there = here - distance;
     limit = static_cast<std::uint32_t>(std::min<std::size_t>(limit, end() - position));
     std::uint32_t length = 0;
+    for (; length + 8 <= limit; length += 8) {
+        std::uint64_t a;
+        std::uint64_t b;
+        std::memcpy(&a, here + length, 8);
+        std::memcpy(&b, there + length, 8);
+        if (a != b) // little-endian: the lowest differing byte is the first
+            return length + static_cast<std::uint32_t>(__builtin_ctzll(a ^ b) / 8);
+    }
     while (length < limit && here[length] == there[length])
         ++length;
     return length;
@@ -72,22 +86,23 @@ MatchFinder::Match MatchFinder::longest(std::size_t position, std::uint32_t limi
     if (position + 2 >= end())
         return best;
     limit = static_cast<std::uint32_t>(std::min<std::size_t>(limit, end() - position));
-    std::size_t candidate = head_[hash3(position)];
-    for (unsigned depth = 0; depth < chainDepth_ && candidate != kNone && candidate < position; ++depth) {
-        auto distance = static_cast<std::uint32_t>(std::min<std::size_t>(position - candidate, UINT32_MAX));
-        if (!reachable(position, distance))
+    Link candidate = head_[hash3(position)];
+    std::uint32_t distance = 0;
+    for (unsigned depth = 0; depth < chainDepth_ && candidate != 0; ++depth) {
+        std::uint32_t further = distanceTo(position, candidate);
+        // Each link leads further back; anything else is a slot reused since.
+        if (further <= distance || !reachable(position, further))
             break;
-        if (at(candidate + best.length) == at(position + best.length)) {
+        distance = further;
+        if (at(position - distance + best.length) == at(position + best.length)) {
             std::uint32_t length = matchLength(position, distance, limit);
             if (length > best.length)
                 best = {length, distance};
-            if (length >= limit)
+            // Past this length a longer match saves little and the search costs most.
+            if (length >= limit || length >= kGoodEnough)
                 break;
         }
-        std::size_t next = previous_[candidate & kWindowMask];
-        if (next >= candidate)
-            break;
-        candidate = next;
+        candidate = previous_[(candidate - 1) & kWindowMask];
     }
     if (best.length < 3)
         best = {};
@@ -99,10 +114,10 @@ std::uint32_t MatchFinder::nearestPair(std::size_t position)
     insertUpTo(position);
     if (position + 1 >= end())
         return 0;
-    std::size_t candidate = lastPair_[(at(position) << 8) | at(position + 1)];
-    if (candidate == kNone || candidate >= position)
+    Link candidate = lastPair_[(at(position) << 8) | at(position + 1)];
+    if (candidate == 0)
         return 0;
-    auto distance = static_cast<std::uint32_t>(std::min<std::size_t>(position - candidate, UINT32_MAX));
+    std::uint32_t distance = distanceTo(position, candidate);
     return reachable(position, distance) ? distance : 0;
 }
 

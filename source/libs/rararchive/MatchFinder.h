@@ -42,17 +42,25 @@ private:
     void insertUpTo(std::size_t position);
     std::uint32_t hash3(std::size_t position) const;
 
-    static constexpr unsigned kHashBits = 17;
-    static constexpr std::size_t kNone = SIZE_MAX;
+    // Chains hold positions + 1 in 32 bits (0: none), half the memory the walk has to touch;
+    // distances come out right across the wrap.
+    using Link = std::uint32_t;
+    static Link linkTo(std::size_t position) { return static_cast<Link>(position + 1); }
+    static std::uint32_t distanceTo(std::size_t position, Link link)
+    {
+        return static_cast<std::uint32_t>(linkTo(position) - link);
+    }
+
+    static constexpr unsigned kHashBits = 20;
 
     unsigned chainDepth_;
     std::uint32_t maxDistance_;
     std::vector<std::uint8_t> data_;
     std::size_t base_ = 0;
     std::size_t inserted_ = 0;
-    std::vector<std::size_t> head_;
-    std::vector<std::size_t> previous_;
-    std::vector<std::size_t> lastPair_;
+    std::vector<Link> head_;
+    std::vector<Link> previous_;
+    std::vector<Link> lastPair_;
 };
 
 } // namespace rararchive

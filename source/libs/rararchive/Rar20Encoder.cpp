@@ -15,6 +15,7 @@ constexpr int kShortBits = 7;
 constexpr int kMatchBits = 12;
 
 constexpr std::uint32_t kLongestMatch = 260;
+constexpr std::uint32_t kLazyBelow = 32;
 constexpr std::size_t kDistanceTableStart = kMainSymbols;
 constexpr std::size_t kRepeatTableStart = kMainSymbols + kDistanceSymbols;
 
@@ -152,7 +153,9 @@ Rar20Encoder::encodeStream(std::span<const std::span<const std::uint8_t>> entrie
             Block block = planBlock(position, std::min(end, position + options_.blockBytes), out, false);
             writeBlock(out, block);
             position = block.end;
+            reportProgress(position);
         }
+        reportProgress(end);
         if (i + 1 < entries.size()) {
             // Tables for the next entry go at the end of this one, where a solid reader expects them.
             finder_.dropBefore(end);
@@ -166,6 +169,12 @@ Rar20Encoder::encodeStream(std::span<const std::span<const std::uint8_t>> entrie
         begin = end;
     }
     return packed;
+}
+
+void Rar20Encoder::reportProgress(std::size_t position) const
+{
+    if (options_.progress)
+        options_.progress(position);
 }
 
 Rar20Encoder::Block Rar20Encoder::planBlock(std::size_t begin, std::size_t end, BitWriter& out, bool streamStart)
@@ -234,7 +243,8 @@ std::vector<Rar20Encoder::Token> Rar20Encoder::parseLz(std::size_t begin, std::s
     while (position < end) {
         bool literal = current.gain <= 0;
         Candidate next;
-        if (!literal && position + 1 < end) {
+        // A long match is taken as it is: one byte later rarely does better, and looking costs a search.
+        if (!literal && position + 1 < end && current.token.length < kLazyBelow) {
             next = bestAt(position + 1, end, history);
             literal = next.gain > current.gain + kLiteralBits;
         }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -20,6 +21,8 @@ struct EncoderOptions {
     // Input bytes per block; each block may get tables of its own.
     std::size_t blockBytes = 64 * 1024;
     unsigned chainDepth = 32;
+    // Told the stream bytes packed so far after each block.
+    std::function<void(std::size_t packedBytes)> progress;
 };
 
 struct EncoderStats {
@@ -78,6 +81,7 @@ private:
     };
 
     void reset();
+    void reportProgress(std::size_t position) const;
     Block planBlock(std::size_t begin, std::size_t end, BitWriter& out, bool streamStart);
     std::vector<Token> parseLz(std::size_t begin, std::size_t end, MatchHistory& history);
     Candidate bestAt(std::size_t position, std::size_t end, const MatchHistory& history);
