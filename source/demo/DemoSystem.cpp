@@ -161,10 +161,10 @@ void DemoSystem::openLog()
     }
 }
 
-bool DemoSystem::loadTexture(Texture& texture)
+bool DemoSystem::loadTexture(Texture& texture, DataSource& source)
 {
     std::string reason;
-    const std::optional<DataFile> data = readDataFile(texture.file, useArchive, &reason);
+    const std::optional<DataFile> data = source.read(texture.file, &reason);
     if (!data) {
         return reportUnreadable(texture.file, reason);
     }
@@ -188,10 +188,10 @@ bool DemoSystem::readScript()
     return true;
 }
 
-void DemoSystem::loadMusic()
+void DemoSystem::loadMusic(DataSource& source)
 {
     std::string reason;
-    std::optional<DataFile> data = readDataFile(musicFile, useArchive, &reason);
+    std::optional<DataFile> data = source.read(musicFile, &reason);
     if (data) {
         musicData = std::move(*data);
     }
@@ -241,6 +241,17 @@ Model* DemoSystem::findModel(const std::string& name) const
     return models.find(name);
 }
 
+// Model files are read by the 3DS reader from the directory tree, so they are not listed.
+std::vector<std::string> DemoSystem::plannedDataFiles() const
+{
+    std::vector<std::string> files;
+    for (const auto& [name, texture] : textures) {
+        files.push_back(texture->file);
+    }
+    files.push_back(musicFile);
+    return files;
+}
+
 bool DemoSystem::load()
 {
     if (window->log) {
@@ -254,7 +265,8 @@ bool DemoSystem::load()
 
     writeLog("Loading \"loading\" screen.\n");
     loadingImage = std::make_unique<Texture>("loading", LoadingPictureFile);
-    if (!loadTexture(*loadingImage)) {
+    DataSource pictureSource(useArchive, {LoadingPictureFile});
+    if (!loadTexture(*loadingImage, pictureSource)) {
         return false;
     }
     loadingScreen = std::make_unique<LoadingScreen>(this, loadingImage.get());
@@ -265,12 +277,14 @@ bool DemoSystem::load()
         return false;
     }
 
+    // Every file the load reads from the data source, in the order it reads them.
+    DataSource source(useArchive, plannedDataFiles());
     const std::size_t total = textures.size() + models.size();
     std::size_t loaded = 0;
     writeLog("Beginning texture loading...\n");
     for (const auto& [name, texture] : textures) {
         writeLog("     texture :" + texture->file + "\n");
-        if (!loadTexture(*texture)) {
+        if (!loadTexture(*texture, source)) {
             return false;
         }
         loadingScreen->draw(progressOf(++loaded, total));
@@ -288,7 +302,7 @@ bool DemoSystem::load()
     writeLog("Ended model loading...\n");
 
     writeLog("Beginning music loading...\n");
-    loadMusic();
+    loadMusic(source);
     loadingScreen->draw(progressOf(loaded + 1, total));
     writeLog("Ended music loading...\n");
     writeLog("Preloading completed...\n");

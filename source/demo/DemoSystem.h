@@ -98,9 +98,10 @@ private:
     bool findMultitexture();
     void openLog();
     void writeLog(const std::string& line);
-    bool loadTexture(Texture& texture);
+    bool loadTexture(Texture& texture, DataSource& source);
+    std::vector<std::string> plannedDataFiles() const;
     bool readScript();
-    void loadMusic();
+    void loadMusic(DataSource& source);
     bool handleKeys();
 
     bool quit = false;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "libs/rararchive/Extraction.h"
 #include "libs/rararchive/rararchive.h"
 
 namespace {
@@ -93,11 +94,9 @@ std::optional<DataFile> readFromDirectory(const std::string& path, std::string* 
     return result;
 }
 
-std::optional<DataFile> readFromArchive(const std::string& path, std::string* reason)
+// found and data as extractFromArchive hands them over.
+std::optional<DataFile> archiveResult(int found, unsigned char* data, unsigned long size, std::string* reason)
 {
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
-    const int found = extractFromArchive(&data, &size, path.c_str(), ArchiveFileName, nullptr);
     DataFile result;
     result.bytes.reset(data);
     result.size = size;
@@ -105,6 +104,14 @@ std::optional<DataFile> readFromArchive(const std::string& path, std::string* re
         return fail(reason, std::string("no such entry in ") + ArchiveFileName + ", or it cannot be unpacked");
     }
     return result;
+}
+
+std::optional<DataFile> readFromArchive(const std::string& path, std::string* reason)
+{
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    const int found = extractFromArchive(&data, &size, path.c_str(), ArchiveFileName, nullptr);
+    return archiveResult(found, data, size, reason);
 }
 
 } // namespace
@@ -122,4 +129,24 @@ bool archiveAvailable()
 std::optional<DataFile> readDataFile(const std::string& path, bool useArchive, std::string* reason)
 {
     return useArchive ? readFromArchive(path, reason) : readFromDirectory(path, reason);
+}
+
+DataSource::DataSource(bool useArchive, const std::vector<std::string>& plannedPaths) : useArchive(useArchive)
+{
+    if (useArchive) {
+        session = std::make_unique<rararchive::ArchiveSession>(ArchiveFileName, plannedPaths);
+    }
+}
+
+DataSource::~DataSource() = default;
+
+std::optional<DataFile> DataSource::read(const std::string& path, std::string* reason)
+{
+    if (!useArchive) {
+        return readFromDirectory(path, reason);
+    }
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    const int found = session->take(&data, &size, path.c_str());
+    return archiveResult(found, data, size, reason);
 }

@@ -5,9 +5,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Data files come from the C heap on both sides: the archive reader hands out malloc'ed
 // memory, so the directory reader does the same and one deleter serves both.
+namespace rararchive {
+class ArchiveSession;
+}
+
 struct CHeapDeleter {
     void operator()(unsigned char* bytes) const { std::free(bytes); }
 };
@@ -28,3 +33,21 @@ bool archiveAvailable();
 // The whole data file at path (relative to the working directory or the archive's root,
 // used verbatim as the entry name). On failure: nullopt, with the reason in *reason.
 std::optional<DataFile> readDataFile(const std::string& path, bool useArchive, std::string* reason = nullptr);
+
+// The data files of one load. With the archive in use it is read forward once for the whole
+// list of files the load will ask for, so a solid archive is not unpacked again for each file;
+// a file asked for out of that order still comes, at the cost of a restart.
+class DataSource {
+public:
+    DataSource(bool useArchive, const std::vector<std::string>& plannedPaths);
+    ~DataSource();
+    DataSource(const DataSource&) = delete;
+    DataSource& operator=(const DataSource&) = delete;
+
+    // As readDataFile.
+    std::optional<DataFile> read(const std::string& path, std::string* reason = nullptr);
+
+private:
+    bool useArchive;
+    std::unique_ptr<rararchive::ArchiveSession> session;
+};

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
+
+#include "libs/rararchive/ArchiveWriter.h"
 
 #include "media/DataSource.h"
 #include "support/TempDirectory.h"
@@ -14,13 +18,13 @@ std::string contentOf(const DataFile& file)
     return std::string(reinterpret_cast<const char*>(file.data()), file.size);
 }
 
-class DataSource : public ::testing::Test {
+class DataSourceTest : public ::testing::Test {
 protected:
     TempDirectory folder;
     WorkingDirectory inFolder{folder.path()};
 };
 
-TEST_F(DataSource, ReadsWholeFilesFromTheDirectory)
+TEST_F(DataSourceTest, ReadsWholeFilesFromTheDirectory)
 {
     const std::string binary("a\0b\r\n\xff", 6);
     writeFileText("data/graphics/x.bin", binary);
@@ -35,7 +39,7 @@ TEST_F(DataSource, ReadsWholeFilesFromTheDirectory)
 }
 
 // Model texture paths are built with a backslash, as scripts written on Windows are.
-TEST_F(DataSource, BackslashesSeparateFoldersUnlessAFileHasThatExactName)
+TEST_F(DataSourceTest, BackslashesSeparateFoldersUnlessAFileHasThatExactName)
 {
     writeFileText("data/scene/floor.png", "in the folder");
     writeFileText("data/scene/wall.png", "in the folder");
@@ -57,7 +61,7 @@ TEST_F(DataSource, BackslashesSeparateFoldersUnlessAFileHasThatExactName)
     EXPECT_NE(reason.find("No such file or directory"), std::string::npos) << reason;
 }
 
-TEST_F(DataSource, SaysWhyAFileCannotBeRead)
+TEST_F(DataSourceTest, SaysWhyAFileCannotBeRead)
 {
     fs::create_directories("folder");
     const struct {
@@ -71,7 +75,7 @@ TEST_F(DataSource, SaysWhyAFileCannotBeRead)
     }
 }
 
-TEST_F(DataSource, TheArchiveIsUsedWhenDataDatOpens)
+TEST_F(DataSourceTest, TheArchiveIsUsedWhenDataDatOpens)
 {
     EXPECT_FALSE(archiveAvailable());
     writeFileText("data.dat", "");
@@ -79,7 +83,7 @@ TEST_F(DataSource, TheArchiveIsUsedWhenDataDatOpens)
 }
 
 // Entries are looked up through the archive reader, in an archive made by the original packer.
-TEST_F(DataSource, ReadsEntriesFromTheArchive)
+TEST_F(DataSourceTest, ReadsEntriesFromTheArchive)
 {
     const fs::path fixtures = fs::path(DEMOPLAYER_FIXTURES_DIR) / "rar";
     if (!fs::exists(fixtures / "rar202-comment-nopsw.rar")) {
@@ -91,6 +95,34 @@ TEST_F(DataSource, ReadsEntriesFromTheArchive)
     ASSERT_TRUE(entry) << reason;
     EXPECT_EQ(contentOf(*entry), readFileText(fixtures / "rar202-comment-nopsw.FILE1.TXT"));
     EXPECT_FALSE(readDataFile("FILE3.TXT", true, &reason));
+    EXPECT_NE(reason.find("data.dat"), std::string::npos) << reason;
+}
+
+// A load asks for its files in its own order, which need not be the archive's; repeats and
+// files it did not plan for still come from a solid archive.
+TEST_F(DataSourceTest, ALoadReadsEveryFileOfASolidArchiveInAnyOrder)
+{
+    std::vector<rararchive::PackFile> files;
+    for (const char* name : {"data/a.png", "data/b.png", "data/c.png", "music/tune.ogg"}) {
+        const std::string text = std::string(name) + " " + std::string(3000, name[5]);
+        files.push_back({name, std::vector<std::uint8_t>(text.begin(), text.end())});
+    }
+    rararchive::PackOptions options;
+    options.solid = true;
+    const rararchive::PackResult packed = rararchive::packArchive(files, options);
+    ASSERT_TRUE(packed.ok) << packed.error;
+    std::ofstream("data.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(packed.archive.data()), static_cast<std::streamsize>(packed.archive.size()));
+
+    ::DataSource source(true, {"data/c.png", "data/a.png", "music/tune.ogg", "data/a.png"});
+    for (const char* path : {"data/c.png", "data/a.png", "music/tune.ogg", "data/a.png", "data/b.png"}) {
+        std::string reason;
+        const auto file = source.read(path, &reason);
+        ASSERT_TRUE(file) << path << ": " << reason;
+        EXPECT_EQ(contentOf(*file), std::string(path) + " " + std::string(3000, path[5])) << path;
+    }
+    std::string reason;
+    EXPECT_FALSE(source.read("data/missing.png", &reason));
     EXPECT_NE(reason.find("data.dat"), std::string::npos) << reason;
 }
 
