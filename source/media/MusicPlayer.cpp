@@ -70,6 +70,12 @@ void MusicPlayer::setTime(std::int32_t milliseconds) {
     }
 }
 
+void MusicPlayer::seek(std::uint32_t milliseconds) {
+    if (tune) {
+        tune->seek(milliseconds);
+    }
+}
+
 std::uint32_t MusicPlayer::getTime() {
     return tune ? tune->time() : 0;
 }

@@ -24,6 +24,9 @@ public:
     void resume();
     void changeVolume(bool up, std::int32_t amount);
     void setTime(std::int32_t milliseconds);
+    // Moves the tune and its clock, a module as well as a stream: the player's own seek,
+    // unlike setTime's start position, which modules ignore.
+    void seek(std::uint32_t milliseconds);
     std::uint32_t getTime();
     void close();
 
@@ -38,6 +41,7 @@ public:
     // (or play, or a stream's setTime) last set. Call before open, or after to
     // drop the device.
     void useOfflineClock();
+    bool usesOfflineClock() const { return offline; }
     void setOfflineTime(std::uint32_t milliseconds);
     // Frames a second of readPcm: 44100 for a stream, 32000 for a module, 0 before open.
     std::int32_t mixRate() const;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -90,6 +92,55 @@ TEST_P(StartTest, SetTimeAfterPlayMovesAStreamOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, StartTest, testing::ValuesIn(startCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+struct SeekCase {
+    const char* label;
+    std::function<Bytes()> bytes;
+    bool isStream;
+    std::uint32_t playedTo;
+    std::uint32_t target;
+};
+
+void PrintTo(const SeekCase& seek, std::ostream* out) {
+    *out << seek.label;
+}
+
+const SeekCase seekCases[] = {
+    {"stream_forward", oggBytes, true, 100, 700},
+    {"stream_back", oggBytes, true, 900, 200},
+    {"module_forward", modBytes, false, 100, 700},
+    {"module_back", modBytes, false, 800, 300},
+    {"module_back_to_its_start", modBytes, false, 800, 0},
+};
+
+class SeekTest : public testing::TestWithParam<SeekCase> {};
+
+TEST_P(SeekTest, SeekMovesClockAndSoundOfEitherKind) {
+    const SeekCase& seek = GetParam();
+    const Bytes bytes = seek.bytes();
+    MusicPlayer player;
+    openOffline(player, bytes, seek.isStream);
+    player.play();
+    player.seek(seek.playedTo);
+    pulled(player);
+
+    player.seek(seek.target);
+    EXPECT_EQ(player.getTime(), seek.target);
+    const auto frame = static_cast<std::uint64_t>(seek.target) * static_cast<std::uint64_t>(player.mixRate()) / 1000;
+    const std::vector<std::int16_t> heard = pulled(player);
+    const std::vector<std::int16_t> expected = decoded(bytes, seek.isStream, frame);
+    // A module that played before the seek keeps some of its mixer's state (volume ramps,
+    // filters): a few units on a wave of thousands.
+    int largest = 0;
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        largest = std::max(largest, std::abs(heard[i] - expected[i]));
+    }
+    EXPECT_LE(largest, 16);
+    EXPECT_GT(music_test::peak(heard), 1000) << "the tune sounds after the seek";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeks, SeekTest, testing::ValuesIn(seekCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(MusicPlayerTest, OfflineClockIsWhatTheCallerSets) {
