@@ -14,5 +14,8 @@ void selectActive(std::uint32_t time, const EffectMap& effects, std::vector<Effe
 // give, which productions depend on for what covers what.
 void combSort(std::span<Effect*> list);
 
+// Tells every effect, active or not, that demo time was moved to `time`.
+void announceJump(const EffectMap& effects, std::uint32_t time);
+
 // prepare on all, then render on all, then finish on all.
 void drawEffects(std::span<Effect* const> active, std::uint32_t time);

@@ -10,3 +10,5 @@ Effect::Effect(Stage* stage, std::string name, std::int32_t begin, std::int32_t 
 void Effect::prepare(std::uint32_t) {}
 
 void Effect::finish(std::uint32_t) {}
+
+void Effect::timeJumped(std::uint32_t) {}

@@ -168,6 +168,55 @@ TEST_F(SceneTest, AdvancesOneFramePerNewStepAndShowsThePreviousPose)
     }
 }
 
+// Largest difference of any channel between two frames of the same size.
+int largestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+{
+    int largest = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        largest = std::max(largest, std::abs(int{a[i]} - int{b[i]}));
+    }
+    return largest;
+}
+
+TEST_F(SceneTest, AfterAJumpEitherWayShowsThePictureOfARunThatArrivedNormally)
+{
+    // A run rendering every 20 ms step; its picture depends on the step modulo the 5-frame
+    // cycle only, so 1240 stands for 601240 (steps 12 and 30012). Every target falls on a
+    // frame other than the one a scene keeping its frame across the jump would show.
+    const auto walk = [](SceneStandardEffect& scene, std::uint32_t from, std::uint32_t to) {
+        for (std::uint32_t time = from; time <= to; time += 20) {
+            scene.render(time);
+        }
+    };
+    const struct {
+        const char* label;
+        std::uint32_t walkedTo;
+        std::vector<std::uint32_t> jumps;
+        std::uint32_t sameAsNormalAt;
+    } cases[] = {
+        {"forward", 1000, {1140}, 1140},
+        {"back", 1300, {1140}, 1140},
+        {"ten_minutes_on", 1100, {601240}, 1240},
+        {"ten_minutes_back", 1000, {601240, 1180}, 1180},
+    };
+    for (const auto& jump : cases) {
+        auto normal = makeScene(false, false);
+        walk(*normal, 1000, jump.sameAsNormalAt - 20);
+        clearFrame();
+        normal->render(jump.sameAsNormalAt);
+        const auto expected = context.readRgb();
+
+        auto jumped = makeScene(false, false);
+        walk(*jumped, 1000, jump.walkedTo);
+        for (const std::uint32_t time : jump.jumps) {
+            jumped->timeJumped(time);
+            clearFrame();
+            jumped->render(time);
+        }
+        EXPECT_LE(largestDifference(context.readRgb(), expected), 2) << jump.label;
+    }
+}
+
 TEST_F(SceneTest, ListsAreCompiledOncePerObjectNodeAndShared)
 {
     auto first = makeScene(false, false);

@@ -66,6 +66,26 @@ TEST_F(SequenceTest, StepsOneImagePerPeriodAndWraps)
     }
 }
 
+TEST_F(SequenceTest, AfterAJumpShowsTheImageOfTheNewTimeThenStepsOn)
+{
+    auto sequence = makeSequence({"red", "green", "blue"});
+    // Periods of 100 ms from 0: red, green, blue, red, ...; 600000 ms is period 6000.
+    const struct {
+        bool jump;
+        std::uint32_t time;
+        Rgb shown;
+    } renders[] = {
+        {false, 0, Red},       {true, 250, Blue},   {false, 310, Red},   {true, 120, Green},
+        {true, 600050, Red},   {false, 600120, Green}, {true, 40, Red},
+    };
+    for (const auto& render : renders) {
+        if (render.jump) {
+            sequence->timeJumped(render.time);
+        }
+        EXPECT_TRUE(near(renderCentre(*sequence, render.time), render.shown)) << "at " << render.time;
+    }
+}
+
 TEST_F(SequenceTest, OneFrameIsAlwaysShown)
 {
     auto sequence = makeSequence({"blue"});

@@ -169,6 +169,9 @@ bool SceneStandardEffect::drawScene()
         return false;
     }
 
+    if (resync) {
+        resyncFrame(*file);
+    }
     setUpLights(*file);
 
     Lib3dsMatrix view;
@@ -228,6 +231,19 @@ void SceneStandardEffect::drawNode(Lib3dsFile& file, Lib3dsNode& node) const
     glTranslatef(-pivot[0], -pivot[1], -pivot[2]);
     glCallList(node.user.d);
     glPopMatrix();
+}
+
+void SceneStandardEffect::timeJumped(std::uint32_t) { resync = true; }
+
+void SceneStandardEffect::resyncFrame(Lib3dsFile& file)
+{
+    // A run rendering every step draws, at step s, the pose of frame s - 1 and then advances
+    // to frame s; the frame wraps to 0 after the last, so it counts modulo frames + 1.
+    lastStep = step == 0 ? 0 : step - 1;
+    const std::uint32_t cycle = static_cast<std::uint32_t>(file.frames) + 1;
+    frame = static_cast<float>(lastStep % cycle);
+    lib3ds_file_eval(&file, frame);
+    resync = false;
 }
 
 void SceneStandardEffect::advanceFrame(const Lib3dsFile& file)

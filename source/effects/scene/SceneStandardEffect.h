@@ -19,6 +19,7 @@ public:
                         std::int32_t layer, Model* model, bool lighting, bool wireframe, Color wireColor);
 
     void render(std::uint32_t time) override;
+    void timeJumped(std::uint32_t time) override;
 
     Model* model;
     float frame = 0.0f;
@@ -29,6 +30,9 @@ public:
     // Starts at step 0, so a first render inside the first 20 ms shows frame 0 and does not
     // advance; the first render of a later step advances by one frame.
     std::uint32_t lastStep = 0;
+    // Set by a jump in time: the next render takes the pose a run rendering every step would
+    // show there.
+    bool resync = false;
 
 private:
     // Lights, camera and nodes; false when the model has no file, camera or target to draw.
@@ -36,4 +40,5 @@ private:
     void setUpLights(const Lib3dsFile& file) const;
     void drawNode(Lib3dsFile& file, Lib3dsNode& node) const;
     void advanceFrame(const Lib3dsFile& file);
+    void resyncFrame(Lib3dsFile& file);
 };

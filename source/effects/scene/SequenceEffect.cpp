@@ -2,8 +2,10 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <utility>
 
+#include "effects/Conversions.h"
 #include "effects/ScreenSpace.h"
 #include "effects/Stage.h"
 
@@ -24,9 +26,27 @@ SequenceEffect::SequenceEffect(Stage* stage, std::string name, std::int32_t begi
     pushBack = SequenceDepth;
 }
 
+void SequenceEffect::timeJumped(std::uint32_t) { resync = true; }
+
+std::uint32_t SequenceEffect::imageAt(std::uint32_t time, float interval) const
+{
+    const std::int32_t length = truncateToInt(interval);
+    if (length < 1 || frameCount == 0) {
+        return current;
+    }
+    const auto start = static_cast<std::uint32_t>(std::max(begin, std::int32_t{0}));
+    const std::uint32_t passed = std::max(time, start) / static_cast<std::uint32_t>(length) - start / static_cast<std::uint32_t>(length);
+    return passed % frameCount;
+}
+
 void SequenceEffect::render(std::uint32_t time)
 {
-    if (intervalPhase.update(time, interval.valueAt(time))) {
+    const float length = interval.valueAt(time);
+    const bool wrapped = intervalPhase.update(time, length);
+    if (resync) {
+        current = imageAt(time, length);
+        resync = false;
+    } else if (wrapped) {
         current = current + 1 >= frameCount ? 0 : current + 1;
     }
     intervalPhase.store();

@@ -17,6 +17,7 @@ public:
                    Param alpha, Param interval, std::vector<std::string> frames);
 
     void render(std::uint32_t time) override;
+    void timeJumped(std::uint32_t time) override;
 
     Param interval;
     std::vector<std::string> frames;
@@ -25,4 +26,10 @@ public:
     // interval effect's does) and wraps it to image 0.
     std::uint32_t current;
     IntervalPhase intervalPhase;
+    // Set by a jump in time: the next render shows the image that belongs to its time.
+    bool resync = false;
+
+private:
+    // The image a run from the effect's begin shows at `time`: one more per interval passed.
+    std::uint32_t imageAt(std::uint32_t time, float interval) const;
 };
