@@ -19,6 +19,7 @@
 #include "demo/DemoSystem.h"
 #include "demo/FramePipeline.h"
 #include "demo/PixelReader.h"
+#include "demo/Timeline.h"
 #include "media/GLWindow.h"
 #include "media/ImageFiles.h"
 #include "media/MusicPlayer.h"
@@ -419,7 +420,8 @@ void CaptureSession::readSound()
 {
     MusicPlayer& music = *demo.music;
     music.play();
-    music.setTime(demo.start);
+    // Where the first frame is, which is where the script's start put the tune.
+    music.seek(static_cast<std::uint32_t>(span.first));
     span.rate = music.mixRate() > 0 ? music.mixRate() : 44100;
     const std::size_t frames = soundFramesFor(span.count, span.rate, span.fps);
     sound.assign(frames * 2, 0);
@@ -465,8 +467,13 @@ int CaptureSession::reportStopped(std::int64_t frames, int signal) const
 int CaptureSession::run()
 {
     demo.startPlaying();
-    // A module always starts at its beginning; a stream where the script says.
+    // A module always starts at its beginning; a stream where the script says; either where
+    // --start-at says.
     span.first = demo.music->isStream ? std::max<std::int32_t>(demo.start, 0) : 0;
+    if (demo.options.startAt) {
+        span.first = *demo.options.startAt;
+        announceJump(demo.effects, *demo.options.startAt);
+    }
     span.count = captureFrameCount(span.first, demo.length, span.fps);
     readSound();
     chooseSheetFrames();

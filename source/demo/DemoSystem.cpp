@@ -11,6 +11,7 @@
 
 #include "demo/EffectFactory.h"
 #include "demo/LoadingScreen.h"
+#include "demo/Workbench.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"
 #include "platform/GLSurface.h"
@@ -82,6 +83,8 @@ DemoSystem::DemoSystem(RunOptions options) : window(std::make_unique<GLWindow>()
 
 DemoSystem::~DemoSystem()
 {
+    // Its overlay's texture goes with the GL context.
+    workbench.reset();
     // The player may still read its tune while it closes.
     music.reset();
     if (logFile != nullptr) {
@@ -339,6 +342,9 @@ bool DemoSystem::handleKeys()
     if (takeKey(*window, VirtualKey::F4)) {
         music->changeVolume(true, VolumeStep);
     }
+    if (workbench) {
+        workbench->handleKeys();
+    }
     // Escape's flag stays set.
     if (window->keys[VirtualKey::Escape]) {
         quit = true;
@@ -365,6 +371,10 @@ void DemoSystem::startPlaying()
     music->setTime(start);
     if (!window->sound) {
         music->changeVolume(false, Silence);
+    }
+    if (!capturing()) {
+        workbench = std::make_unique<Workbench>(*this);
+        workbench->start();
     }
     writeLog("Playing demo main loop...\n");
 }
@@ -403,6 +413,7 @@ int DemoSystem::finishPlaying()
 void DemoSystem::shutdown()
 {
     // The objects go while their GL context still exists; the libraries end up empty.
+    workbench.reset();
     effects = EffectMap{};
     models = ModelLibrary{};
     textures = TextureLibrary{};

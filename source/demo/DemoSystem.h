@@ -24,6 +24,7 @@ struct ProductionScript;
 class GLWindow;
 class LoadingScreen;
 class FrameObserver;
+class Workbench;
 
 // The application object: load, play and shut down one production. Its effects see it as
 // their stage.
@@ -91,8 +92,13 @@ public:
     std::vector<Effect*> activeEffects;
     // Offline capture reads each finished frame before it is presented.
     FrameObserver* frameObserver = nullptr;
+    // Seeking, the loop, the overlay and reloading, in a live run.
+    std::unique_ptr<Workbench> workbench;
 
 private:
+    // Reloading reads and loads through the same steps as a start.
+    friend class Workbench;
+
     void applyStartChoices();
     bool capturing() const { return !options.captureTarget.empty(); }
     bool findMultitexture();

@@ -159,5 +159,7 @@ std::unique_ptr<Effect> buildEffect(const EffectDeclaration& declaration, Stage&
     if (found == std::end(constructors)) {
         throw std::logic_error("no constructor for effect type " + std::string(keyword));
     }
-    return found->build({&stage, declaration}, EffectValues(declaration.values, resources));
+    std::unique_ptr<Effect> effect = found->build({&stage, declaration}, EffectValues(declaration.values, resources));
+    effect->type = keyword;
+    return effect;
 }

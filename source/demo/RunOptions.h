@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 // What the command line changes; a run without options behaves as the plain program.
 struct RunOptions {
@@ -13,4 +15,10 @@ struct RunOptions {
     bool check = false;
     std::string captureTarget; // a folder or a video file; empty: play in real time
     int captureFps = 60;
+    // The demo maker's loop: reload on change, start and loop points in demo milliseconds,
+    // and the timeline chart to write instead of playing.
+    bool watch = false;
+    std::optional<std::uint32_t> startAt;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> loop;
+    std::string chartFile;
 };

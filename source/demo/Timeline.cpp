@@ -5,6 +5,7 @@
 
 #include "demo/Capture.h"
 #include "demo/DemoSystem.h"
+#include "demo/Workbench.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"
 
@@ -54,6 +55,13 @@ void combSort(std::span<Effect*> list)
     }
 }
 
+void announceJump(const EffectMap& effects, std::uint32_t time)
+{
+    for (const auto& [name, effect] : effects) {
+        effect->timeJumped(time);
+    }
+}
+
 void drawEffects(std::span<Effect* const> active, std::uint32_t time)
 {
     for (Effect* effect : active) {
@@ -69,12 +77,18 @@ void drawEffects(std::span<Effect* const> active, std::uint32_t time)
 
 bool DemoSystem::renderFrame()
 {
-    if (paused) {
+    if (paused && !(workbench && workbench->takePausedFrame())) {
         return true;
     }
     currentTime = music->getTime();
+    if (workbench) {
+        currentTime = workbench->frameTime(currentTime);
+    }
     selectActive(currentTime, effects, activeEffects);
     drawEffects(activeEffects, currentTime);
+    if (workbench) {
+        workbench->afterTimeline();
+    }
     if (frameObserver != nullptr) {
         frameObserver->frameDrawn();
     }

@@ -21,6 +21,19 @@ constexpr int F5 = 0x74;
 constexpr int F6 = 0x75;
 constexpr int F8 = 0x77;
 constexpr int Escape = 0x1B;
+// The demo maker's keys.
+constexpr int F2 = 0x71;
+constexpr int F9 = 0x78;
+constexpr int Backspace = 0x08;
+constexpr int PageUp = 0x21;
+constexpr int PageDown = 0x22;
+constexpr int Home = 0x24;
+constexpr int Left = 0x25;
+constexpr int Right = 0x27;
+constexpr int Comma = 0xBC;
+constexpr int Period = 0xBE;
+constexpr int BracketOpen = 0xDB;
+constexpr int BracketClose = 0xDD;
 } // namespace VirtualKey
 
 // The one window record: every display setting of the run and the key table.

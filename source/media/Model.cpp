@@ -1,8 +1,10 @@
 #include "media/Model.h"
 
+#include <GL/gl.h>
 #include <lib3ds/camera.h>
 #include <lib3ds/file.h>
 #include <lib3ds/material.h>
+#include <lib3ds/node.h>
 
 #include <cctype>
 #include <cerrno>
@@ -48,9 +50,25 @@ Model::Model(std::string name, std::string file, std::string texturesPath)
 {
 }
 
+namespace {
+
+// The display lists scenes compiled into the nodes.
+void deleteNodeLists(Lib3dsNode* node)
+{
+    for (; node != nullptr; node = node->next) {
+        deleteNodeLists(node->childs);
+        if (node->user.d != 0) {
+            glDeleteLists(node->user.d, 1);
+        }
+    }
+}
+
+} // namespace
+
 Model::~Model()
 {
     if (file3ds != nullptr) {
+        deleteNodeLists(file3ds->nodes);
         lib3ds_file_free(file3ds);
     }
 }

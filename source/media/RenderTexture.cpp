@@ -18,6 +18,12 @@ RenderTexture::RenderTexture(std::int32_t width, std::int32_t height)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
 
+RenderTexture::~RenderTexture()
+{
+    const GLuint name = glName;
+    glDeleteTextures(1, &name);
+}
+
 void RenderTexture::bind() const
 {
     glBindTexture(GL_TEXTURE_2D, glName);

@@ -32,11 +32,34 @@ void writeLine(const std::string& caption, const std::string& text)
     std::fflush(stderr);
 }
 
+thread_local QuietMessages* quiet = nullptr;
+
 } // namespace
+
+QuietMessages::QuietMessages() : outer(quiet)
+{
+    quiet = this;
+}
+
+QuietMessages::~QuietMessages()
+{
+    quiet = outer;
+}
+
+void QuietMessages::keep(const std::string& caption, const std::string& text)
+{
+    if (firstMessage.empty()) {
+        firstMessage = caption + ": " + text;
+    }
+}
 
 void showMessage(const std::string& caption, const std::string& text, MessageIcon icon)
 {
     writeLine(caption, text);
+    if (quiet != nullptr) {
+        quiet->keep(caption, text);
+        return;
+    }
     if (displayNamed()) {
         SDL_ShowSimpleMessageBox(flagsOf(icon), caption.c_str(), text.c_str(), nullptr);
     }
@@ -45,6 +68,10 @@ void showMessage(const std::string& caption, const std::string& text, MessageIco
 bool askYesNo(const std::string& caption, const std::string& text, MessageIcon icon)
 {
     writeLine(caption, text);
+    if (quiet != nullptr) {
+        quiet->keep(caption, text);
+        return true;
+    }
     if (!displayNamed()) {
         return true;
     }

@@ -14,4 +14,25 @@ void showMessage(const std::string& caption, const std::string& text, MessageIco
 // Yes, so the program carries on.
 bool askYesNo(const std::string& caption, const std::string& text, MessageIcon icon);
 
+// While one exists on this thread, messages only go to stderr (questions answer Yes) and the
+// first one is kept, for work that must never stop on a message box, such as a live reload.
+class QuietMessages {
+public:
+    QuietMessages();
+    ~QuietMessages();
+    QuietMessages(const QuietMessages&) = delete;
+    QuietMessages& operator=(const QuietMessages&) = delete;
+
+    // "CAPTION: text" of the first message shown meanwhile; empty when none was.
+    const std::string& first() const { return firstMessage; }
+
+private:
+    friend void showMessage(const std::string&, const std::string&, MessageIcon);
+    friend bool askYesNo(const std::string&, const std::string&, MessageIcon);
+    void keep(const std::string& caption, const std::string& text);
+
+    QuietMessages* outer;
+    std::string firstMessage;
+};
+
 } // namespace platform

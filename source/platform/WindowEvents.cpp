@@ -18,7 +18,7 @@ struct KeyPair {
     int virtualKey;
 };
 
-constexpr std::array<KeyPair, 14> NamedKeys{{
+constexpr std::array<KeyPair, 18> NamedKeys{{
     {SDLK_ESCAPE, 0x1B},
     {SDLK_BACKSPACE, 0x08},
     {SDLK_TAB, 0x09},
@@ -33,6 +33,10 @@ constexpr std::array<KeyPair, 14> NamedKeys{{
     {SDLK_RIGHT, 0x27},
     {SDLK_DOWN, 0x28},
     {SDLK_DELETE, 0x2E},
+    {SDLK_COMMA, 0xBC},
+    {SDLK_PERIOD, 0xBE},
+    {SDLK_LEFTBRACKET, 0xDB},
+    {SDLK_RIGHTBRACKET, 0xDD},
 }};
 
 // 0 for a key without a virtual-key number here.

@@ -54,6 +54,67 @@ bool startsWithOption(const std::string& argument, const std::string& name)
     return argument == name || argument.rfind(name + "=", 0) == 0;
 }
 
+// Demo milliseconds: digits only, below a thousand million.
+std::optional<std::uint32_t> milliseconds(const std::string& text)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(std::stoul(text));
+}
+
+// IN-OUT, in before out.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> loopSpan(const std::string& text)
+{
+    const std::size_t dash = text.find('-');
+    if (dash == std::string::npos) {
+        return std::nullopt;
+    }
+    const auto in = milliseconds(text.substr(0, dash));
+    const auto out = milliseconds(text.substr(dash + 1));
+    if (!in || !out || *in >= *out) {
+        return std::nullopt;
+    }
+    return std::make_pair(*in, *out);
+}
+
+// --watch, --start-at MS, --loop IN-OUT, --chart OUT.png. False when the argument is none of
+// them; a value at fault goes into *fault.
+bool readDemoMakerOption(const std::vector<std::string>& arguments, std::size_t& i, RunOptions& options,
+                         std::optional<std::string>* fault)
+{
+    const std::string& argument = arguments[i];
+    if (argument == "--watch") {
+        options.watch = true;
+        return true;
+    }
+    for (const char* name : {"--start-at", "--loop", "--chart"}) {
+        if (!startsWithOption(argument, name)) {
+            continue;
+        }
+        const OptionValue value = valueOf(argument, name, arguments, i);
+        const std::string text = value.text.value_or("");
+        i += value.usedNext ? 1 : 0;
+        if (argument.rfind("--start-at", 0) == 0) {
+            options.startAt = milliseconds(text);
+            if (!options.startAt) {
+                *fault = "--start-at needs the demo time in milliseconds, not '" + text + "'";
+            }
+        } else if (argument.rfind("--loop", 0) == 0) {
+            options.loop = loopSpan(text);
+            if (!options.loop) {
+                *fault = "--loop needs IN-OUT in milliseconds with IN before OUT, not '" + text + "'";
+            }
+        } else if (text.empty()) {
+            *fault = "--chart needs the PNG file to write";
+        } else {
+            options.chartFile = text;
+        }
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& arguments, std::string* error)
@@ -119,6 +180,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
             line.options.captureFps = *fps;
             fpsGiven = true;
             i += value.usedNext ? 1 : 0;
+        } else if (std::optional<std::string> fault; readDemoMakerOption(arguments, i, line.options, &fault)) {
+            if (fault) {
+                return usageError(error, *fault);
+            }
         } else {
             return usageError(error, "unknown option '" + argument + "'");
         }
@@ -128,6 +193,12 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
     }
     if (line.options.check && !line.options.captureTarget.empty()) {
         return usageError(error, "--check and --capture cannot be used together");
+    }
+    if (!line.options.chartFile.empty() && (line.options.check || !line.options.captureTarget.empty())) {
+        return usageError(error, "--chart goes with neither --check nor --capture");
+    }
+    if ((line.options.watch || line.options.loop) && !line.options.captureTarget.empty()) {
+        return usageError(error, "--watch and --loop do not go with --capture, which renders once");
     }
     return line;
 }
@@ -149,10 +220,16 @@ std::string usageText()
            "                  (lossless FFV1 + FLAC) or .webm (VP9 + Opus), with a contact sheet\n"
            "                  beside it; or into the folder OUTDIR: frame_000000.png ...,\n"
            "                  frames.txt, audio.wav, contact_sheet.png\n"
+           "  --watch         reload the production whenever one of its files changes\n"
+           "  --start-at MS   start playing or capturing at demo time MS (milliseconds)\n"
+           "  --loop IN-OUT   play the span from IN to OUT milliseconds over and over\n"
+           "  --chart OUT.png draw the production's timeline into OUT.png and exit\n"
            "  --help          show this text\n"
            "  --version       show the version\n"
            "\n"
            "Keys while playing: F1 fullscreen on/off, F3/F4 volume down/up, F8 pause,\n"
-           "F5 resume, F6 restart, Escape quit.\n"
+           "F5 resume, F6 restart, Escape quit; F2 overlay, F9 reload, Left/Right 1 s,\n"
+           "Page Up/Page Down 10 s, Home start, , and . one frame while paused,\n"
+           "[ and ] loop in/out, Backspace clear the loop.\n"
            "Exit codes: 0 played to the end or quit, 1 start-up failure, 2 usage error.\n";
 }

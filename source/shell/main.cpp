@@ -8,6 +8,7 @@
 
 #include "demo/Capture.h"
 #include "demo/DemoSystem.h"
+#include "demo/ProductionChart.h"
 #include "demo/ProductionCheck.h"
 #include "platform/DialogView.h"
 #include "platform/GLSurface.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv)
     }
     RunOptions options = line->options;
     options.captureTarget = absolutePath(options.captureTarget);
+    options.chartFile = absolutePath(options.chartFile);
     if (!line->directory.empty() && ::chdir(line->directory.c_str()) != 0) {
         std::fprintf(stderr, "demoplayer: cannot enter the production folder '%s': %s\n", line->directory.c_str(),
                      std::strerror(errno));
@@ -94,6 +96,9 @@ int main(int argc, char** argv)
     }
     if (!options.captureTarget.empty()) {
         return capture(options);
+    }
+    if (!options.chartFile.empty()) {
+        return chartProduction(options);
     }
     return play(options);
 }

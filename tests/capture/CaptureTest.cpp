@@ -175,6 +175,20 @@ TEST_F(StreamCapture, StartAt5000BeginsOnTheTone)
     EXPECT_GT(peak(wav.samples, 441 * 2), 16000);
 }
 
+TEST_F(StreamCapture, StartAtOptionPutsFrameZeroAndTheAudioThere)
+{
+    writeProduction(root / "production", "tune.ogg", streamFixture, 5300, 0);
+    ProgramRun run = headlessDemoplayer({"--capture", (root / "out").string(), "--fps", std::to_string(Fps),
+                                         "--start-at", "5000", (root / "production").string()});
+    run.timeout = std::chrono::seconds(120);
+    const ProgramResult result = runProgram(run);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(lines(readFileText(root / "out/frames.txt")),
+              (std::vector<std::string>{"0 5000", "1 5100", "2 5200", "3 5300", "4 5400"}));
+    const Wav wav = readStereoWav(root / "out/audio.wav");
+    EXPECT_GT(peak(wav.samples, 441 * 2), 16000);
+}
+
 TEST_F(StreamCapture, StartAt0BeginsInSilence)
 {
     const ProgramResult result = captureFrom(0);

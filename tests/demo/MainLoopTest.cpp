@@ -7,6 +7,7 @@
 #include "media/MusicPlayer.h"
 #include "platform/WindowEvents.h"
 #include "support/LoadedProduction.h"
+#include "support/MainLoopDriver.h"
 
 namespace {
 
@@ -31,24 +32,8 @@ protected:
 
     void post(platform::EventKind kind, int key = 0) { ASSERT_TRUE(platform::postEvent({kind, key})); }
 
-    // Dispatches every queued event, one pass each, then one pass that acts on the keys.
-    bool settle()
-    {
-        while (platform::eventsPending()) {
-            if (!demo().playOnePass()) {
-                return false;
-            }
-        }
-        return demo().playOnePass();
-    }
-
-    // A tap: the release is queued before the loop could look at the press.
-    void press(int key)
-    {
-        post(platform::EventKind::KeyDown, key);
-        post(platform::EventKind::KeyUp, key);
-        settle();
-    }
+    bool settle() { return settleLoop(demo()); }
+    void press(int key) { tapKey(demo(), key); }
 
     std::unique_ptr<LoadedProduction> production;
 };

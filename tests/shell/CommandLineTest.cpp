@@ -47,6 +47,10 @@ TEST_P(AcceptedCommandLine, GivesTheOptionsAndFolder)
     EXPECT_EQ(line->options.noSound, expected.noSound);
     EXPECT_EQ(line->options.log, expected.log);
     EXPECT_EQ(line->options.check, expected.check);
+    EXPECT_EQ(line->options.watch, expected.watch);
+    EXPECT_EQ(line->options.startAt, expected.startAt);
+    EXPECT_EQ(line->options.loop, expected.loop);
+    EXPECT_EQ(line->options.chartFile, expected.chartFile);
     EXPECT_EQ(line->directory, GetParam().directory);
 }
 
@@ -61,7 +65,18 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{{"--bits=32", "prod"}, with([](RunOptions& o) { o.bits = 32; }), "prod"},
         AcceptedCase{{"--check", "prod"}, with([](RunOptions& o) { o.check = true; }), "prod"},
         // After "--" a name that starts with a dash is a folder.
-        AcceptedCase{{"--", "-odd"}, RunOptions{}, "-odd"}));
+        AcceptedCase{{"--", "-odd"}, RunOptions{}, "-odd"},
+        AcceptedCase{{"--watch", "--start-at", "61500", "--loop=60000-64000", "prod"}, with([](RunOptions& o) {
+                         o.watch = true;
+                         o.startAt = 61500;
+                         o.loop = std::make_pair(60000u, 64000u);
+                     }),
+                     "prod"},
+        AcceptedCase{{"--start-at=0", "--chart", "out.png"}, with([](RunOptions& o) {
+                         o.startAt = 0;
+                         o.chartFile = "out.png";
+                     }),
+                     ""}));
 
 struct RejectedCase {
     std::vector<std::string> arguments;
@@ -87,7 +102,17 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, RejectedCommandLine,
                                            RejectedCase{{"--bits", "24"}, "'24'"},
                                            RejectedCase{{"--bits"}, "--bits needs a value"},
                                            RejectedCase{{"--bits=", "x"}, "not ''"},
-                                           RejectedCase{{"one", "two"}, "'two'"}));
+                                           RejectedCase{{"one", "two"}, "'two'"},
+                                           RejectedCase{{"--start-at", "-5"}, "not '-5'"},
+                                           RejectedCase{{"--start-at", "1.5s"}, "not '1.5s'"},
+                                           RejectedCase{{"--start-at"}, "not ''"},
+                                           RejectedCase{{"--loop", "5000-2000"}, "IN before OUT, not '5000-2000'"},
+                                           RejectedCase{{"--loop", "5000"}, "not '5000'"},
+                                           RejectedCase{{"--loop=3000-3000"}, "not '3000-3000'"},
+                                           RejectedCase{{"--chart"}, "--chart needs the PNG file"},
+                                           RejectedCase{{"--chart", "c.png", "--check"}, "--chart goes with"},
+                                           RejectedCase{{"--watch", "--capture", "out"}, "--watch and --loop do not go"},
+                                           RejectedCase{{"--loop", "0-5", "--capture", "out"}, "do not go with --capture"}));
 
 TEST(CommandLine, HelpAndVersionAreRecognised)
 {

@@ -1,0 +1,195 @@
+// The demo maker's loop on the bundled example at 1024 x 768: reloads and long seeks.
+// Run from the repository's top folder, or name the example:
+//   bench_workbench_loop [EXAMPLE_FOLDER [ROUNDS]]   (default examples/glasswake, 5 rounds)
+//
+// 1. Script-only reload: script.txt rewritten (one fade's colour), then the reload the file
+//    watcher would start: milliseconds from the call to the end of the first frame of the new
+//    timeline, and that frame against the ordinary frame before it.
+// 2. One texture rewritten (same pixels, new file): the same figures.
+// 3. Seeks of ten minutes back and of the whole demo forward: the frame after the seek against
+//    an ordinary frame at the same time.
+// Frames run on the music's offline clock in a hidden window; every frame ends with glFinish,
+// so the times are the drawing's own.
+#include <GL/gl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "demo/DemoSystem.h"
+#include "demo/Workbench.h"
+#include "platform/GLSurface.h"
+#include "media/GLWindow.h"
+#include "media/MusicPlayer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::string readText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeText(const fs::path& file, const std::string& text)
+{
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Milliseconds of one frame at `time`, drawn to the end.
+double frameAt(DemoSystem& demo, std::uint32_t time)
+{
+    const auto start = Clock::now();
+    demo.music->setOfflineTime(time);
+    demo.renderFrame();
+    glFinish();
+    return millisecondsSince(start);
+}
+
+// The mean of `count` ordinary frames 16 ms apart up to `time`.
+double ordinaryFrames(DemoSystem& demo, std::uint32_t time, int count)
+{
+    double total = 0.0;
+    for (int i = count; i > 0; --i) {
+        total += frameAt(demo, time - static_cast<std::uint32_t>(i) * 16);
+    }
+    return total / count;
+}
+
+struct Figures {
+    std::vector<double> change;
+    std::vector<double> ratio;
+};
+
+void print(const char* label, const Figures& figures)
+{
+    const auto [least, most] = std::minmax_element(figures.change.begin(), figures.change.end());
+    const double worstRatio = *std::max_element(figures.ratio.begin(), figures.ratio.end());
+    std::printf("%-28s %8.1f ms best %8.1f ms worst; longest frame %5.2f x the frame before\n", label, *least,
+                *most, worstRatio);
+}
+
+// From the reload call to the end of the new timeline's first frame, and that frame against
+// the ordinary one before it.
+void timeReload(DemoSystem& demo, std::uint32_t time, Figures& figures)
+{
+    const double before = frameAt(demo, time);
+    const auto start = Clock::now();
+    if (!demo.workbench->reload()) {
+        throw std::runtime_error("the reload failed");
+    }
+    frameAt(demo, time + 16);
+    const double total = millisecondsSince(start);
+    figures.change.push_back(total);
+    figures.ratio.push_back(total / before);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const fs::path example = fs::absolute(argc > 1 ? argv[1] : "examples/glasswake");
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    if (!fs::is_regular_file(example / "script.txt")) {
+        std::fprintf(stderr, "no script.txt in %s; run from the repository's top folder\n", example.c_str());
+        return 1;
+    }
+    // Headless: the player's offscreen window.
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    const fs::path scratch = fs::temp_directory_path() / ("workbench-bench-" + std::to_string(::getpid()));
+    fs::remove_all(scratch);
+    fs::copy(example, scratch, fs::copy_options::recursive);
+    const fs::path previous = fs::current_path();
+    fs::current_path(scratch);
+    // Long enough for a seek of ten minutes back.
+    const std::string original = readText("script.txt");
+    std::string stretched = original;
+    const std::string length = "length = 76800";
+    if (stretched.find(length) != std::string::npos) {
+        stretched.replace(stretched.find(length), length.size(), "length = 700000");
+    }
+    writeText("script.txt", stretched);
+    int result = 0;
+    try {
+        RunOptions options;
+        options.noDialog = true;
+        options.windowed = true;
+        options.noSound = true;
+        DemoSystem demo(options);
+        if (!demo.init()) {
+            throw std::runtime_error("the example did not load");
+        }
+        demo.music->useOfflineClock();
+        demo.startPlaying();
+        constexpr std::uint32_t at = 40000;
+        const double ordinary = ordinaryFrames(demo, at, 60);
+        std::printf("ordinary frame at %u ms: %.2f ms\n", at, ordinary);
+
+        Figures scriptOnly;
+        Figures oneTexture;
+        const std::string fade = "fadeColor = ( 1, 1, 1 )";
+        for (int round = 0; round < rounds; ++round) {
+            ordinaryFrames(demo, at, 10);
+            std::string edited = stretched;
+            if (edited.find(fade) != std::string::npos && round % 2 == 0) {
+                edited.replace(edited.find(fade), fade.size(), "fadeColor = ( 1, 0.9, 0.8 )");
+            }
+            writeText("script.txt", edited + "\n# round " + std::to_string(round) + "\n");
+            timeReload(demo, at, scriptOnly);
+
+            ordinaryFrames(demo, at, 10);
+            const fs::path texture = "data/graphics/nebula.jpg";
+            const std::string pixels = readText(texture);
+            fs::remove(texture);
+            writeText(texture, pixels);
+            timeReload(demo, at, oneTexture);
+        }
+        print("script-only reload:", scriptOnly);
+        print("one texture changed:", oneTexture);
+
+        const struct {
+            const char* label;
+            std::uint32_t from;
+            std::uint32_t to;
+        } seeks[] = {{"seek 10 minutes back:", 640000, at}, {"seek 70 s forward:", 0, 70000}};
+        for (const auto& seek : seeks) {
+            Figures figures;
+            for (int round = 0; round < rounds; ++round) {
+                const double plain = ordinaryFrames(demo, seek.to, 10);
+                frameAt(demo, seek.from);
+                demo.workbench->seekTo(seek.to);
+                const double after = frameAt(demo, seek.to);
+                figures.change.push_back(after);
+                figures.ratio.push_back(after / plain);
+            }
+            print(seek.label, figures);
+        }
+        demo.shutdown();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_workbench_loop: %s\n", error.what());
+        result = 1;
+    }
+    fs::current_path(previous);
+    fs::remove_all(scratch);
+    platform::shutdownVideo();
+    return result;
+}

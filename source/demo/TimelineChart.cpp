@@ -1,0 +1,199 @@
+#include "demo/TimelineChart.h"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <string_view>
+
+#include "effects/BitmapFont.h"
+
+namespace {
+
+using Rgb = std::array<std::uint8_t, 3>;
+
+constexpr Rgb background{22, 24, 30};
+constexpr Rgb secondMark{70, 74, 86};
+constexpr Rgb minuteLine{58, 62, 76};
+constexpr Rgb axisText{200, 204, 214};
+constexpr Rgb headingText{150, 190, 255};
+constexpr Rgb labelOnBar{16, 16, 20};
+constexpr Rgb labelBeside{225, 228, 236};
+// One colour per layer, in turn.
+constexpr std::array<Rgb, 6> layerColours{{
+    {230, 160, 70}, {110, 190, 120}, {100, 160, 235}, {215, 110, 170}, {200, 200, 90}, {120, 205, 210},
+}};
+
+// Seconds between labelled marks: the first step that leaves room for a label.
+constexpr std::array<int, 9> labelSteps{1, 2, 5, 10, 15, 30, 60, 120, 300};
+constexpr int labelRoom = 44;
+
+class Canvas {
+public:
+    explicit Canvas(RgbImage& image) : image(image) {}
+
+    void fill(int left, int top, int right, int bottom, const Rgb& colour)
+    {
+        left = std::max(left, 0);
+        top = std::max(top, 0);
+        right = std::min(right, image.width);
+        bottom = std::min(bottom, image.height);
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                std::copy(colour.begin(), colour.end(), image.pixels.begin() + (y * image.width + x) * 3);
+            }
+        }
+    }
+
+    // Cut, never wrapped, at `right`.
+    void text(std::string_view line, int left, int top, const Rgb& colour, int right)
+    {
+        const std::size_t shown = bitmap_font::fittingCharacters(line, right - left, 1);
+        for (std::size_t i = 0; i < shown; ++i) {
+            const int cellLeft = left + static_cast<int>(i) * bitmap_font::advance;
+            for (int y = 0; y < bitmap_font::glyphHeight; ++y) {
+                for (int x = 0; x < bitmap_font::glyphWidth; ++x) {
+                    if (bitmap_font::lit(line[i], x, y)) {
+                        fill(cellLeft + x, top + y, cellLeft + x + 1, top + y + 1, colour);
+                    }
+                }
+            }
+        }
+    }
+
+private:
+    RgbImage& image;
+};
+
+std::string clockText(int seconds)
+{
+    const int rest = seconds % 60;
+    return std::to_string(seconds / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
+}
+
+// Bars in drawing order: by layer, and by name within a layer.
+std::vector<std::size_t> drawingOrder(const ChartContent& content)
+{
+    std::vector<std::size_t> order(content.bars.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return content.bars[a].layer < content.bars[b].layer; });
+    return order;
+}
+
+// Row index of each bar (in content order) and of each layer heading, counted from the first row.
+struct Rows {
+    std::vector<int> ofBar;
+    std::vector<std::pair<int, std::int32_t>> headings;
+    int count = 0;
+};
+
+Rows layOutRows(const ChartContent& content)
+{
+    Rows rows;
+    rows.ofBar.resize(content.bars.size());
+    bool first = true;
+    std::int32_t layer = 0;
+    for (const std::size_t index : drawingOrder(content)) {
+        const ChartBar& bar = content.bars[index];
+        if (first || bar.layer != layer) {
+            layer = bar.layer;
+            first = false;
+            rows.headings.emplace_back(rows.count++, layer);
+        }
+        rows.ofBar[index] = rows.count++;
+    }
+    return rows;
+}
+
+int rowTop(int row)
+{
+    return ChartGeometry::axisHeight + ChartGeometry::margin + row * ChartGeometry::rowHeight;
+}
+
+void drawAxis(Canvas& canvas, const ChartGeometry& geometry, int height)
+{
+    const int seconds = std::max(geometry.length, 0) / 1000;
+    const int perSecond = geometry.column(1000) - geometry.column(0);
+    const auto step = std::find_if(labelSteps.begin(), labelSteps.end(),
+                                   [&](int candidate) { return candidate * perSecond >= labelRoom; });
+    const int labelEvery = step == labelSteps.end() ? labelSteps.back() * 2 : *step;
+    const int base = ChartGeometry::axisHeight - 4;
+    canvas.fill(geometry.column(0), base, geometry.column(geometry.length) + 1, base + 1, secondMark);
+    for (int second = 0; second <= seconds; ++second) {
+        const int x = geometry.column(std::int64_t{second} * 1000);
+        const bool minute = second % 60 == 0;
+        if (minute) {
+            canvas.fill(x, base, x + 1, height, minuteLine);
+        }
+        canvas.fill(x, base - (minute ? 8 : 3), x + 1, base, secondMark);
+        if (second % labelEvery == 0) {
+            canvas.text(clockText(second), x + 2, base - 18, axisText, geometry.width);
+        }
+    }
+}
+
+void drawBar(Canvas& canvas, const ChartGeometry& geometry, const ChartBar& bar, int top)
+{
+    const Rgb& colour = layerColours[static_cast<std::size_t>(bar.layer % 6 + 6) % 6];
+    const int left = geometry.column(bar.begin);
+    const int right = std::max(geometry.column(bar.end), left + 1);
+    canvas.fill(left, top + 1, right, top + ChartGeometry::rowHeight - 2, colour);
+    const std::string label = bar.name + " (" + bar.type + ")";
+    const int textTop = top + 3;
+    const int width = bitmap_font::textWidth(label, 1);
+    const int roomAfter = geometry.width - ChartGeometry::margin - (right + 3);
+    if (width + 4 <= right - left) {
+        canvas.text(label, left + 2, textTop, labelOnBar, right);
+    } else if (width <= roomAfter || left - 3 - ChartGeometry::margin < width) {
+        canvas.text(label, right + 3, textTop, labelBeside, geometry.width - ChartGeometry::margin);
+    } else {
+        // Too near the right edge: before the bar instead.
+        canvas.text(label, left - 3 - width, textTop, labelBeside, left - 3);
+    }
+}
+
+} // namespace
+
+int ChartGeometry::column(std::int64_t time) const
+{
+    const int plot = width - 2 * margin - 1;
+    if (length <= 0) {
+        return margin;
+    }
+    const std::int64_t held = std::clamp<std::int64_t>(time, 0, length);
+    return margin + static_cast<int>(held * plot / length);
+}
+
+std::vector<int> chartBarRows(const ChartContent& content)
+{
+    std::vector<int> centres;
+    for (const int row : layOutRows(content).ofBar) {
+        centres.push_back(rowTop(row) + ChartGeometry::rowHeight / 2);
+    }
+    return centres;
+}
+
+RgbImage drawTimelineChart(const ChartContent& content, int width)
+{
+    const ChartGeometry geometry{width, content.length};
+    const Rows rows = layOutRows(content);
+    RgbImage image;
+    image.width = width;
+    image.height = rowTop(rows.count) + ChartGeometry::margin;
+    image.pixels.resize(static_cast<std::size_t>(image.width * image.height) * 3);
+    Canvas canvas(image);
+    canvas.fill(0, 0, image.width, image.height, background);
+    drawAxis(canvas, geometry, image.height);
+
+    const std::string counts =
+        std::to_string(content.textures) + " textures, " + std::to_string(content.models) + " models";
+    canvas.text(counts, width - ChartGeometry::margin - bitmap_font::textWidth(counts, 1), ChartGeometry::margin,
+                axisText, width);
+    for (const auto& [row, layer] : rows.headings) {
+        canvas.text("layer " + std::to_string(layer), ChartGeometry::margin, rowTop(row) + 3, headingText, width);
+    }
+    for (std::size_t i = 0; i < content.bars.size(); ++i) {
+        drawBar(canvas, geometry, content.bars[i], rowTop(rows.ofBar[i]));
+    }
+    return image;
+}

@@ -1,0 +1,284 @@
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "demo/Capture.h"
+#include "demo/Workbench.h"
+#include "platform/WindowEvents.h"
+#include "media/GLWindow.h"
+#include "media/MusicPlayer.h"
+#include "support/GLTestContext.h"
+#include "support/LoadedProduction.h"
+#include "support/MainLoopDriver.h"
+#include "support/ProductionFiles.h"
+#include "support/TempDirectory.h"
+
+namespace {
+
+// The colour at one point of each frame, read before the frame is shown.
+struct PixelProbe : FrameObserver {
+    int x = 0;
+    int y = 0;
+    GLTestContext::Rgb seen{};
+    void frameDrawn() override { seen = readPixel(x, y); }
+};
+
+// The ten-minute workbench production playing on the music's offline clock; keys go through
+// the real event queue.
+class WorkbenchLoop : public ::testing::Test {
+protected:
+    void start(RunOptions options = LoadedProduction::headlessOptions())
+    {
+        production = std::make_unique<LoadedProduction>("workbench", options);
+        ASSERT_TRUE(demo().init());
+        demo().music->useOfflineClock();
+        demo().startPlaying();
+        settle();
+    }
+
+    DemoSystem& demo() { return *production->demo; }
+    void at(std::uint32_t milliseconds) { demo().music->setOfflineTime(milliseconds); }
+
+    bool settle() { return settleLoop(demo()); }
+    void press(int key) { tapKey(demo(), key); }
+
+    std::unique_ptr<LoadedProduction> production;
+};
+
+TEST_F(WorkbenchLoop, SeekKeysMoveDemoTimeAndTheMusicTogether)
+{
+    start();
+    at(30000);
+    settle();
+    const struct {
+        int key;
+        std::uint32_t time;
+    } presses[] = {
+        {VirtualKey::Right, 31000},    {VirtualKey::Left, 30000},  {VirtualKey::PageDown, 40000},
+        {VirtualKey::PageUp, 30000},   {VirtualKey::PageUp, 20000}, {VirtualKey::Home, 0},
+        {VirtualKey::Left, 0},         {VirtualKey::PageDown, 10000},
+    };
+    for (const auto& press : presses) {
+        this->press(press.key);
+        EXPECT_EQ(demo().currentTime, press.time) << "key " << press.key;
+        EXPECT_EQ(demo().music->getTime(), press.time) << "key " << press.key;
+    }
+    at(599500);
+    settle();
+    press(VirtualKey::PageDown);
+    EXPECT_EQ(demo().currentTime, 600000u) << "held to the length";
+}
+
+TEST_F(WorkbenchLoop, WhilePausedASeekOrAFrameStepDrawsExactlyOneFrame)
+{
+    start();
+    at(5000);
+    settle();
+    press(VirtualKey::F8);
+    ASSERT_TRUE(demo().paused);
+    const struct {
+        int key;
+        std::uint32_t time;
+    } presses[] = {
+        // 5000 ms is frame 300 of 1/60 s.
+        {VirtualKey::Period, 5017}, {VirtualKey::Period, 5033}, {VirtualKey::Comma, 5017},
+        {VirtualKey::Right, 6017},  {VirtualKey::Comma, 6000},  {VirtualKey::Home, 0},
+        {VirtualKey::Comma, 0},
+    };
+    for (const auto& press : presses) {
+        const std::uint32_t frames = demo().frameCount;
+        this->press(press.key);
+        settle();
+        EXPECT_EQ(demo().frameCount, frames + 1) << "key " << press.key;
+        EXPECT_EQ(demo().currentTime, press.time) << "key " << press.key;
+        EXPECT_TRUE(demo().paused);
+    }
+    // Frame steps do nothing while playing.
+    press(VirtualKey::F5);
+    at(7000);
+    settle();
+    press(VirtualKey::Period);
+    EXPECT_EQ(demo().currentTime, 7000u);
+}
+
+TEST_F(WorkbenchLoop, ALoopWrapsTimeAndMusicBackToItsInPoint)
+{
+    start();
+    at(2000);
+    settle();
+    press(VirtualKey::BracketOpen);
+    at(3500);
+    settle();
+    press(VirtualKey::BracketClose);
+    ASSERT_TRUE(demo().workbench->loop().active());
+    at(3400);
+    settle();
+    EXPECT_EQ(demo().currentTime, 3400u);
+    at(3501);
+    settle();
+    EXPECT_EQ(demo().currentTime, 2000u);
+    EXPECT_EQ(demo().music->getTime(), 2000u);
+
+    press(VirtualKey::Backspace);
+    at(3600);
+    settle();
+    EXPECT_EQ(demo().currentTime, 3600u);
+}
+
+TEST_F(WorkbenchLoop, StartAtAndLoopFromTheCommandLine)
+{
+    RunOptions options = LoadedProduction::headlessOptions();
+    options.startAt = 42000;
+    options.loop = std::make_pair(41000u, 43000u);
+    start(options);
+    EXPECT_EQ(demo().currentTime, 42000u);
+    EXPECT_EQ(demo().music->getTime(), 42000u);
+    at(43001);
+    settle();
+    EXPECT_EQ(demo().currentTime, 41000u);
+    EXPECT_FALSE(demo().workbench->overlayShown());
+}
+
+TEST_F(WorkbenchLoop, F2TogglesTheOverlayOverThePicture)
+{
+    start();
+    PixelProbe corner;
+    corner.x = 3;
+    corner.y = demo().window->height - 3;
+    demo().frameObserver = &corner;
+    at(1000);
+    settle();
+    const GLTestContext::Rgb tint{51, 102, 153};
+    EXPECT_TRUE(near(corner.seen, tint));
+    press(VirtualKey::F2);
+    EXPECT_TRUE(demo().workbench->overlayShown());
+    at(1020);
+    settle();
+    // The overlay's dark panel sits in the top left corner, over the tint.
+    EXPECT_LT(corner.seen[2], 100);
+    press(VirtualKey::F2);
+    at(1040);
+    settle();
+    EXPECT_TRUE(near(corner.seen, tint));
+    demo().frameObserver = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+const GLTestContext::Rgb firstTint{51, 102, 153};
+
+std::string workbenchScript(const std::string& fadeColour)
+{
+    std::string text = readFileText(DEMOPLAYER_SOURCE_DIR "/tests/productions/workbench/script.txt");
+    const std::string from = "0.2, 0.4, 0.6";
+    text.replace(text.find(from), from.size(), fadeColour);
+    return text;
+}
+
+// A live run with --watch whose frames the probe reads at the picture's centre.
+class ReloadLoop : public WorkbenchLoop {
+protected:
+    void SetUp() override
+    {
+        RunOptions options = LoadedProduction::headlessOptions();
+        options.watch = true;
+        start(options);
+        probe.x = demo().window->width / 2;
+        probe.y = demo().window->height / 2;
+        demo().frameObserver = &probe;
+        at(1000);
+        settle();
+    }
+
+    void TearDown() override { demo().frameObserver = nullptr; }
+
+    // Passes of the loop until a reload has happened, at most a second.
+    bool reloaded()
+    {
+        const std::string before = demo().workbench->overlayState().reloadResult();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (std::chrono::steady_clock::now() < deadline) {
+            settle();
+            if (demo().workbench->overlayState().reloadResult() != before) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    PixelProbe probe;
+};
+
+TEST_F(ReloadLoop, ARewrittenScriptShowsAtTheSameDemoTime)
+{
+    ASSERT_TRUE(near(probe.seen, firstTint));
+    Effect* before = demo().effects.find("tint");
+    writeFileText("script.txt", workbenchScript("0.8, 0.2, 0.2"));
+    ASSERT_TRUE(reloaded());
+    EXPECT_FALSE(demo().workbench->overlayState().reloadFailed());
+    EXPECT_NE(demo().effects.find("tint"), before);
+    EXPECT_EQ(demo().currentTime, 1000u);
+    EXPECT_TRUE(near(probe.seen, {204, 51, 51}));
+}
+
+TEST_F(ReloadLoop, AScriptWrittenThenRenamedIsNoticed)
+{
+    writeFileText("script.tmp", workbenchScript("0.2, 0.8, 0.2"));
+    std::filesystem::rename("script.tmp", "script.txt");
+    ASSERT_TRUE(reloaded());
+    EXPECT_TRUE(near(probe.seen, {51, 204, 51}));
+}
+
+TEST_F(ReloadLoop, ABrokenScriptKeepsTheOldPictureAndSaysWhyOnStderr)
+{
+    const Texture* wall = demo().textures.find("wall");
+    testing::internal::CaptureStderr();
+    writeFileText("script.txt", workbenchScript("0.8, 0.2, 0.2") + "effect ( \"no_such_effect\" ) {\n");
+    const bool happened = reloaded();
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(happened);
+    EXPECT_TRUE(demo().workbench->overlayState().reloadFailed());
+    EXPECT_NE(said.find("Script error: "), std::string::npos) << said;
+    EXPECT_NE(said.find("reload failed"), std::string::npos) << said;
+    EXPECT_NE(demo().workbench->overlayState().reloadResult().find("Script error: "), std::string::npos);
+    EXPECT_EQ(demo().textures.find("wall"), wall);
+    EXPECT_NE(wall->glName, 0u);
+    at(1100);
+    settle();
+    EXPECT_TRUE(near(probe.seen, firstTint));
+
+    // Fixed, it loads.
+    writeFileText("script.txt", workbenchScript("0.8, 0.2, 0.2"));
+    ASSERT_TRUE(reloaded());
+    EXPECT_FALSE(demo().workbench->overlayState().reloadFailed());
+    EXPECT_TRUE(near(probe.seen, {204, 51, 51}));
+}
+
+TEST_F(ReloadLoop, ATextureRewrittenOnDiskShowsItsNewPixelsAndTheOthersStay)
+{
+    const GLuint before = demo().textures.find("wall")->glName;
+    writeImage("data/graphics/wall.png", 4, 4, 3, plain({10, 200, 30, 255}));
+    ASSERT_TRUE(reloaded());
+    const GLuint after = demo().textures.find("wall")->glName;
+    EXPECT_FALSE(glIsTexture(before) && before != after) << "the old texture was freed";
+    std::vector<unsigned char> texels(4 * 4 * 4);
+    glBindTexture(GL_TEXTURE_2D, after);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    EXPECT_EQ(int{texels[0]}, 10);
+    EXPECT_EQ(int{texels[1]}, 200);
+    EXPECT_EQ(int{texels[2]}, 30);
+
+    // A reload with nothing changed keeps it.
+    tapKey(demo(), VirtualKey::F9);
+    EXPECT_EQ(demo().textures.find("wall")->glName, after);
+}
+
+} // namespace

@@ -1,0 +1,12 @@
+#pragma once
+
+class DemoSystem;
+
+// Drives a playing DemoSystem's main loop as the window system would, through the real queue.
+
+// Dispatches every queued event, one pass each, then one pass that acts on the keys. False
+// once the loop is over.
+bool settleLoop(DemoSystem& demo);
+
+// A tap: the release is queued before the loop could look at the press.
+void tapKey(DemoSystem& demo, int key);
