@@ -63,7 +63,7 @@ TEST(ChartEndToEnd, DrawsBarsAtTheirColumnsWithoutAWindowOrTheData)
 TEST(ChartEndToEnd, AScriptErrorIsReportedAndNothingWritten)
 {
     TempDirectory folder;
-    writeFileText(folder / "script.txt", "settings { length = }\n");
+    writeFileText(folder / "script.txt", "effect ( \"no_such_effect\" ) {\n");
     const ProgramResult result = runProgram(headlessDemoplayer({"--chart", "broken.png", folder.path().string()}));
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("Script error: "), std::string::npos) << result.err;

@@ -35,8 +35,8 @@ std::uint32_t SequenceEffect::imageAt(std::uint32_t time, float interval) const
         return current;
     }
     const auto start = static_cast<std::uint32_t>(std::max(begin, std::int32_t{0}));
-    const std::uint32_t passed = std::max(time, start) / static_cast<std::uint32_t>(length) - start / static_cast<std::uint32_t>(length);
-    return passed % frameCount;
+    const auto period = static_cast<std::uint32_t>(length);
+    return (std::max(time, start) / period - start / period) % frameCount;
 }
 
 void SequenceEffect::render(std::uint32_t time)
