@@ -301,13 +301,15 @@ bool Workbench::rebuild(const std::set<std::string>& changed, Production& old, s
         return false;
     }
 
+    // One archive session for the whole reload, as a load has.
+    DataSource source(demo.useArchive, demo.plannedDataFiles());
     const ReloadPlan textures = planReload(namesOf(old.textures), namesOf(demo.textures), changed);
     for (const auto& [name, texture] : demo.textures) {
         if (contains(textures.kept, name)) {
             Texture* before = old.textures.find(name);
             std::swap(texture->glName, before->glName);
             old.keptTextures.emplace_back(texture, before);
-        } else if (!demo.loadTexture(*texture)) {
+        } else if (!demo.loadTexture(*texture, source)) {
             return false;
         }
     }
@@ -332,7 +334,7 @@ bool Workbench::rebuild(const std::set<std::string>& changed, Production& old, s
         if (offline) {
             demo.music->useOfflineClock();
         }
-        demo.loadMusic();
+        demo.loadMusic(source);
         if (demo.music->module == nullptr && demo.music->stream == nullptr) {
             return false;
         }
