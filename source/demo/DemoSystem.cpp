@@ -61,15 +61,6 @@ float progressOf(std::size_t done, std::size_t total)
     return total == 0 ? 1.0f : static_cast<float>(done) / static_cast<float>(total);
 }
 
-// Clears a key's flag and tells whether it was set.
-bool takeKey(GLWindow& window, int key)
-{
-    bool& flag = window.keys[static_cast<std::size_t>(key)];
-    const bool pressed = flag;
-    flag = false;
-    return pressed;
-}
-
 template <typename Function>
 bool fetchEntryPoint(const char* name, Function* entry)
 {
@@ -315,31 +306,31 @@ bool DemoSystem::load()
 // False when the program has to stop: a fullscreen switch that failed.
 bool DemoSystem::handleKeys()
 {
-    if (takeKey(*window, VirtualKey::F1) && !window->toggleFullscreen()) {
+    if (window->takeKey(VirtualKey::F1) && !window->toggleFullscreen()) {
         return false;
     }
-    if (takeKey(*window, VirtualKey::F5) && paused) {
+    if (window->takeKey(VirtualKey::F5) && paused) {
         paused = false;
         if (window->sound) {
             music->resume();
         }
     }
-    if (takeKey(*window, VirtualKey::F6)) {
+    if (window->takeKey(VirtualKey::F6)) {
         paused = false;
         if (window->sound) {
             music->play();
         }
     }
-    if (takeKey(*window, VirtualKey::F8) && !paused) {
+    if (window->takeKey(VirtualKey::F8) && !paused) {
         paused = true;
         if (window->sound) {
             music->pause();
         }
     }
-    if (takeKey(*window, VirtualKey::F3)) {
+    if (window->takeKey(VirtualKey::F3)) {
         music->changeVolume(false, VolumeStep);
     }
-    if (takeKey(*window, VirtualKey::F4)) {
+    if (window->takeKey(VirtualKey::F4)) {
         music->changeVolume(true, VolumeStep);
     }
     if (workbench) {

@@ -22,14 +22,6 @@ constexpr std::int64_t shortSeek = 1000;
 constexpr std::int64_t longSeek = 10000;
 constexpr double frameMilliseconds = 1000.0 / 60.0;
 
-bool takeKey(GLWindow& window, int key)
-{
-    bool& flag = window.keys[static_cast<std::size_t>(key)];
-    const bool pressed = flag;
-    flag = false;
-    return pressed;
-}
-
 std::uint64_t steadyMilliseconds()
 {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -159,33 +151,33 @@ void Workbench::handleKeys()
         {VirtualKey::PageUp, -longSeek}, {VirtualKey::PageDown, longSeek},
     };
     for (const auto& seek : seeks) {
-        if (takeKey(window, seek.key)) {
+        if (window.takeKey(seek.key)) {
             seekTo(seekTarget(now, seek.delta, demo.length));
         }
     }
-    if (takeKey(window, VirtualKey::Home)) {
+    if (window.takeKey(VirtualKey::Home)) {
         seekTo(0);
     }
     // Frame steps only mean something to a frozen picture.
-    const bool back = takeKey(window, VirtualKey::Comma);
-    const bool forward = takeKey(window, VirtualKey::Period);
+    const bool back = window.takeKey(VirtualKey::Comma);
+    const bool forward = window.takeKey(VirtualKey::Period);
     if (demo.paused && back != forward) {
         seekTo(seekTarget(frameStep(now, forward ? 1 : -1), 0, demo.length));
     }
-    if (takeKey(window, VirtualKey::BracketOpen)) {
+    if (window.takeKey(VirtualKey::BracketOpen)) {
         span.setIn(now);
     }
-    if (takeKey(window, VirtualKey::BracketClose)) {
+    if (window.takeKey(VirtualKey::BracketClose)) {
         span.setOut(now);
     }
-    if (takeKey(window, VirtualKey::Backspace)) {
+    if (window.takeKey(VirtualKey::Backspace)) {
         span.clear();
     }
-    if (takeKey(window, VirtualKey::F2)) {
+    if (window.takeKey(VirtualKey::F2)) {
         overlayOn = !overlayOn;
     }
     const bool filesWritten = watcher && !watcher->changed().empty();
-    if (takeKey(window, VirtualKey::F9) || filesWritten) {
+    if (window.takeKey(VirtualKey::F9) || filesWritten) {
         reload();
     }
 }

@@ -93,6 +93,14 @@ bool GLWindow::showLaunchDialog()
     return active;
 }
 
+bool GLWindow::takeKey(int key)
+{
+    bool& flag = keys[static_cast<std::size_t>(key)];
+    const bool pressed = flag;
+    flag = false;
+    return pressed;
+}
+
 // After a fullscreen mode could not be set: a window if the user agrees, else the end.
 bool GLWindow::fallBackToWindow()
 {

@@ -56,6 +56,9 @@ public:
     static bool initScene();
     void swapBuffers();
 
+    // Clears a key's flag and tells whether it was set.
+    bool takeKey(int key);
+
     // One event from the queue: keys, activation, size changes and the close box.
     void windowProc(const platform::WindowEvent& event);
 
