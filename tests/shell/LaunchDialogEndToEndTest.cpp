@@ -356,6 +356,8 @@ TEST_P(LaunchDialogEndToEnd, EndsAsChosen)
 
 INSTANTIATE_TEST_SUITE_P(LaunchDialog, LaunchDialogEndToEnd,
                          ::testing::Values(DialogCase{"StartWithLog", {"alt+l", "alt+s"}, true},
+                                           // Focus starts on Fullscreen; the groups follow row by row.
+                                           DialogCase{"LogReachedByTab", {"Tab", "Tab", "space", "alt+s"}, true},
                                            DialogCase{"QuitAfterTickingLog", {"alt+l", "alt+q"}, false}),
                          [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
 
