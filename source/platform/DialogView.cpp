@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* ControlPrefix = "control";
 constexpr const char* ControlIdKey = "demoplayer-control-id";
-constexpr const char* DialogStyleResource = "/org/demoplayer/launch-dialog.css";
 
 class GtkDialogControls : public DialogControls {
 public:
@@ -103,13 +102,8 @@ void connectPushButtons(GtkBuilder* builder, DialogRun* run)
     g_slist_free(objects);
 }
 
-void applyLook(GtkWindow* window)
+void applyIcon(GtkWindow* window)
 {
-    GtkCssProvider* style = gtk_css_provider_new();
-    gtk_css_provider_load_from_resource(style, DialogStyleResource);
-    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(GTK_WIDGET(window)), GTK_STYLE_PROVIDER(style),
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(style);
     if (GdkPixbuf* icon = gdk_pixbuf_new_from_resource(ProgramIconResource, nullptr)) {
         gtk_window_set_icon(window, icon);
         g_object_unref(icon);
@@ -159,7 +153,7 @@ std::optional<int> runDialog(const std::string& resourceName, const DialogProced
     connectPushButtons(builder, &run);
     g_signal_connect(window, "delete-event", G_CALLBACK(onDelete), &run);
     g_signal_connect(window, "key-press-event", G_CALLBACK(onKeyPress), &run);
-    applyLook(window);
+    applyIcon(window);
 
     procedure(controls, DialogMessage::Initialise, 0);
     gtk_widget_show_all(GTK_WIDGET(window));

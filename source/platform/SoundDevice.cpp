@@ -1,9 +1,26 @@
 #include "platform/SoundDevice.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 namespace platform {
 namespace {
+
+// libasound prints its own diagnostics straight to stderr while SDL probes for a device
+// ("ALSA lib confmisc.c:855 ..."), eight lines on a machine without a sound card. The
+// reason that matters reaches the user through SDL_GetError and our own message; these
+// lines only bury it.
+void dropAlsaDiagnostic(const char*, int, const char*, int, const char*, ...) {}
+
+// Routes libasound's diagnostics to our handler for as long as the device is being opened.
+// SDL loads the same libasound we link, so the handler reaches the copy SDL uses.
+class QuietAlsa {
+public:
+    QuietAlsa() { snd_lib_error_set_handler(&dropAlsaDiagnostic); }
+    ~QuietAlsa() { snd_lib_error_set_handler(nullptr); }
+    QuietAlsa(const QuietAlsa&) = delete;
+    QuietAlsa& operator=(const QuietAlsa&) = delete;
+};
 
 // About 16 to 23 ms a buffer: small enough to keep the clock close to what is heard.
 Uint16 bufferFrames(int rate) {
@@ -53,6 +70,7 @@ private:
 } // namespace
 
 std::unique_ptr<SoundOutput> openSoundDevice(int rate, SoundOutput::Fill fill, std::string& error) {
+    const QuietAlsa quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;

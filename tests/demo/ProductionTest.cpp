@@ -59,6 +59,23 @@ TEST(Production, TinyPlaysToItsEndAndLogsEveryStepInNameOrder)
     EXPECT_EQ(result.err.find("VesperSystem"), std::string::npos) << result.err;
 }
 
+// libasound reports a missing card in lines of its own ("ALSA lib confmisc.c:855 ..."); the
+// user sees only the player's one line. ALSA_CARD names a card no machine has, so the start
+// fails the same way with or without sound hardware.
+TEST(Production, WithoutASoundDeviceOnlyThePlayersLineIsPrinted)
+{
+    TempDirectory folder;
+    makeProduction("tiny", folder / "tiny");
+    ProgramRun run = headlessDemoplayer({"--no-dialog", "--windowed", (folder / "tiny").string()});
+    run.environment["SDL_AUDIODRIVER"] = "alsa";
+    run.environment["ALSA_CARD"] = "demoplayer-test-no-such-card";
+    const ProgramResult result = runProgram(run);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err.find("ALSA lib"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.rfind("No audio device was found (", 0), 0u) << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
+}
+
 struct FailureCase {
     const char* name;
     std::function<void(const fs::path& production)> spoil;

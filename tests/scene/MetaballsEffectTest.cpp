@@ -96,6 +96,11 @@ TEST_F(MetaballsTest, OneBallGivesAClosedSurfaceAroundIt)
             ++edges[{{a.x, a.y, a.z}, {b.x, b.y, b.z}}];
             const double distance = std::hypot(a.x - 5.3, a.y - 6.1, a.z - 5.7);
             EXPECT_NEAR(distance, 3.0, 0.5) << "triangle " << t;
+            // Around one ball the field falls straight outwards: the normal points away from it.
+            const Vertex& n = balls.normals[t][static_cast<std::size_t>(corner)];
+            EXPECT_NEAR(std::hypot(n.x, n.y, n.z), 1.0, 1e-5) << "triangle " << t;
+            const double outwards = (n.x * (a.x - 5.3) + n.y * (a.y - 6.1) + n.z * (a.z - 5.7)) / distance;
+            EXPECT_GT(outwards, 0.999) << "triangle " << t;
         }
     }
     for (const auto& [edge, uses] : edges) {
@@ -145,28 +150,52 @@ TEST_F(MetaballsTest, BallZeroMovesByTheAbsoluteTime)
     EXPECT_FLOAT_EQ(balls.balls[2].x, 6.5f);
 }
 
-TEST_F(MetaballsTest, DrawsTheLitSurfaceAndSwitchesTheLightOff)
+int brightness(const Rgb& colour)
 {
-    // A projection that shows the whole grid, which lies from z -1 to z 10 in front of the
-    // translation the effect loads.
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-1.0, 12.0, -1.0, 12.0, -20.0, 20.0);
-    glMatrixMode(GL_MODELVIEW);
+    return colour[0] + colour[1] + colour[2];
+}
+
+TEST_F(MetaballsTest, ShowsAYellowShadedBallInFrontOfTheCameraAndRestoresTheState)
+{
+    // One ball of radius 3 in the grid's centre; the fixture's projection is the window's.
+    balls.balls = {};
+    balls.balls[1] = {5.5f, 5.5f, 5.5f, 90.0f};
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(3.0f, 4.0f, 5.0f);
+    glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
+    const auto modelview = currentMatrix(GL_MODELVIEW_MATRIX);
 
     balls.render(0);
 
-    // No colour material: the default material under light 0's ambient 0.5 and the model's
-    // ambient 0.2 gives 0.2 * (0.5 + 0.2) = 0.14; the diffuse term is 0 for the current normal
-    // (0, 0, 1), which faces away from the light.
-    const Rgb lit{36, 36, 36};
-    EXPECT_TRUE(near(pixel(96 * 6 / 13, 96 * 6 / 13), lit)) << "inside balls 1 and 2";
-    EXPECT_TRUE(near(pixel(96 * 1 / 13, 96 * 1 / 13), lit)) << "inside ball 0";
-    EXPECT_TRUE(near(pixel(95, 95), Black));
+    // 29 units away under a 45 degree view 96 pixels high, radius 3 is 12 pixels.
+    const Rgb middle = centre();
+    EXPECT_GT(middle[0], 100) << "the surface shows in the middle of the view";
+    EXPECT_NEAR(middle[1], middle[0], 2) << "yellow";
+    EXPECT_LE(middle[2], 2) << "yellow";
+    for (const auto& [x, y] : {std::pair{48, 58}, {48, 38}, {38, 48}, {58, 48}}) {
+        EXPECT_GT(brightness(pixel(x, y)), 60) << x << "," << y << " inside the ball";
+    }
+    for (const auto& [x, y] : {std::pair{48, 64}, {48, 32}, {32, 48}, {64, 48}}) {
+        EXPECT_TRUE(near(pixel(x, y), Black)) << x << "," << y << " outside the ball";
+    }
+    // The light sits above the ball: the normals shade its top brighter than its bottom.
+    EXPECT_GT(brightness(pixel(48, 57)), brightness(pixel(48, 39)) + 60);
+
     EXPECT_FALSE(enabled(GL_LIGHTING));
     EXPECT_FALSE(enabled(GL_LIGHT0));
+    EXPECT_FALSE(enabled(GL_COLOR_MATERIAL));
+    EXPECT_EQ(currentMatrix(GL_MODELVIEW_MATRIX), modelview);
+    GLfloat colour[4] = {};
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_FLOAT_EQ(colour[0], 0.25f);
+    EXPECT_FLOAT_EQ(colour[1], 0.5f);
+    EXPECT_FLOAT_EQ(colour[2], 0.75f);
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -331,6 +331,12 @@ MetaballsEffect::MetaballsEffect(Stage* stage, std::string name, std::int32_t be
 
 void MetaballsEffect::render(std::uint32_t time)
 {
+    // Everything set here (lighting, light 0, colour material, current colour and normal, the
+    // modelview) is put back as it was at the end.
+    glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+
     glLoadIdentity();
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
@@ -338,21 +344,34 @@ void MetaballsEffect::render(std::uint32_t time)
     glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuseLight);
     glLightfv(GL_LIGHT0, GL_SPECULAR, specularLight);
     glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
+    // The grid's centre on the view axis, in front of the camera.
+    const float centre = 0.5f * static_cast<float>(gridSize - 1);
     glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -1.0f);
+    glTranslatef(-centre, -centre, -viewDistance - centre);
+    // The yellow current colour is the surface's material.
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
     glColor4f(1.0f, 1.0f, 0.0f, 1.0f);
 
     simulate(time);
+    drawSurface();
+
+    glPopMatrix();
+    glPopAttrib();
+}
+
+void MetaballsEffect::drawSurface() const
+{
     for (std::size_t t = 0; t < triangleCount; ++t) {
         glBegin(GL_TRIANGLES);
-        for (const Vertex& v : triangles[t]) {
+        for (std::size_t corner = 0; corner < 3; ++corner) {
+            const Vertex& n = normals[t][corner];
+            const Vertex& v = triangles[t][corner];
+            glNormal3f(n.x, n.y, n.z);
             glVertex3f(v.x, v.y, v.z);
         }
         glEnd();
     }
-
-    glDisable(GL_LIGHT0);
-    glDisable(GL_LIGHTING);
 }
 
 void MetaballsEffect::simulate(std::uint32_t time)
@@ -418,8 +437,34 @@ void MetaballsEffect::polygoniseCell(int i, int j, int k)
     }
     const auto& row = triangleTable[static_cast<std::size_t>(cube)];
     for (std::size_t n = 0; row[n] != -1; n += 3) {
-        triangles[triangleCount++] = {onEdge[row[n]], onEdge[row[n + 1]], onEdge[row[n + 2]]};
+        const Triangle triangle{onEdge[row[n]], onEdge[row[n + 1]], onEdge[row[n + 2]]};
+        normals[triangleCount] = {surfaceNormal(triangle[0]), surfaceNormal(triangle[1]), surfaceNormal(triangle[2])};
+        triangles[triangleCount++] = triangle;
     }
+}
+
+MetaballsEffect::Vertex MetaballsEffect::surfaceNormal(const Vertex& p) const
+{
+    // Each ball's strength / d^2 has the gradient -2 strength (p - ball) / d^4; the normal is
+    // the sum's opposite. A ball right on p (or at infinity) adds no direction.
+    double x = 0.0, y = 0.0, z = 0.0;
+    for (const Ball& ball : balls) {
+        const double dx = p.x - ball.x, dy = p.y - ball.y, dz = p.z - ball.z;
+        const double squared = dx * dx + dy * dy + dz * dz;
+        if (squared == 0.0 || !std::isfinite(squared)) {
+            continue;
+        }
+        const double weight = 2.0 * ball.strength / (squared * squared);
+        x += weight * dx;
+        y += weight * dy;
+        z += weight * dz;
+    }
+    const double length = std::sqrt(x * x + y * y + z * z);
+    if (!(length > 0.0) || !std::isfinite(length)) {
+        // Where the balls' pulls cancel, face the viewer.
+        return {0.0f, 0.0f, 1.0f};
+    }
+    return {static_cast<float>(x / length), static_cast<float>(y / length), static_cast<float>(z / length)};
 }
 
 MetaballsEffect::Vertex MetaballsEffect::interpolate(double isoLevel, const Vertex& p1, const Vertex& p2, double v1,

@@ -8,7 +8,8 @@
 #include "effects/Effect.h"
 
 // An implicit surface around three charges, sampled on a 12^3 grid and polygonised with
-// marching cubes every frame. Nothing of it comes from the script.
+// marching cubes every frame, drawn yellow and lit in front of the camera. Nothing of it
+// comes from the script.
 class MetaballsEffect : public Effect {
 public:
     static constexpr int gridSize = 12;
@@ -43,9 +44,15 @@ public:
     float field[gridSize][gridSize][gridSize] = {};
     double isoLevel = 10.0;
 
-    // The surface of the last simulate, in drawing order.
+    // The surface of the last simulate, in drawing order, with the unit normal at each corner
+    // (pointing out of the surface, down the field's gradient).
     std::array<Triangle, maxTriangles> triangles;
+    std::array<Triangle, maxTriangles> normals;
     std::size_t triangleCount = 0;
+
+    // How far in front of the eye the grid's centre lies: the window's 45 degree view is twice
+    // the grid's size high there, so the grid fills about half the screen height.
+    static constexpr float viewDistance = 29.0f;
 
     // The point where the surface crosses the edge from p1 (value v1) to p2 (value v2).
     static Vertex interpolate(double isoLevel, const Vertex& p1, const Vertex& p2, double v1, double v2);
@@ -56,4 +63,7 @@ public:
 private:
     void sampleField();
     void polygoniseCell(int i, int j, int k);
+    // The outward unit normal of the surface at p: the field falls fastest along it.
+    Vertex surfaceNormal(const Vertex& p) const;
+    void drawSurface() const;
 };
