@@ -184,6 +184,11 @@ bool DemoSystem::readScript()
 
 void DemoSystem::loadMusic(DataSource& source)
 {
+    if (musicFile.empty()) {
+        // A production without music is valid: it plays on the silent clock.
+        music->open(nullptr, false, 0);
+        return;
+    }
     std::string reason;
     std::optional<DataFile> data = source.read(musicFile, &reason);
     if (data) {
@@ -242,7 +247,9 @@ std::vector<std::string> DemoSystem::plannedDataFiles() const
     for (const auto& [name, texture] : textures) {
         files.push_back(texture->file);
     }
-    files.push_back(musicFile);
+    if (!musicFile.empty()) {
+        files.push_back(musicFile);
+    }
     return files;
 }
 

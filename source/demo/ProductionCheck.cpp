@@ -75,7 +75,11 @@ bool checkFiles(const ProductionScript& script)
     for (const auto& [name, model] : latestByName(script.models)) {
         allReadable &= checkFile("model '" + name + "'", model->file, false);
     }
-    allReadable &= checkFile("music", script.settings.music, useArchive);
+    if (script.settings.music.empty()) {
+        reportLine("No music named: the demo runs on a silent clock.");
+    } else {
+        allReadable &= checkFile("music", script.settings.music, useArchive);
+    }
     return allReadable;
 }
 

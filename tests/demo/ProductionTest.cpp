@@ -76,6 +76,34 @@ TEST(Production, WithoutASoundDeviceOnlyThePlayersLineIsPrinted)
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
 }
 
+// A script that names no music is a production of its own kind: it plays on the silent clock
+// without a word about a tune, and a capture's sound is silence.
+TEST(Production, WithoutMusicPlaysOnTheSilentClock)
+{
+    TempDirectory folder;
+    const fs::path tiny = folder / "tiny";
+    makeProduction("tiny", tiny);
+    std::string script = readFileText(tiny / "script.txt");
+    const std::string musicKey = "music = \"data/music/tune.mod\" ";
+    ASSERT_NE(script.find(musicKey), std::string::npos);
+    script.erase(script.find(musicKey), musicKey.size());
+    writeFileText(tiny / "script.txt", script);
+
+    const ProgramResult played = runProgram(headlessDemoplayer(QuietWindowed + std::vector<std::string>{tiny.string()}));
+    EXPECT_EQ(played.exitCode, 0) << played.err;
+    EXPECT_EQ(played.err.find("VesperSystem"), std::string::npos) << played.err;
+    EXPECT_EQ(played.err.find("cannot play"), std::string::npos) << played.err;
+
+    const ProgramResult captured = runProgram(
+        headlessDemoplayer({"--capture", (folder / "frames").string(), "--fps", "10", tiny.string()}));
+    ASSERT_EQ(captured.exitCode, 0) << captured.err;
+    EXPECT_EQ(captured.err.find("VesperSystem"), std::string::npos) << captured.err;
+    const std::string wav = readFileText(folder / "frames/audio.wav");
+    constexpr std::size_t headerSize = 44;
+    ASSERT_GT(wav.size(), headerSize);
+    EXPECT_EQ(wav.find_first_not_of('\0', headerSize), std::string::npos) << "the sound is not silence";
+}
+
 struct FailureCase {
     const char* name;
     std::function<void(const fs::path& production)> spoil;

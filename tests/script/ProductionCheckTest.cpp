@@ -121,6 +121,15 @@ TEST_F(ProductionCheckTest, PrintsAScriptErrorAloneOnItsLine)
         << result.err;
 }
 
+TEST_F(ProductionCheckTest, AProductionWithoutMusicIsValidAndSaysSo)
+{
+    write("script.txt", "settings { title = \"quiet\" length = 1000 }\n");
+    const RunResult result = check();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "OK: 0 textures, 0 models, 0 effects\n");
+    EXPECT_EQ(result.err, "No music named: the demo runs on a silent clock.\n");
+}
+
 TEST_F(ProductionCheckTest, AMissingScriptIsAnError)
 {
     const RunResult result = check();
