@@ -16,7 +16,7 @@ constexpr std::uint8_t kMatchCodeBits = 6;      // and as much for the distance 
 // A symbol the previous parse left unused still gets a chance, at a price.
 constexpr std::uint8_t kUnusedSymbolBits = 13;
 // Parses per block: the first with rough costs, each later one with the code lengths of the one before.
-constexpr unsigned kLzPasses = 3;
+constexpr unsigned kLzPasses = 2;
 
 constexpr std::uint32_t kLongestMatch = 260;
 constexpr std::uint32_t kLazyBelow = 32;
