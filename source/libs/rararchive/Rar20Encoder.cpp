@@ -29,12 +29,20 @@ constexpr std::size_t kDistanceTableStart = kMainSymbols;
 constexpr std::size_t kRepeatTableStart = kMainSymbols + kDistanceSymbols;
 
 template <std::size_t N>
-unsigned codeFor(const std::array<ValueCode, N>& codes, std::uint32_t value)
+constexpr unsigned codeFor(const std::array<ValueCode, N>& codes, std::uint32_t value)
 {
     auto it = std::upper_bound(codes.begin(), codes.end(), value,
                                [](std::uint32_t v, const ValueCode& code) { return v < code.base; });
     return static_cast<unsigned>(it - codes.begin() - 1);
 }
+
+// The length code of each value below 256, looked up for every length the parse tries.
+constexpr std::array<std::uint8_t, 256> kLengthCodeOf = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (std::uint32_t value = 0; value < table.size(); ++value)
+        table[value] = static_cast<std::uint8_t>(codeFor(kLengthCodes, value));
+    return table;
+}();
 
 struct Part {
     std::size_t start;
@@ -432,7 +440,7 @@ std::vector<Rar20Encoder::Token> Rar20Encoder::parseCheapest(std::size_t begin, 
             for (std::uint32_t length = shortest; length <= longest; ++length) {
                 if (length > kNiceLength + shortest && length < longest)
                     length = longest;
-                unsigned code = codeFor(kLengthCodes, length - shortest);
+                unsigned code = kLengthCodeOf[length - shortest];
                 token.length = length;
                 offer(token, fixedBits + bits[lengthTable + code] + kLengthCodes[code].extraBits);
             }
@@ -474,7 +482,7 @@ Rar20Encoder::Candidate Rar20Encoder::bestAt(std::size_t position, std::size_t b
     forEachOption(position, index, limit, found, costs, history, [&](const Option& option) {
         std::uint32_t bits = option.fixedBits;
         if (option.lengthTable != 0) {
-            unsigned code = codeFor(kLengthCodes, option.token.length - option.shortest);
+            unsigned code = kLengthCodeOf[option.token.length - option.shortest];
             bits += costs.symbolBits[option.lengthTable + code] + kLengthCodes[code].extraBits;
         }
         std::uint32_t literals = costs.literalsBefore[index + option.token.length] - costs.literalsBefore[index];
