@@ -21,8 +21,10 @@ constexpr unsigned kLzPasses = 2;
 constexpr std::uint32_t kLongestMatch = 260;
 constexpr std::uint32_t kLazyBelow = 32;
 // Inside a match this long the finder is not asked again: the same match, one byte shorter, serves.
-constexpr std::uint32_t kFollowLongMatch = 32;
-constexpr std::uint32_t kFollowUntilLeft = 16;
+constexpr std::uint32_t kFollowLongMatch = 16;
+constexpr std::uint32_t kFollowUntilLeft = 8;
+// The cheapest parse takes a match this long whole, without looking inside it.
+constexpr std::uint32_t kSkipThroughMatch = 32;
 // Longer lengths than this past the shortest are only tried whole.
 constexpr std::uint32_t kNiceLength = 32;
 constexpr std::size_t kDistanceTableStart = kMainSymbols;
@@ -460,7 +462,7 @@ std::vector<Rar20Encoder::Token> Rar20Encoder::parseCheapest(std::size_t begin, 
                 offerLengths(option.token, option.shortest, option.token.length, option.fixedBits, option.lengthTable);
         });
         // Through a long match no cheaper way is worth the search.
-        if (longestFound >= kFollowLongMatch)
+        if (longestFound >= kSkipThroughMatch)
             skipUntil = index + longestFound;
     }
 
