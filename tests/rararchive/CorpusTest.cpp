@@ -27,9 +27,11 @@ std::vector<Sample> samples()
     multimedia.encoder.multimedia = true;
     Bytes runs(3000, 'r');
     runs[1000] = 's';
+    // A broken header CRC only gets logged, so names one flipped bit apart ("a.txt", "c.txt") could
+    // hand one entry's intact data out as the other's: keep the names of a sample far apart.
     return {
-        {"plain", {{"a.txt", wordText(4000)}, {"b.bin", randomBytes(300)}, {"c.txt", runs}}, {}},
-        {"solid", {{"a.txt", wordText(2500, 3)}, {"b.bin", randomBytes(800, 4)}, {"c.txt", wordText(2000, 5)}}, solid},
+        {"plain", {{"words.txt", wordText(4000)}, {"b.bin", randomBytes(300)}, {"runs", runs}}, {}},
+        {"solid", {{"words.txt", wordText(2500, 3)}, {"b.bin", randomBytes(800, 4)}, {"more", wordText(2000, 5)}}, solid},
         {"audio", {{"pcm", pcm16(1500, 2)}, {"rgb", smoothChannels(800, 3)}}, multimedia},
     };
 }

@@ -7,31 +7,44 @@
 namespace rararchive {
 namespace {
 
-// Rough costs in bits, only for choosing between a literal and the kinds of match.
-constexpr int kLiteralBits = 8;
-constexpr int kRepeatLastBits = 4;
-constexpr int kRecentBits = 6;
-constexpr int kShortBits = 7;
-constexpr int kMatchBits = 12;
+// Rough costs in bits for the first parse of a block, before its own statistics are known.
+constexpr std::uint8_t kLiteralBits = 8;
+constexpr std::uint8_t kRepeatLastBits = 4;
+constexpr std::uint8_t kRecentBits = 3;       // and as much for the length that follows
+constexpr std::uint8_t kShortBits = 7;
+constexpr std::uint8_t kMatchCodeBits = 6;      // and as much for the distance that follows
+// A symbol the previous parse left unused still gets a chance, at a price.
+constexpr std::uint8_t kUnusedSymbolBits = 13;
+// Parses per block: the first with rough costs, each later one with the code lengths of the one before.
+constexpr unsigned kLzPasses = 2;
 
 constexpr std::uint32_t kLongestMatch = 260;
 constexpr std::uint32_t kLazyBelow = 32;
+// Inside a match this long the finder is not asked again: the same match, one byte shorter, serves.
+constexpr std::uint32_t kFollowLongMatch = 16;
+constexpr std::uint32_t kFollowUntilLeft = 8;
+// The cheapest parse takes a match this long whole, without looking inside it.
+constexpr std::uint32_t kSkipThroughMatch = 32;
+// Longer lengths than this past the shortest are only tried whole.
+constexpr std::uint32_t kNiceLength = 32;
 constexpr std::size_t kDistanceTableStart = kMainSymbols;
 constexpr std::size_t kRepeatTableStart = kMainSymbols + kDistanceSymbols;
 
 template <std::size_t N>
-unsigned codeFor(const std::array<ValueCode, N>& codes, std::uint32_t value)
+constexpr unsigned codeFor(const std::array<ValueCode, N>& codes, std::uint32_t value)
 {
     auto it = std::upper_bound(codes.begin(), codes.end(), value,
                                [](std::uint32_t v, const ValueCode& code) { return v < code.base; });
     return static_cast<unsigned>(it - codes.begin() - 1);
 }
 
-template <std::size_t N>
-int extraBitsFor(const std::array<ValueCode, N>& codes, std::uint32_t value)
-{
-    return codes[codeFor(codes, value)].extraBits;
-}
+// The length code of each value below 256, looked up for every length the parse tries.
+constexpr std::array<std::uint8_t, 256> kLengthCodeOf = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (std::uint32_t value = 0; value < table.size(); ++value)
+        table[value] = static_cast<std::uint8_t>(codeFor(kLengthCodes, value));
+    return table;
+}();
 
 struct Part {
     std::size_t start;
@@ -181,13 +194,27 @@ Rar20Encoder::Block Rar20Encoder::planBlock(std::size_t begin, std::size_t end, 
 {
     Block block;
     block.end = end;
-    MatchHistory lzHistory = history_;
-    block.tokens = parseLz(begin, end, lzHistory);
-    Frequencies frequencies{};
-    std::uint64_t extraBits = countLz(block.tokens, frequencies);
-    ++frequencies[kLzTableSwitch];
-    Choice best = chooseTables(frequencies, false, 0, streamStart);
-    best.bits += extraBits;
+    MatchHistory lzHistory;
+    Choice best;
+    const Found found = findMatches(begin, end);
+    Costs costs = roughCosts(begin, end);
+    for (unsigned pass = 0; pass < kLzPasses; ++pass) {
+        MatchHistory history = history_;
+        std::vector<Token> tokens = pass == 0 ? parseLz(begin, end, found, costs, history)
+                                              : parseCheapest(begin, end, found, costs, history);
+        Frequencies frequencies{};
+        std::uint64_t extraBits = countLz(tokens, frequencies);
+        ++frequencies[kLzTableSwitch];
+        Choice choice = chooseTables(frequencies, false, 0, streamStart);
+        choice.bits += extraBits;
+        if (pass + 1 < kLzPasses)
+            costs = costsFromTables(choice.newTables ? choice.tables : current_, begin, end);
+        if (choice.bits < best.bits) {
+            best = std::move(choice);
+            block.tokens = std::move(tokens);
+            lzHistory = history;
+        }
+    }
 
     AudioPredictor bestPredictor;
     unsigned bestChannelAfter = channel_;
@@ -235,17 +262,77 @@ Rar20Encoder::Block Rar20Encoder::planBlock(std::size_t begin, std::size_t end, 
     return block;
 }
 
-std::vector<Rar20Encoder::Token> Rar20Encoder::parseLz(std::size_t begin, std::size_t end, MatchHistory& history)
+Rar20Encoder::Found Rar20Encoder::findMatches(std::size_t begin, std::size_t end)
+{
+    Found found;
+    found.longest.resize(end - begin);
+    found.pairDistance.resize(end - begin);
+    std::size_t followUntil = begin;
+    for (std::size_t position = begin; position < end; ++position) {
+        std::size_t index = position - begin;
+        auto limit = static_cast<std::uint32_t>(std::min<std::size_t>(end - position, kLongestMatch));
+        if (position < followUntil) {
+            MatchFinder::Match before = found.longest[index - 1];
+            found.longest[index] = {before.length - 1, before.distance};
+        } else {
+            MatchFinder::Match match = finder_.longest(position, limit);
+            found.longest[index] = match;
+            if (match.length >= kFollowLongMatch)
+                followUntil = position + match.length - kFollowUntilLeft;
+        }
+        found.pairDistance[index] = limit >= kShortMatchLength ? finder_.nearestPair(position) : 0;
+    }
+    return found;
+}
+
+void Rar20Encoder::sumLiterals(Costs& costs, std::size_t begin, std::size_t end) const
+{
+    costs.literalsBefore.resize(end - begin + 1);
+    std::uint32_t sum = 0;
+    for (std::size_t position = begin; position < end; ++position) {
+        costs.literalsBefore[position - begin] = sum;
+        sum += costs.symbolBits[finder_.at(position)];
+    }
+    costs.literalsBefore[end - begin] = sum;
+}
+
+Rar20Encoder::Costs Rar20Encoder::roughCosts(std::size_t begin, std::size_t end) const
+{
+    Costs costs;
+    auto bits = costs.symbolBits.begin();
+    std::fill(bits, bits + kRepeatLastMatch, kLiteralBits);
+    bits[kRepeatLastMatch] = kRepeatLastBits;
+    std::fill(bits + kFirstRecentDistance, bits + kFirstShortDistance, kRecentBits);
+    std::fill(bits + kFirstShortDistance, bits + kLzTableSwitch, kShortBits);
+    std::fill(bits + kFirstLengthCode, bits + kMainSymbols, kMatchCodeBits);
+    std::fill(bits + kDistanceTableStart, bits + kRepeatTableStart, kMatchCodeBits);
+    std::fill(bits + kRepeatTableStart, costs.symbolBits.end(), kRecentBits);
+    sumLiterals(costs, begin, end);
+    return costs;
+}
+
+Rar20Encoder::Costs Rar20Encoder::costsFromTables(const Tables& tables, std::size_t begin, std::size_t end) const
+{
+    Costs costs;
+    for (std::size_t i = 0; i < kLzTableSize; ++i)
+        costs.symbolBits[i] = tables.lengths[i] > 0 ? tables.lengths[i] : kUnusedSymbolBits;
+    sumLiterals(costs, begin, end);
+    return costs;
+}
+
+std::vector<Rar20Encoder::Token> Rar20Encoder::parseLz(std::size_t begin, std::size_t end, const Found& found,
+                                                       const Costs& costs, MatchHistory& history) const
 {
     std::vector<Token> tokens;
     std::size_t position = begin;
-    Candidate current = position < end ? bestAt(position, end, history) : Candidate{};
+    auto bestFrom = [&](std::size_t at) { return bestAt(at, begin, end, found, costs, history); };
+    Candidate current = position < end ? bestFrom(position) : Candidate{};
     while (position < end) {
         bool literal = current.gain <= 0;
         Candidate next;
         // A long match is taken as it is: one byte later rarely does better, and looking costs a search.
         if (!literal && position + 1 < end && current.token.length < kLazyBelow) {
-            next = bestAt(position + 1, end, history);
+            next = bestFrom(position + 1);
             literal = next.gain > current.gain + kLiteralBits;
         }
         if (literal) {
@@ -256,34 +343,28 @@ std::vector<Rar20Encoder::Token> Rar20Encoder::parseLz(std::size_t begin, std::s
             if (next.gain > 0)
                 current = next;
             else if (position < end)
-                current = bestAt(position, end, history);
+                current = bestFrom(position);
             continue;
         }
         tokens.push_back(current.token);
         history.remember(current.token.distance, current.token.length);
         position += current.token.length;
         if (position < end)
-            current = bestAt(position, end, history);
+            current = bestFrom(position);
     }
     return tokens;
 }
 
-Rar20Encoder::Candidate Rar20Encoder::bestAt(std::size_t position, std::size_t end, const MatchHistory& history)
+template <typename Visit>
+void Rar20Encoder::forEachOption(std::size_t position, std::size_t index, std::uint32_t limit, const Found& found,
+                                 const Costs& costs, const MatchHistory& history, Visit visit) const
 {
-    auto limit = static_cast<std::uint32_t>(std::min<std::size_t>(end - position, kLongestMatch));
-    Candidate best;
-    auto consider = [&](Token::Kind kind, std::uint32_t length, std::uint32_t distance, int costBits,
-                        std::uint8_t value = 0) {
-        int gain = static_cast<int>(length) * kLiteralBits - costBits;
-        if (gain > best.gain)
-            best = {{kind, value, length, distance}, gain};
-    };
-
+    const auto& bits = costs.symbolBits;
     std::uint32_t lastLength = history.previousLength;
     std::uint32_t lastDistance = history.previousDistance;
     if (lastLength >= 2 && lastLength <= limit && finder_.reachable(position, lastDistance) &&
         finder_.matchLength(position, lastDistance, lastLength) == lastLength)
-        consider(Token::Kind::RepeatLast, lastLength, lastDistance, kRepeatLastBits);
+        visit(Option{{Token::Kind::RepeatLast, 0, lastLength, lastDistance}, lastLength, bits[kRepeatLastMatch], 0});
 
     for (unsigned k = 1; k <= 4; ++k) {
         std::uint32_t distance = history.recent(k);
@@ -292,24 +373,125 @@ Rar20Encoder::Candidate Rar20Encoder::bestAt(std::size_t position, std::size_t e
         std::uint32_t shortest = kRecentMatchLengthBase + recentMatchLengthBonus(distance);
         std::uint32_t length = finder_.matchLength(position, distance, std::min(limit, shortest + 255));
         if (length >= shortest)
-            consider(Token::Kind::Recent, length, distance,
-                     kRecentBits + extraBitsFor(kLengthCodes, length - shortest), static_cast<std::uint8_t>(k));
+            visit(Option{{Token::Kind::Recent, static_cast<std::uint8_t>(k), length, distance}, shortest,
+                         bits[kRepeatLastMatch + k], kRepeatTableStart});
     }
 
-    MatchFinder::Match match = finder_.longest(position, limit);
-    if (match.length > 0) {
-        std::uint32_t shortest = kMatchLengthBase + matchLengthBonus(match.distance);
-        std::uint32_t length = std::min(match.length, shortest + 255);
-        if (length >= shortest)
-            consider(Token::Kind::Match, length, match.distance,
-                     kMatchBits + extraBitsFor(kLengthCodes, length - shortest) +
-                         extraBitsFor(kDistanceCodes, match.distance - 1));
+    MatchFinder::Match match = found.longest[index];
+    std::uint32_t shortest = kMatchLengthBase + matchLengthBonus(match.distance);
+    if (match.length >= shortest) {
+        unsigned distanceCode = codeFor(kDistanceCodes, match.distance - 1);
+        visit(Option{{Token::Kind::Match, 0, std::min(match.length, shortest + 255), match.distance}, shortest,
+                     static_cast<std::uint32_t>(bits[kDistanceTableStart + distanceCode] +
+                                                kDistanceCodes[distanceCode].extraBits),
+                     kFirstLengthCode});
     }
 
-    std::uint32_t pairDistance = limit >= kShortMatchLength ? finder_.nearestPair(position) : 0;
-    if (pairDistance > 0 && pairDistance <= 256)
-        consider(Token::Kind::Short, kShortMatchLength, pairDistance,
-                 kShortBits + extraBitsFor(kShortDistanceCodes, pairDistance - 1));
+    std::uint32_t pairDistance = found.pairDistance[index];
+    if (pairDistance > 0 && pairDistance <= 256) {
+        unsigned code = codeFor(kShortDistanceCodes, pairDistance - 1);
+        visit(Option{{Token::Kind::Short, 0, kShortMatchLength, pairDistance}, kShortMatchLength,
+                     static_cast<std::uint32_t>(bits[kFirstShortDistance + code] + kShortDistanceCodes[code].extraBits),
+                     0});
+    }
+}
+
+namespace {
+
+// The cheapest way found so far to reach a position, and the match history that way leaves.
+struct Step {
+    std::uint32_t bits = UINT32_MAX;
+    std::uint32_t from = 0;
+    MatchHistory history;
+};
+
+} // namespace
+
+// Lowest total cost over all parses the finder's matches allow, each position trying the recent
+// distances of the cheapest way into it.
+std::vector<Rar20Encoder::Token> Rar20Encoder::parseCheapest(std::size_t begin, std::size_t end, const Found& found,
+                                                             const Costs& costs, MatchHistory& history) const
+{
+    const std::size_t size = end - begin;
+    const auto& bits = costs.symbolBits;
+    std::vector<Step> steps(size + 1);
+    std::vector<Token> arrivals(size + 1);
+    steps[0].bits = 0;
+    steps[0].history = history;
+    std::size_t skipUntil = 0;
+    for (std::size_t index = 0; index < size; ++index) {
+        const Step& here = steps[index];
+        if (index < skipUntil || here.bits == UINT32_MAX)
+            continue;
+        const std::size_t position = begin + index;
+        const MatchHistory& past = here.history;
+        auto offer = [&](const Token& token, std::uint32_t tokenBits) {
+            std::size_t to = index + (token.kind == Token::Kind::Literal ? 1 : token.length);
+            std::uint32_t total = here.bits + tokenBits;
+            if (total >= steps[to].bits)
+                return;
+            steps[to].bits = total;
+            steps[to].from = static_cast<std::uint32_t>(index);
+            steps[to].history = past;
+            if (token.kind != Token::Kind::Literal)
+                steps[to].history.remember(token.distance, token.length);
+            arrivals[to] = token;
+        };
+        auto offerLengths = [&](Token token, std::uint32_t shortest, std::uint32_t longest, std::uint32_t fixedBits,
+                                std::size_t lengthTable) {
+            for (std::uint32_t length = shortest; length <= longest; ++length) {
+                if (length > kNiceLength + shortest && length < longest)
+                    length = longest;
+                unsigned code = kLengthCodeOf[length - shortest];
+                token.length = length;
+                offer(token, fixedBits + bits[lengthTable + code] + kLengthCodes[code].extraBits);
+            }
+        };
+
+        Token literal;
+        literal.value = finder_.at(position);
+        offer(literal, bits[literal.value]);
+
+        auto limit = static_cast<std::uint32_t>(std::min<std::size_t>(size - index, kLongestMatch));
+        std::uint32_t longestFound = 0;
+        forEachOption(position, index, limit, found, costs, past, [&](const Option& option) {
+            longestFound = std::max(longestFound, option.token.length);
+            if (option.lengthTable == 0)
+                offer(option.token, option.fixedBits);
+            else
+                offerLengths(option.token, option.shortest, option.token.length, option.fixedBits, option.lengthTable);
+        });
+        // Through a long match no cheaper way is worth the search.
+        if (longestFound >= kSkipThroughMatch)
+            skipUntil = index + longestFound;
+    }
+
+    std::vector<Token> tokens;
+    for (std::size_t index = size; index > 0; index = steps[index].from)
+        tokens.push_back(arrivals[index]);
+    std::reverse(tokens.begin(), tokens.end());
+    history = steps[size].history;
+    return tokens;
+}
+
+Rar20Encoder::Candidate Rar20Encoder::bestAt(std::size_t position, std::size_t begin, std::size_t end,
+                                             const Found& found, const Costs& costs,
+                                             const MatchHistory& history) const
+{
+    auto limit = static_cast<std::uint32_t>(std::min<std::size_t>(end - position, kLongestMatch));
+    const std::size_t index = position - begin;
+    Candidate best;
+    forEachOption(position, index, limit, found, costs, history, [&](const Option& option) {
+        std::uint32_t bits = option.fixedBits;
+        if (option.lengthTable != 0) {
+            unsigned code = kLengthCodeOf[option.token.length - option.shortest];
+            bits += costs.symbolBits[option.lengthTable + code] + kLengthCodes[code].extraBits;
+        }
+        std::uint32_t literals = costs.literalsBefore[index + option.token.length] - costs.literalsBefore[index];
+        int gain = static_cast<int>(literals) - static_cast<int>(bits);
+        if (gain > best.gain)
+            best = {option.token, gain};
+    });
     return best;
 }
 

@@ -20,7 +20,7 @@ struct EncoderOptions {
     bool multimedia = false;
     // Input bytes per block; each block may get tables of its own.
     std::size_t blockBytes = 64 * 1024;
-    unsigned chainDepth = 32;
+    unsigned chainDepth = 16;
     // Told the stream bytes packed so far after each block.
     std::function<void(std::size_t packedBytes)> progress;
 };
@@ -56,6 +56,16 @@ private:
         Token token;
         int gain = 0;
     };
+    // Bits each LZ symbol is expected to cost, and the literals of the block summed up to each byte.
+    struct Costs {
+        std::array<std::uint8_t, kLzTableSize> symbolBits{};
+        std::vector<std::uint32_t> literalsBefore;
+    };
+    // What the match finder sees at each position of a block; the parse then runs more than once.
+    struct Found {
+        std::vector<MatchFinder::Match> longest;
+        std::vector<std::uint32_t> pairDistance;
+    };
     struct CodedToken;
     using Frequencies = std::array<std::uint32_t, kAllTablesSize>;
 
@@ -83,8 +93,26 @@ private:
     void reset();
     void reportProgress(std::size_t position) const;
     Block planBlock(std::size_t begin, std::size_t end, BitWriter& out, bool streamStart);
-    std::vector<Token> parseLz(std::size_t begin, std::size_t end, MatchHistory& history);
-    Candidate bestAt(std::size_t position, std::size_t end, const MatchHistory& history);
+    Found findMatches(std::size_t begin, std::size_t end);
+    Costs roughCosts(std::size_t begin, std::size_t end) const;
+    Costs costsFromTables(const Tables& tables, std::size_t begin, std::size_t end) const;
+    void sumLiterals(Costs& costs, std::size_t begin, std::size_t end) const;
+    std::vector<Token> parseLz(std::size_t begin, std::size_t end, const Found& found, const Costs& costs,
+                               MatchHistory& history) const;
+    // A match usable at a position, at its longest; lengthTable 0: its length has no code of its own.
+    struct Option {
+        Token token;
+        std::uint32_t shortest = 0;
+        std::uint32_t fixedBits = 0;
+        std::size_t lengthTable = 0;
+    };
+    template <typename Visit>
+    void forEachOption(std::size_t position, std::size_t index, std::uint32_t limit, const Found& found,
+                       const Costs& costs, const MatchHistory& history, Visit visit) const;
+    std::vector<Token> parseCheapest(std::size_t begin, std::size_t end, const Found& found, const Costs& costs,
+                                     MatchHistory& history) const;
+    Candidate bestAt(std::size_t position, std::size_t begin, std::size_t end, const Found& found, const Costs& costs,
+                     const MatchHistory& history) const;
     std::uint64_t countLz(const std::vector<Token>& tokens, Frequencies& frequencies) const;
     Choice chooseTables(const Frequencies& frequencies, bool audio, unsigned channels, bool streamStart) const;
     void announceTables(BitWriter& out, Tables tables, bool streamStart);
