@@ -23,7 +23,7 @@ void putWord(std::vector<unsigned char>& out, std::uint16_t value) {
 }
 
 void putSampleHeader(std::vector<unsigned char>& out, int lengthBytes) {
-    out.insert(out.end(), 22, 0); // name
+    out.resize(out.size() + 22, 0); // name
     const auto words = static_cast<std::uint16_t>(lengthBytes / 2);
     putWord(out, words);
     out.push_back(0);  // finetune
@@ -47,7 +47,12 @@ std::vector<unsigned char> makeTinyMod(int rows) {
     if (rows < 1 || rows > rowsPerPattern) {
         throw std::invalid_argument("a tiny module has 1 to 64 rows");
     }
-    std::vector<unsigned char> out(titleBytes, 0);
+    std::vector<unsigned char> out;
+    // The whole module at once: growing from the title's few bytes trips GCC 12's bounds
+    // analysis at -O3.
+    out.reserve(titleBytes + sampleSlots * sampleHeaderBytes + 2 + orderSlots + 4 +
+                rowsPerPattern * channels * cellBytes + squareBytes);
+    out.resize(titleBytes, 0);
     putSampleHeader(out, squareBytes);
     for (int slot = 1; slot < sampleSlots; ++slot) {
         putSampleHeader(out, 0);

@@ -36,9 +36,10 @@ protected:
         Texture* skin = demo.textures.insert("skin", std::make_unique<Texture>("skin", "data/scene\\skin.png"));
         std::vector<std::uint8_t> texels;
         for (int i = 0; i < 4; ++i) {
-            texels.insert(texels.end(), {static_cast<std::uint8_t>(skinTexel[0]),
-                                         static_cast<std::uint8_t>(skinTexel[1]),
-                                         static_cast<std::uint8_t>(skinTexel[2]), 255});
+            for (int channel = 0; channel < 3; ++channel) {
+                texels.push_back(static_cast<std::uint8_t>(skinTexel[channel]));
+            }
+            texels.push_back(255);
         }
         skin->glName = makeTexture(2, 2, texels);
         model = demo.models.insert("scene", std::make_unique<Model>("scene", path, "data/scene"));

@@ -25,8 +25,10 @@ protected:
         Texture* texture = demo.textures.insert(name, std::make_unique<Texture>(name, name + ".png"));
         std::vector<std::uint8_t> texels;
         for (int i = 0; i < 4; ++i) {
-            texels.insert(texels.end(), {static_cast<std::uint8_t>(colour[0]), static_cast<std::uint8_t>(colour[1]),
-                                         static_cast<std::uint8_t>(colour[2]), 255});
+            for (int channel = 0; channel < 3; ++channel) {
+                texels.push_back(static_cast<std::uint8_t>(colour[channel]));
+            }
+            texels.push_back(255);
         }
         texture->glName = makeTexture(2, 2, texels);
     }

@@ -69,7 +69,8 @@ private:
         }
         ::close(ends[1]);
         if (readLine(ends[0]) == std::to_string(display)) {
-            name = ":" + std::to_string(display);
+            name = ":";
+            name += std::to_string(display);
         } else {
             stop();
         }
