@@ -20,11 +20,7 @@ protected:
         RunOptions options = LoadedProduction::headlessOptions();
         options.noSound = !sound;
         production = std::make_unique<LoadedProduction>("tiny", options);
-        ASSERT_TRUE(demo().init());
-        demo().music->useOfflineClock();
-        demo().startPlaying();
-        // The window's own first events (shown, focus) are not the test's.
-        settle();
+        ASSERT_TRUE(startOnOfflineClock(demo()));
     }
 
     DemoSystem& demo() { return *production->demo; }

@@ -35,10 +35,7 @@ protected:
     void start(RunOptions options = LoadedProduction::headlessOptions())
     {
         production = std::make_unique<LoadedProduction>("workbench", options);
-        ASSERT_TRUE(demo().init());
-        demo().music->useOfflineClock();
-        demo().startPlaying();
-        settle();
+        ASSERT_TRUE(startOnOfflineClock(demo()));
     }
 
     DemoSystem& demo() { return *production->demo; }

@@ -8,5 +8,9 @@ class DemoSystem;
 // once the loop is over.
 bool settleLoop(DemoSystem& demo);
 
+// Init, then play on the music's offline clock and settle the window's own first events (shown,
+// focus). False when init fails.
+bool startOnOfflineClock(DemoSystem& demo);
+
 // A tap: the release is queued before the loop could look at the press.
 void tapKey(DemoSystem& demo, int key);
