@@ -45,16 +45,6 @@ bool reportUnreadable(const std::string& path, const std::string& reason)
     return false;
 }
 
-// Streams are told by the name's last three characters, exactly as written.
-bool isStreamName(const std::string& file)
-{
-    if (file.size() < 3) {
-        return false;
-    }
-    const std::string ending = file.substr(file.size() - 3);
-    return ending == "mp3" || ending == "ogg";
-}
-
 // With nothing to load the bar is simply full.
 float progressOf(std::size_t done, std::size_t total)
 {
@@ -69,6 +59,16 @@ bool fetchEntryPoint(const char* name, Function* entry)
 }
 
 } // namespace
+
+// Streams are told by the name's last three characters, exactly as written.
+bool isStreamName(const std::string& file)
+{
+    if (file.size() < 3) {
+        return false;
+    }
+    const std::string ending = file.substr(file.size() - 3);
+    return ending == "mp3" || ending == "ogg";
+}
 
 DemoSystem::DemoSystem(RunOptions options) : window(std::make_unique<GLWindow>()), options(std::move(options)) {}
 

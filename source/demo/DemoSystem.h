@@ -113,3 +113,6 @@ private:
     bool quit = false;
     bool stopped = false;
 };
+
+// Streams are told by the name's last three characters (mp3, ogg), exactly as written.
+bool isStreamName(const std::string& file);

@@ -2,11 +2,15 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "demo/DemoSystem.h"
 #include "media/DataSource.h"
-#include "media/GLWindow.h"
+#include "media/Model.h"
+#include "media/MusicPlayer.h"
+#include "media/PictureDecoder.h"
+#include "media/Texture.h"
 #include "platform/GLSurface.h"
 #include "script/ScriptError.h"
 #include "script/ScriptParser.h"
@@ -42,14 +46,37 @@ bool parseScript(const std::string& scriptText, ProductionScript& script)
 }
 
 // what names the file's role, for example "texture 'logo'".
-bool checkFile(const std::string& what, const std::string& path, bool useArchive)
+std::optional<DataFile> readChecked(const std::string& what, const std::string& path, bool useArchive)
 {
     std::string reason;
-    if (readDataFile(path, useArchive, &reason)) {
-        return true;
+    std::optional<DataFile> data = readDataFile(path, useArchive, &reason);
+    if (!data) {
+        reportLine("Cannot read " + what + " from '" + path + "': " + reason);
     }
-    reportLine("Cannot read " + what + " from '" + path + "': " + reason);
-    return false;
+    return data;
+}
+
+// Decoded as a load would decode it, so that OK means the production loads.
+bool musicDecodes(const std::string& path, bool useArchive)
+{
+    const auto data = readChecked("music", path, useArchive);
+    if (!data) {
+        return false;
+    }
+    MusicPlayer player;
+    player.useOfflineClock();
+    if (!player.open(data->data(), isStreamName(path), data->size)) {
+        reportLine("Cannot play the music '" + path + "': " + player.openError());
+        return false;
+    }
+    return true;
+}
+
+// There is no GL here to ask, so the side is checked against the cap the GL would meet first.
+bool pictureDecodes(const std::string& name, const std::string& path, bool useArchive)
+{
+    const auto data = readChecked("texture '" + name + "'", path, useArchive);
+    return data && Texture(name, path).decode(data->data(), data->size, pictureSideCap).has_value();
 }
 
 // The declaration in force for each name, in name order: what a load would use.
@@ -63,22 +90,23 @@ std::map<std::string, const Declaration*> latestByName(const std::vector<Declara
     return latest;
 }
 
-// Reports every unreadable file, not just the first.
+// Reports every file that cannot be read or decoded, not just the first.
 bool checkFiles(const ProductionScript& script)
 {
     const bool useArchive = archiveAvailable();
     bool allReadable = true;
     for (const auto& [name, graphic] : latestByName(script.graphics)) {
-        allReadable &= checkFile("texture '" + name + "'", graphic->file, useArchive);
+        allReadable &= pictureDecodes(name, graphic->file, useArchive);
     }
     // The 3DS reader always opens model files from the directory tree.
     for (const auto& [name, model] : latestByName(script.models)) {
-        allReadable &= checkFile("model '" + name + "'", model->file, false);
+        allReadable &= readChecked("model '" + name + "'", model->file, false) &&
+                       Model(name, model->file, model->texturesPath).load(TextureLibrary());
     }
     if (script.settings.music.empty()) {
         reportLine("No music named: the demo runs on a silent clock.");
     } else {
-        allReadable &= checkFile("music", script.settings.music, useArchive);
+        allReadable &= musicDecodes(script.settings.music, useArchive);
     }
     return allReadable;
 }

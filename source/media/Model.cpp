@@ -7,11 +7,11 @@
 #include <lib3ds/node.h>
 
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <optional>
 #include <utility>
 
+#include "media/DataSource.h"
+#include "media/ModelFileCheck.h"
 #include "media/Texture.h"
 #include "platform/MessageBox.h"
 
@@ -30,17 +30,6 @@ std::string lowerCase(std::string text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return text;
-}
-
-// Why lib3ds could not read the file: the file itself, or what is in it.
-std::string unreadableReason(const std::string& file)
-{
-    std::FILE* stream = std::fopen(file.c_str(), "rb");
-    if (stream == nullptr) {
-        return std::strerror(errno);
-    }
-    std::fclose(stream);
-    return "not a 3DS file lib3ds can read";
 }
 
 } // namespace
@@ -79,9 +68,15 @@ bool Model::load(const NameLibrary<Texture>& textures)
         lib3ds_file_free(file3ds);
         textureKeys.clear();
     }
-    file3ds = lib3ds_file_load(file.c_str());
+    // Model files are always read from the directory tree.
+    std::string reason;
+    const std::optional<DataFile> bytes = readDataFile(file, false, &reason);
+    if (!bytes) {
+        return reportUnreadable(file, reason);
+    }
+    file3ds = loadModelBytes({bytes->data(), bytes->size}, reason);
     if (file3ds == nullptr) {
-        return reportUnreadable(file, unreadableReason(file));
+        return reportUnreadable(file, reason);
     }
     for (Lib3dsMaterial* material = file3ds->materials; material != nullptr; material = material->next) {
         std::string& key = textureKeys.emplace_back();

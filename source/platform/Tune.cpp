@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/IsolatedDecoding.h"
+
 namespace platform {
 namespace {
 
@@ -21,8 +23,10 @@ int Tune::mixRate(TuneKind kind) {
 std::unique_ptr<Tune> Tune::open(SoundBytes bytes, TuneKind kind, const TuneSetup& setup,
                                  std::string& error) {
     const int rate = mixRate(kind);
-    auto decoder = kind == TuneKind::Stream ? openStreamDecoder(bytes, rate, error)
-                                            : openModuleDecoder(bytes, rate, true, error);
+    // Both decoded in a child first: a damaged tune must not take the player down.
+    auto decoder = kind == TuneKind::Stream ? decodeStreamIsolated(bytes, rate, error)
+                   : moduleSurvivesDecoding(bytes, rate, error) ? openModuleDecoder(bytes, rate, true, error)
+                                                                : nullptr;
     if (!decoder) {
         return nullptr;
     }

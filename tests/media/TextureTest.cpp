@@ -107,8 +107,7 @@ TEST(Texture, RefusesImagesWithoutThreeOrFourChannels)
     GLTestContext context(8, 8);
     TempDirectory folder;
     writeImage(folder / "grey.png", 4, 4, 1, plain({128, 128, 128, 255}));
-    writeFileText(folder / "junk.jpg", "not an image at all");
-    for (const char* name : {"grey.png", "junk.jpg"}) {
+    for (const char* name : {"grey.png"}) {
         const std::string path = (folder / name).string();
         const auto data = readDataFile(path, false);
         ASSERT_TRUE(data);
@@ -120,6 +119,26 @@ TEST(Texture, RefusesImagesWithoutThreeOrFourChannels)
         EXPECT_NE(err.find(path), std::string::npos) << err;
         EXPECT_EQ(texture.glName, 0u);
     }
+}
+
+// A file that is no picture at all is named as such, not as a channel problem.
+TEST(Texture, NamesFilesThatAreNoPicture)
+{
+    useHeadlessDisplay();
+    GLTestContext context(8, 8);
+    TempDirectory folder;
+    writeFileText(folder / "junk.jpg", "not an image at all");
+    const std::string path = (folder / "junk.jpg").string();
+    const auto data = readDataFile(path, false);
+    ASSERT_TRUE(data);
+    Texture texture("t", path);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(texture.load(data->data(), data->size));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("ERROR: Cannot read the picture file \"" + path + "\": not a picture format we read"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(texture.glName, 0u);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ProductionFiles.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -88,10 +90,12 @@ const std::string effects =
 
 TEST_F(ProductionCheckTest, CountsWhatAReadableProductionDeclares)
 {
+    // --check decodes every file, so they must be real ones.
     write("script.txt", resources + effects);
-    write("data/tune.ogg", "tune");
-    write("data/logo2.png", "picture");
-    write("data/ship.3ds", "model");
+    fs::create_directories(folder / "data");
+    fs::copy_file(fs::path(DEMOPLAYER_SOURCE_DIR) / "tests/capture/data/silence_then_tone.ogg", folder / "data/tune.ogg");
+    writeImage(folder / "data/logo2.png", 4, 4, 3, plain({1, 2, 3, 255}));
+    writeModel(folder / "data/ship.3ds", {}, {"camera"});
     const RunResult result = check();
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "OK: 1 textures, 1 models, 2 effects\n");

@@ -1,0 +1,151 @@
+#include "media/PictureHeaders.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+std::uint32_t littleEndian(std::span<const std::uint8_t> bytes, std::size_t at, int count)
+{
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i) {
+        value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
+    }
+    return value;
+}
+
+bool startsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::uint8_t> signature)
+{
+    return bytes.size() >= signature.size() && std::equal(signature.begin(), signature.end(), bytes.begin());
+}
+
+constexpr std::size_t tgaHeaderSize = 18;
+
+bool plausibleTga(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < tgaHeaderSize) {
+        return false;
+    }
+    const std::uint8_t colourMapType = bytes[1];
+    const std::uint8_t imageType = bytes[2];
+    const std::uint8_t depth = bytes[16];
+    const bool knownType = imageType == 1 || imageType == 2 || imageType == 3 || imageType == 9 || imageType == 10 ||
+                           imageType == 11;
+    const bool knownDepth = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+    return colourMapType <= 1 && knownType && knownDepth;
+}
+
+bool fail(std::string& error, std::string reason)
+{
+    error = std::move(reason);
+    return false;
+}
+
+} // namespace
+
+PictureFormat sniffPictureFormat(std::span<const std::uint8_t> bytes)
+{
+    if (startsWith(bytes, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'})) {
+        return PictureFormat::Png;
+    }
+    if (startsWith(bytes, {0xFF, 0xD8, 0xFF})) {
+        return PictureFormat::Jpeg;
+    }
+    if (startsWith(bytes, {'B', 'M'})) {
+        return PictureFormat::Bmp;
+    }
+    return plausibleTga(bytes) ? PictureFormat::Tga : PictureFormat::Unknown;
+}
+
+std::string checkPictureSize(std::int64_t width, std::int64_t height, int maxSide)
+{
+    for (const auto& [name, side] : {std::pair{"width", width}, std::pair{"height", height}}) {
+        if (side <= 0) {
+            return std::string(name) + " " + std::to_string(side) + " is not a picture size";
+        }
+        if (side > maxSide) {
+            return std::string(name) + " " + std::to_string(side) + " is larger than " + std::to_string(maxSide);
+        }
+    }
+    return "";
+}
+
+bool readBmpHeader(std::span<const std::uint8_t> bytes, int maxSide, PictureHeader& header, std::string& error)
+{
+    constexpr std::size_t fileHeaderSize = 14;
+    constexpr std::size_t coreHeaderSize = 12;
+    constexpr std::size_t infoHeaderSize = 40;
+    if (bytes.size() < fileHeaderSize + coreHeaderSize) {
+        return fail(error, "truncated");
+    }
+    const std::uint32_t dataOffset = littleEndian(bytes, 10, 4);
+    const std::uint32_t headerSize = littleEndian(bytes, 14, 4);
+    int depth = 0;
+    std::uint32_t compression = 0;
+    if (headerSize == coreHeaderSize) {
+        header.width = littleEndian(bytes, 18, 2);
+        header.height = littleEndian(bytes, 20, 2);
+        depth = static_cast<int>(littleEndian(bytes, 24, 2));
+    } else if (headerSize >= infoHeaderSize && headerSize <= 124) {
+        if (bytes.size() < fileHeaderSize + headerSize) {
+            return fail(error, "truncated");
+        }
+        header.width = static_cast<std::int32_t>(littleEndian(bytes, 18, 4));
+        header.height = static_cast<std::int32_t>(littleEndian(bytes, 22, 4));
+        depth = static_cast<int>(littleEndian(bytes, 28, 2));
+        compression = littleEndian(bytes, 30, 4);
+    } else {
+        return fail(error, "BMP header of " + std::to_string(headerSize) + " bytes is not a picture format we read");
+    }
+    // A negative height stores the rows top first.
+    header.topRowFirst = header.height < 0;
+    header.height = std::llabs(header.height);
+    constexpr std::uint32_t uncompressed = 0;
+    constexpr std::uint32_t bitFields = 3;
+    if (compression != uncompressed && compression != bitFields) {
+        return fail(error, "compressed BMP is not a picture format we read");
+    }
+    if (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32) {
+        return fail(error, "BMP of " + std::to_string(depth) + " bits per pixel is not a picture format we read");
+    }
+    if (dataOffset < fileHeaderSize + headerSize) {
+        return fail(error, "damaged: pixel data at offset " + std::to_string(dataOffset) + " overlaps the header");
+    }
+    error = checkPictureSize(header.width, header.height, maxSide);
+    if (!error.empty()) {
+        return false;
+    }
+    const std::uint64_t rowBytes = (static_cast<std::uint64_t>(header.width) * static_cast<std::uint64_t>(depth) + 31) / 32 * 4;
+    if (dataOffset + rowBytes * static_cast<std::uint64_t>(header.height) > bytes.size()) {
+        return fail(error, "truncated");
+    }
+    return true;
+}
+
+bool readTgaHeader(std::span<const std::uint8_t> bytes, int maxSide, PictureHeader& header, std::string& error)
+{
+    if (bytes.size() < tgaHeaderSize) {
+        return fail(error, "truncated");
+    }
+    const std::uint32_t idLength = bytes[0];
+    const std::uint8_t imageType = bytes[2];
+    const std::uint32_t mapLength = bytes[1] == 1 ? littleEndian(bytes, 5, 2) : 0;
+    const std::uint32_t mapEntryBytes = (bytes[7] + 7u) / 8;
+    header.width = littleEndian(bytes, 12, 2);
+    header.height = littleEndian(bytes, 14, 2);
+    header.topRowFirst = (bytes[17] & 0x20) != 0;
+    error = checkPictureSize(header.width, header.height, maxSide);
+    if (!error.empty()) {
+        return false;
+    }
+    const std::uint64_t pixelBytes = (bytes[16] + 7u) / 8;
+    const std::uint64_t pixels = static_cast<std::uint64_t>(header.width) * static_cast<std::uint64_t>(header.height);
+    const std::uint64_t dataStart = tgaHeaderSize + idLength + std::uint64_t{mapLength} * mapEntryBytes;
+    // Run-length data is at least one packet of a header byte and a pixel per 128 pixels.
+    const bool runLength = imageType >= 9;
+    const std::uint64_t leastData = runLength ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
+    if (dataStart + leastData > bytes.size()) {
+        return fail(error, "truncated");
+    }
+    return true;
+}

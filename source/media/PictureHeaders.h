@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+enum class PictureFormat { Unknown, Png, Jpeg, Bmp, Tga };
+
+// The format from the file's first bytes (TGA, having no signature, from a plausible header).
+PictureFormat sniffPictureFormat(std::span<const std::uint8_t> bytes);
+
+// What a header promises before any decoder runs.
+struct PictureHeader {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    bool topRowFirst = false;
+};
+
+// Checks a BMP's or TGA's header against the file: sides within maxSide, depth, compression,
+// and that the pixel data it promises is all there. False with the reason in `error`.
+bool readBmpHeader(std::span<const std::uint8_t> bytes, int maxSide, PictureHeader& header, std::string& error);
+bool readTgaHeader(std::span<const std::uint8_t> bytes, int maxSide, PictureHeader& header, std::string& error);
+
+// "" when width x height fits within maxSide, else why not ("width 67109120 is larger than 16384").
+std::string checkPictureSize(std::int64_t width, std::int64_t height, int maxSide);

@@ -1,0 +1,290 @@
+#include "support/MalformedFiles.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "support/TempDirectory.h"
+
+namespace {
+
+void putLittle(Bytes& out, std::uint32_t value, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+}
+
+void putBig(Bytes& out, std::uint32_t value)
+{
+    for (int i = 3; i >= 0; --i) {
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+}
+
+void setLittle(Bytes& bytes, std::size_t at, std::uint32_t value, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        bytes.at(at + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+Bytes operator+(Bytes first, const Bytes& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+Bytes truncated(Bytes bytes, std::size_t size)
+{
+    bytes.resize(size);
+    return bytes;
+}
+
+// The rows as stored: BGR, each padded to `alignment` bytes.
+Bytes bgrRows(int width, int height, bool topRowFirst, std::size_t alignment, const PixelSource& pixels)
+{
+    Bytes out;
+    for (int row = 0; row < height; ++row) {
+        const int y = topRowFirst ? row : height - 1 - row;
+        for (int x = 0; x < width; ++x) {
+            const Rgba colour = pixels(x, y);
+            out.insert(out.end(), {colour[2], colour[1], colour[0]});
+        }
+        while (out.size() % alignment != 0) {
+            out.push_back(0);
+        }
+    }
+    return out;
+}
+
+Rgba grey(int x, int y)
+{
+    return {static_cast<std::uint8_t>(x * 16), static_cast<std::uint8_t>(y * 16), 99, 255};
+}
+
+Bytes pngFile()
+{
+    TempDirectory folder;
+    writeImage(folder / "p.png", 16, 16, 3, grey);
+    return readFileBytes(folder / "p.png");
+}
+
+Bytes jpegFile()
+{
+    TempDirectory folder;
+    writeImage(folder / "p.jpg", 32, 32, 3, grey);
+    return readFileBytes(folder / "p.jpg");
+}
+
+Bytes withByte(Bytes bytes, std::size_t at, std::uint8_t value)
+{
+    bytes.at(at) = value;
+    return bytes;
+}
+
+Bytes withLittle(Bytes bytes, std::size_t at, std::uint32_t value, int count)
+{
+    setLittle(bytes, at, value, count);
+    return bytes;
+}
+
+Bytes chunk(std::uint16_t id, std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    putLittle(out, id, 2);
+    std::size_t size = 6;
+    for (const Bytes& part : parts) {
+        size += part.size();
+    }
+    putLittle(out, static_cast<std::uint32_t>(size), 4);
+    for (const Bytes& part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+Bytes little(std::uint32_t value, int count)
+{
+    Bytes out;
+    putLittle(out, value, count);
+    return out;
+}
+
+Bytes text(const std::string& name, bool ended = true)
+{
+    Bytes out(name.begin(), name.end());
+    if (ended) {
+        out.push_back(0);
+    }
+    return out;
+}
+
+Bytes positionKey(std::uint32_t frame)
+{
+    Bytes key = little(frame, 4);
+    putLittle(key, 0, 2);
+    key.resize(key.size() + 12, 0);
+    return key;
+}
+
+Bytes withChunkLength(Bytes bytes, std::size_t chunkAt, std::uint32_t length)
+{
+    setLittle(bytes, chunkAt + 2, length, 4);
+    return bytes;
+}
+
+std::size_t find(const Bytes& bytes, std::uint16_t id)
+{
+    for (std::size_t at = 0; at + 1 < bytes.size(); ++at) {
+        if (bytes[at] == (id & 0xFF) && bytes[at + 1] == id >> 8) {
+            return at;
+        }
+    }
+    throw std::logic_error("no chunk " + std::to_string(id));
+}
+
+} // namespace
+
+Bytes rawModel(const ModelParts& parts)
+{
+    Bytes points;
+    for (float value : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f}) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, &value, 4);
+        putLittle(points, word, 4);
+    }
+    Bytes face = little(0, 2);
+    putLittle(face, 1, 2);
+    putLittle(face, parts.thirdCorner, 2);
+    putLittle(face, 0, 2);
+    const Bytes camera(32, 0);
+    const Bytes mesh = chunk(0x4000, {text("box"), chunk(0x4100, {chunk(0x4110, {little(parts.pointCount, 2), points}),
+                                                                   chunk(0x4120, {little(1, 2), face})})});
+    const Bytes eye = chunk(0x4000, {text("eye"), chunk(0x4700, {camera})});
+    Bytes track = little(0, 2);
+    track.resize(10, 0);
+    putLittle(track, 2, 4);
+    const Bytes keys = positionKey(0) + positionKey(parts.secondKeyFrame);
+    const Bytes node = chunk(0xB002, {chunk(0xB030, {little(0, 2)}),
+                                      parts.nameEnded ? chunk(0xB010, {text("box"), little(0, 4), little(parts.nodeParent, 2)})
+                                                      : chunk(0xB010, {text("box", false)}),
+                                      chunk(0xB020, {track, keys})});
+    return chunk(0x4D4D, {chunk(0x3D3D, {mesh, eye}), chunk(0xB000, {node})});
+}
+
+Bytes readFileBytes(const std::filesystem::path& file)
+{
+    const std::string text = readFileText(file);
+    return Bytes(text.begin(), text.end());
+}
+
+void writeFileBytes(const std::filesystem::path& file, const Bytes& bytes)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream stream(file, std::ios::binary);
+    stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!stream) {
+        throw std::runtime_error("cannot write " + file.string());
+    }
+}
+
+Bytes rawTga(int width, int height, bool topRowFirst, const PixelSource& pixels)
+{
+    Bytes out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    putLittle(out, static_cast<std::uint32_t>(width), 2);
+    putLittle(out, static_cast<std::uint32_t>(height), 2);
+    out.push_back(24);
+    out.push_back(topRowFirst ? 0x20 : 0x00);
+    const Bytes rows = bgrRows(width, height, topRowFirst, 1, pixels);
+    out.insert(out.end(), rows.begin(), rows.end());
+    return out;
+}
+
+Bytes rawBmp(int width, int height, bool topRowFirst, const PixelSource& pixels)
+{
+    const Bytes rows = bgrRows(width, height, topRowFirst, 4, pixels);
+    Bytes out = {'B', 'M'};
+    putLittle(out, static_cast<std::uint32_t>(54 + rows.size()), 4);
+    putLittle(out, 0, 4);
+    putLittle(out, 54, 4);
+    putLittle(out, 40, 4);
+    putLittle(out, static_cast<std::uint32_t>(width), 4);
+    putLittle(out, static_cast<std::uint32_t>(topRowFirst ? -height : height), 4);
+    putLittle(out, 1, 2);
+    putLittle(out, 24, 2);
+    putLittle(out, 0, 4);
+    putLittle(out, static_cast<std::uint32_t>(rows.size()), 4);
+    for (int i = 0; i < 4; ++i) {
+        putLittle(out, 0, 4);
+    }
+    out.insert(out.end(), rows.begin(), rows.end());
+    return out;
+}
+
+Bytes pngHeaderOnly(std::uint32_t width, std::uint32_t height)
+{
+    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    putBig(out, 13);
+    const std::size_t chunkStart = out.size();
+    out.insert(out.end(), {'I', 'H', 'D', 'R'});
+    putBig(out, width);
+    putBig(out, height);
+    out.insert(out.end(), {8, 2, 0, 0, 0});
+    putBig(out, static_cast<std::uint32_t>(crc32(0, out.data() + chunkStart, static_cast<uInt>(out.size() - chunkStart))));
+    return out;
+}
+
+std::vector<MalformedFile> malformedPictures()
+{
+    const Bytes png = pngFile();
+    const Bytes jpeg = jpegFile();
+    const Bytes bmp = rawBmp(16, 16, false, grey);
+    const Bytes tga = rawTga(16, 16, false, grey);
+    return {
+        {"png_cut_to_45_bytes", ".png", truncated(png, 45), "truncated"},
+        {"png_cut_in_half", ".png", truncated(png, png.size() / 2), "truncated"},
+        {"png_damaged_data", ".png", withByte(png, png.size() - 20, png[png.size() - 20] ^ 0x55), "damaged"},
+        {"png_552960_wide", ".png", pngHeaderOnly(552960, 524432), "width 552960 is larger than 16384"},
+        {"png_67109120_wide", ".png", pngHeaderOnly(67109120, 4), "width 67109120 is larger than 16384"},
+        {"png_height_0", ".png", pngHeaderOnly(4, 0), "height 0 is not a picture size"},
+        {"jpeg_cut_in_half", ".jpg", truncated(jpeg, jpeg.size() / 2), "truncated"},
+        {"jpeg_cut_to_header", ".jpg", truncated(jpeg, 40), "truncated"},
+        {"bmp_cut_to_40_bytes", ".bmp", truncated(bmp, 40), "truncated"},
+        {"bmp_cut_in_half", ".bmp", truncated(bmp, bmp.size() / 2), "truncated"},
+        {"bmp_huge_data_offset", ".bmp", withLittle(bmp, 10, 0x7FFFFFF0, 4), "truncated"},
+        {"bmp_67109120_wide", ".bmp", withLittle(bmp, 18, 67109120, 4), "width 67109120 is larger than 16384"},
+        {"bmp_height_0", ".bmp", withLittle(bmp, 22, 0, 4), "height 0 is not a picture size"},
+        {"tga_cut_to_24_bytes", ".tga", truncated(tga, 24), "truncated"},
+        {"tga_65535_wide", ".tga", withLittle(tga, 12, 65535, 2), "width 65535 is larger than 16384"},
+        {"tga_height_0", ".tga", withLittle(tga, 14, 0, 2), "height 0 is not a picture size"},
+        {"text", ".jpg", Bytes{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'},
+         "not a picture format we read"},
+        {"empty", ".png", Bytes{}, "not a picture format we read"},
+    };
+}
+
+std::vector<MalformedFile> malformedModels()
+{
+    const Bytes model = rawModel({});
+    Bytes nested = chunk(0x3D3D, {});
+    for (int depth = 0; depth < 20; ++depth) {
+        nested = chunk(0xAFFF, {nested});
+    }
+    return {
+        {"model_face_index_equal_to_point_count", ".3ds", rawModel({.thirdCorner = 3}), "face 0 uses point 3 of 3"},
+        {"model_no_points", ".3ds", rawModel({.pointCount = 0}), "empty point list"},
+        {"model_more_points_than_bytes", ".3ds", rawModel({.pointCount = 4000}), "runs past the end of its chunk"},
+        {"model_node_name_not_ended", ".3ds", rawModel({.nameEnded = false}), "not ended within its chunk"},
+        {"model_node_own_parent", ".3ds", rawModel({.nodeParent = 0}), "its own ancestor"},
+        {"model_node_parent_missing", ".3ds", rawModel({.nodeParent = 7}), "that does not exist"},
+        {"model_keys_out_of_order", ".3ds", rawModel({.secondKeyFrame = 0}), "rising frame order"},
+        {"model_subchunk_length_1", ".3ds", withChunkLength(model, find(model, 0x4110), 1), "of 1 bytes does not fit"},
+        {"model_cut_after_camera", ".3ds", truncated(model, find(model, 0xB000) + 3), "truncated"},
+        {"model_cut_to_header", ".3ds", truncated(model, 4), "truncated"},
+        {"model_nested_too_deep", ".3ds", chunk(0x4D4D, {nested}), "nested deeper than"},
+    };
+}
