@@ -80,7 +80,7 @@ private:
 };
 
 struct KeyframeNode {
-    int id = -1;
+    int id = 0; // what lib3ds takes when a node has no id chunk
     int parent = LIB3DS_NO_PARENT;
 };
 
@@ -339,7 +339,7 @@ private:
     {
         std::map<int, int> parentOf;
         for (const KeyframeNode& node : nodes) {
-            if (node.id >= 0 && !parentOf.emplace(node.id, node.parent).second) {
+            if (!parentOf.emplace(node.id, node.parent).second) {
                 throw ModelError{"two keyframe nodes have the id " + std::to_string(node.id)};
             }
         }
