@@ -79,9 +79,11 @@ private:
     std::size_t at = 0;
 };
 
+// What lib3ds takes when a node has no id or header chunk: it leaves both zero, so such a
+// node is its own parent.
 struct KeyframeNode {
-    int id = 0; // what lib3ds takes when a node has no id chunk
-    int parent = LIB3DS_NO_PARENT;
+    int id = 0;
+    int parent = 0;
 };
 
 class ChunkWalker {
@@ -133,7 +135,7 @@ private:
         Reader reader(data);
         switch (id) {
         case LIB3DS_NAMED_OBJECT:
-            reader.name();
+            objectName = reader.name();
             break;
         case LIB3DS_N_DIRECT_LIGHT:
             reader.skip(12, "a light");
@@ -153,8 +155,7 @@ private:
             reader.skip(16, "an atmosphere");
             break;
         case LIB3DS_FACE_ARRAY:
-            faces = reader.number(2);
-            reader.skip(std::size_t{faces} * 8, "the faces");
+            readFaces(reader);
             break;
         default:
             if (!isContainer(id)) {
@@ -163,12 +164,42 @@ private:
             }
         }
         if (id == LIB3DS_N_TRI_OBJECT) {
-            faces = 0;
+            mesh = {};
         }
         if (isNode(id)) {
             nodes.emplace_back();
         }
         walkChildren(reader.rest(), depth + 1);
+        if (id == LIB3DS_N_TRI_OBJECT) {
+            checkFacePoints();
+        }
+    }
+
+    // Three point indices and a flag word a face.
+    void readFaces(Reader& reader)
+    {
+        mesh.faces = reader.number(2);
+        for (std::uint32_t face = 0; face < mesh.faces; ++face) {
+            for (int corner = 0; corner < 3; ++corner) {
+                const std::uint32_t point = reader.number(2);
+                if (point > mesh.highestPoint) {
+                    mesh.highestPoint = point;
+                    mesh.faceWithHighestPoint = face;
+                }
+            }
+            reader.skip(2, "the faces");
+        }
+    }
+
+    // lib3ds works out the face normals as it reads the mesh, before anything can be checked
+    // on what it made, so the faces' points must exist here already.
+    void checkFacePoints() const
+    {
+        if (mesh.faces > 0 && mesh.highestPoint >= mesh.points) {
+            throw ModelError{"mesh '" + objectName + "': face " + std::to_string(mesh.faceWithHighestPoint) +
+                             " uses point " + std::to_string(mesh.highestPoint) + " of " +
+                             std::to_string(mesh.points)};
+        }
     }
 
     static bool isContainer(unsigned id)
@@ -227,11 +258,11 @@ private:
     {
         switch (id) {
         case LIB3DS_POINT_ARRAY:
-            if (const std::uint32_t points = reader.number(2); points == 0) {
+            mesh.points = reader.number(2);
+            if (mesh.points == 0) {
                 throw ModelError{"a mesh has an empty point list"};
-            } else {
-                reader.skip(std::size_t{points} * 12, "the points");
             }
+            reader.skip(std::size_t{mesh.points} * 12, "the points");
             break;
         case LIB3DS_POINT_FLAG_ARRAY:
             reader.skip(std::size_t{reader.number(2)} * 2, "the point flags");
@@ -240,7 +271,7 @@ private:
             reader.skip(std::size_t{reader.number(2)} * 8, "the texture coordinates");
             break;
         case LIB3DS_SMOOTH_GROUP:
-            reader.skip(std::size_t{faces} * 4, "the smoothing groups");
+            reader.skip(std::size_t{mesh.faces} * 4, "the smoothing groups");
             break;
         case LIB3DS_MSH_MAT_GROUP:
             checkMaterialGroup(reader);
@@ -285,7 +316,7 @@ private:
         reader.name();
         const std::uint32_t count = reader.number(2);
         for (std::uint32_t i = 0; i < count; ++i) {
-            if (reader.number(2) >= faces) {
+            if (reader.number(2) >= mesh.faces) {
                 throw ModelError{"a material group names a face the mesh does not have"};
             }
         }
@@ -357,7 +388,16 @@ private:
         }
     }
 
-    std::uint32_t faces = 0;
+    // What the mesh being walked holds so far.
+    struct MeshCounts {
+        std::uint32_t points = 0;
+        std::uint32_t faces = 0;
+        std::uint32_t highestPoint = 0;
+        std::uint32_t faceWithHighestPoint = 0;
+    };
+
+    std::string objectName;
+    MeshCounts mesh;
     std::vector<KeyframeNode> nodes;
 };
 

@@ -162,17 +162,17 @@ Bytes rawModel(const ModelParts& parts)
     putLittle(face, parts.thirdCorner, 2);
     putLittle(face, 0, 2);
     const Bytes camera(32, 0);
-    const Bytes mesh = chunk(0x4000, {text("box"), chunk(0x4100, {chunk(0x4110, {little(parts.pointCount, 2), points}),
-                                                                   chunk(0x4120, {little(1, 2), face})})});
+    const Bytes pointArray = parts.withPoints ? chunk(0x4110, {little(parts.pointCount, 2), points}) : Bytes();
+    const Bytes mesh = chunk(0x4000, {text("box"), chunk(0x4100, {pointArray, chunk(0x4120, {little(1, 2), face})})});
     const Bytes eye = chunk(0x4000, {text("eye"), chunk(0x4700, {camera})});
     Bytes track = little(0, 2);
     track.resize(10, 0);
     putLittle(track, 2, 4);
     const Bytes keys = positionKey(0) + positionKey(parts.secondKeyFrame);
-    const Bytes node = chunk(0xB002, {chunk(0xB030, {little(0, 2)}),
-                                      parts.nameEnded ? chunk(0xB010, {text("box"), little(0, 4), little(parts.nodeParent, 2)})
-                                                      : chunk(0xB010, {text("box", false)}),
-                                      chunk(0xB020, {track, keys})});
+    const Bytes header = !parts.withNodeHeader ? Bytes()
+                         : parts.nameEnded ? chunk(0xB010, {text("box"), little(0, 4), little(parts.nodeParent, 2)})
+                                           : chunk(0xB010, {text("box", false)});
+    const Bytes node = chunk(0xB002, {chunk(0xB030, {little(0, 2)}), header, chunk(0xB020, {track, keys})});
     return chunk(0x4D4D, {chunk(0x3D3D, {mesh, eye}), chunk(0xB000, {node})});
 }
 
@@ -280,6 +280,11 @@ std::vector<MalformedFile> malformedModels()
         {"model_more_points_than_bytes", ".3ds", rawModel({.pointCount = 4000}), "runs past the end of its chunk"},
         {"model_node_name_not_ended", ".3ds", rawModel({.nameEnded = false}), "not ended within its chunk"},
         {"model_node_own_parent", ".3ds", rawModel({.nodeParent = 0}), "its own ancestor"},
+        // Found by fuzzing: lib3ds leaves a node without a header its own parent (0) and
+        // recurses on it until the stack runs out.
+        {"model_node_without_header", ".3ds", rawModel({.withNodeHeader = false}), "its own ancestor"},
+        // Found by fuzzing: lib3ds works out face normals while reading, from a missing point list.
+        {"model_faces_without_points", ".3ds", rawModel({.withPoints = false}), "face 0 uses point 2 of 0"},
         {"model_node_parent_missing", ".3ds", rawModel({.nodeParent = 7}), "that does not exist"},
         {"model_keys_out_of_order", ".3ds", rawModel({.secondKeyFrame = 0}), "rising frame order"},
         {"model_subchunk_length_1", ".3ds", withChunkLength(model, find(model, 0x4110), 1), "of 1 bytes does not fit"},

@@ -36,5 +36,7 @@ struct ModelParts {
     bool nameEnded = true;
     std::uint32_t nodeParent = 0xFFFF;
     std::uint32_t secondKeyFrame = 10;
+    bool withPoints = true;
+    bool withNodeHeader = true;
 };
 Bytes rawModel(const ModelParts& parts);
