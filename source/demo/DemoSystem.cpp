@@ -17,6 +17,7 @@
 #include "platform/GLSurface.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowEvents.h"
+#include "script/EffectTypes.h"
 #include "script/ScriptError.h"
 #include "script/ScriptParser.h"
 
@@ -56,6 +57,22 @@ bool fetchEntryPoint(const char* name, Function* entry)
 {
     *entry = reinterpret_cast<Function>(platform::GLSurface::getProcAddress(name));
     return *entry != nullptr;
+}
+
+// The script caps capture sizes for any GL; this window's GL may take less. Without a GL to
+// ask (largestSide 0) the script's cap stands.
+void checkCaptureSides(const EffectDeclaration& effect, GLint largestSide)
+{
+    for (const KeySpec& spec : effect.type->keys) {
+        if (spec.key != "textureSizeX" && spec.key != "textureSizeY") {
+            continue;
+        }
+        if (largestSide > 0 && effect.values.integer(spec.key) > largestSide) {
+            throw ScriptError(effect.closingBraceLine, std::string(spec.key) + " must be 1 to " +
+                                                           std::to_string(largestSide) +
+                                                           ", the largest texture this GL takes");
+        }
+    }
 }
 
 } // namespace
@@ -220,7 +237,10 @@ void DemoSystem::build(const ProductionScript& script)
             models.insert(model.name, std::make_unique<Model>(model.name, model.file, model.texturesPath)));
     }
     const DeclaredResources resources{declaredTextures, declaredModels};
+    GLint largestSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestSide);
     for (const EffectDeclaration& effect : script.effects) {
+        checkCaptureSides(effect, largestSide);
         effects.insert(effect.name, buildEffect(effect, *this, resources));
     }
 }

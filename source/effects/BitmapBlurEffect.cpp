@@ -30,7 +30,7 @@ void BitmapBlurEffect::render(std::uint32_t time)
     if (!place(time)) {
         return;
     }
-    const std::int32_t steps = truncateToInt(times.valueAt(time));
+    const std::int32_t steps = countPerFrame(times.valueAt(time));
     const float dx = displacementX.valueAt(time);
     const float dy = displacementY.valueAt(time);
     const float copyAlpha = CopyOpacity * alpha.valueAt(time);

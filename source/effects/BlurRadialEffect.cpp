@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -37,7 +38,7 @@ void BlurRadialEffect::render(std::uint32_t time)
     const float width = static_cast<float>(window.width);
     const float height = static_cast<float>(window.height);
     captureAndRestore(capture, time);
-    const float copies = times.valueAt(time);
+    const float copies = std::min(times.valueAt(time), static_cast<float>(MostPerFrame));
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
     glEnable(GL_TEXTURE_2D);

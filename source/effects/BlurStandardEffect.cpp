@@ -29,7 +29,7 @@ void BlurStandardEffect::prepare(std::uint32_t time)
 
 void BlurStandardEffect::render(std::uint32_t time)
 {
-    const std::int32_t rounds = truncateToInt(times.valueAt(time));
+    const std::int32_t rounds = countPerFrame(times.valueAt(time));
     const float shift = displacement.valueAt(time);
     capture.render(time);
     captureClear.render(time);

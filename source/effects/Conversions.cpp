@@ -1,5 +1,6 @@
 #include "effects/Conversions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -16,6 +17,11 @@ std::int32_t truncateToInt(float value)
         return Limits::max();
     }
     return static_cast<std::int32_t>(value);
+}
+
+std::int32_t countPerFrame(float value)
+{
+    return std::min(truncateToInt(value), MostPerFrame);
 }
 
 std::uint32_t countOf(std::int32_t value)

@@ -56,7 +56,7 @@ void DistortionWaterEffect::dropGenerators(HeightField& surface, std::uint32_t t
     if (numQuadsX < 2 || numQuadsY < 2) {
         return; // no inner vertex to land on
     }
-    for (std::int32_t g = 0; g < truncateToInt(numGenerators.valueAt(time)); ++g) {
+    for (std::int32_t g = 0; g < countPerFrame(numGenerators.valueAt(time)); ++g) {
         const float height = generatorsHeight.valueAt(time);
         const std::uint32_t rx = static_cast<std::uint32_t>(demoRandom()) % (numQuadsX - 1);
         const std::uint32_t ry = static_cast<std::uint32_t>(demoRandom()) % (numQuadsY - 1);

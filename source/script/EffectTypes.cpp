@@ -7,8 +7,11 @@ namespace {
 using K = ValueKind;
 
 // Offscreen effects draw into a capture region of this size; an empty one has nothing to copy.
-constexpr KeySpec textureSizeX{"textureSizeX", K::Int, 1};
-constexpr KeySpec textureSizeY{"textureSizeY", K::Int, 1};
+// The top is what any GL takes; the load checks the window's own GL again.
+constexpr KeySpec textureSizeX{"textureSizeX", K::Int, 1, MostCaptureSide};
+constexpr KeySpec textureSizeY{"textureSizeY", K::Int, 1, MostCaptureSide};
+// Every cell is drawn each frame: far more than a window has pixels for only costs time.
+constexpr std::int32_t MostCells = 256;
 
 constexpr KeySpec framebufferClearKeys[] = {
     {"clearColor", K::Bool}, {"clearStencil", K::Bool}, {"clearDepth", K::Bool},
@@ -18,12 +21,12 @@ constexpr KeySpec fadeStandardKeys[] = {{"fadeColor", K::Colour}, {"alpha", K::P
 constexpr KeySpec fadeCrossfadeKeys[] = {{"alpha", K::Param}, textureSizeX, textureSizeY};
 // The mesh divides by its quad counts.
 constexpr KeySpec distortionStandardKeys[] = {
-    textureSizeX, textureSizeY, {"numQuadsX", K::Int, 1}, {"numQuadsY", K::Int, 1},
+    textureSizeX, textureSizeY, {"numQuadsX", K::Int, 1, MostCells}, {"numQuadsY", K::Int, 1, MostCells},
     {"interval", K::Param}, {"aspectRatio", K::Float}, {"heightRange", K::Param},
     {"horizontalRange", K::Param}, {"verticalRange", K::Param},
 };
 constexpr KeySpec distortionPixelizeKeys[] = {
-    textureSizeX, textureSizeY, {"meshSizeX", K::Int, 1}, {"meshSizeY", K::Int, 1},
+    textureSizeX, textureSizeY, {"meshSizeX", K::Int, 1, MostCells}, {"meshSizeY", K::Int, 1, MostCells},
 };
 // The height fields hold 65 x 65 vertices, and drops land at random inside the border.
 constexpr KeySpec distortionWaterKeys[] = {

@@ -124,17 +124,27 @@ bool ScriptTokenizer::readDigit(int& digit)
 std::int32_t ScriptTokenizer::readInt()
 {
     skipBlanks();
+    const std::size_t start = cursor;
     const bool negative = peek() == '-';
     if (negative) {
         ++cursor;
     }
-    // Unsigned arithmetic wraps on overflow like the 32-bit registers the format was made for.
-    std::uint32_t value = 0;
+    // Every value lands in a 32-bit field: a number past it is an error, not a wrap.
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
+    std::uint64_t value = 0;
+    bool fits = true;
     int digit = 0;
     while (readDigit(digit)) {
-        value = value * 10u + static_cast<std::uint32_t>(digit);
+        value = value * 10u + static_cast<std::uint64_t>(digit);
+        if (value > limit) {
+            fits = false;
+            value = limit;
+        }
     }
-    return static_cast<std::int32_t>(negative ? 0u - value : value);
+    if (!fits) {
+        failAt(start, "number " + text.substr(start, cursor - start) + " does not fit in 32 bits");
+    }
+    return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
 }
 
 float ScriptTokenizer::readFloat()

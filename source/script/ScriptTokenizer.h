@@ -29,7 +29,8 @@ public:
     // Skips blanks; true when nothing but blanks is left.
     bool atEnd();
 
-    // Numbers never fail: missing digits read 0 and leave the text for the next token test.
+    // Missing digits read 0 and leave the text for the next token test; a number outside the
+    // 32-bit range is an error.
     std::int32_t readInt();
     float readFloat();
     std::string readString();

@@ -33,7 +33,7 @@ struct IntCase {
     std::string rest;
 };
 
-TEST(ScriptTokenizerTest, ReadIntStopsAtTheFirstNonDigitAndWraps)
+TEST(ScriptTokenizerTest, ReadIntStopsAtTheFirstNonDigit)
 {
     const IntCase cases[] = {
         {" \t\n42 ", 42, " "},
@@ -45,14 +45,26 @@ TEST(ScriptTokenizerTest, ReadIntStopsAtTheFirstNonDigitAndWraps)
         {"", 0, ""},
         {"007", 7, ""},
         {"2147483647", std::numeric_limits<std::int32_t>::max(), ""},
-        {"2147483648", std::numeric_limits<std::int32_t>::min(), ""},
         {"-2147483648", std::numeric_limits<std::int32_t>::min(), ""},
-        {"4294967297", 1, ""},
+        {"-0002147483648", std::numeric_limits<std::int32_t>::min(), ""},
     };
     for (const IntCase& c : cases) {
         ScriptTokenizer tokenizer(c.text);
         EXPECT_EQ(tokenizer.readInt(), c.value) << c.text;
         EXPECT_EQ(rest(tokenizer, c.text), c.rest) << c.text;
+    }
+}
+
+TEST(ScriptTokenizerTest, ReadIntRefusesNumbersPastThe32BitRange)
+{
+    for (const std::string text : {"2147483648", "-2147483649", "4294967297", "99999999999999999999999999"}) {
+        ScriptTokenizer tokenizer("\n " + text + "}");
+        try {
+            tokenizer.readInt();
+            ADD_FAILURE() << text << " was read";
+        } catch (const ScriptError& error) {
+            EXPECT_STREQ(error.what(), ("Line 2: number " + text + " does not fit in 32 bits").c_str());
+        }
     }
 }
 
