@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "demo/EffectFactory.h"
+#include "demo/LoadStep.h"
 #include "demo/LoadingScreen.h"
 #include "demo/Workbench.h"
 #include "media/GLWindow.h"
@@ -44,6 +45,12 @@ bool reportUnreadable(const std::string& path, const std::string& reason)
 {
     showError(ErrorCaption, "Cannot read \"" + path + "\": " + reason);
     return false;
+}
+
+template <typename Step>
+bool loadStep(const std::string& what, Step&& step)
+{
+    return runLoadStep(what, std::forward<Step>(step), [](const std::string& text) { showError(ErrorCaption, text); });
 }
 
 // With nothing to load the bar is simply full.
@@ -287,14 +294,14 @@ bool DemoSystem::load()
     writeLog("Loading \"loading\" screen.\n");
     loadingImage = std::make_unique<Texture>("loading", LoadingPictureFile);
     DataSource pictureSource(useArchive, {LoadingPictureFile});
-    if (!loadTexture(*loadingImage, pictureSource)) {
+    if (!loadStep("\"" + loadingImage->file + "\"", [&] { return loadTexture(*loadingImage, pictureSource); })) {
         return false;
     }
     loadingScreen = std::make_unique<LoadingScreen>(this, loadingImage.get());
     loadingScreen->draw(0.0f);
 
     writeLog("Parsing demo script.\n");
-    if (!readScript()) {
+    if (!loadStep("\"" + std::string(ScriptFileName) + "\"", [&] { return readScript(); })) {
         return false;
     }
 
@@ -305,7 +312,7 @@ bool DemoSystem::load()
     writeLog("Beginning texture loading...\n");
     for (const auto& [name, texture] : textures) {
         writeLog("     texture :" + texture->file + "\n");
-        if (!loadTexture(*texture, source)) {
+        if (!loadStep("\"" + texture->file + "\"", [&] { return loadTexture(*texture, source); })) {
             return false;
         }
         loadingScreen->draw(progressOf(++loaded, total));
@@ -315,7 +322,7 @@ bool DemoSystem::load()
     writeLog("Beginning model loading...\n");
     for (const auto& [name, model] : models) {
         writeLog("     model :" + model->file + "\n");
-        if (!model->load(textures)) {
+        if (!loadStep("\"" + model->file + "\"", [&] { return model->load(textures); })) {
             return false;
         }
         loadingScreen->draw(progressOf(++loaded, total));
@@ -323,7 +330,12 @@ bool DemoSystem::load()
     writeLog("Ended model loading...\n");
 
     writeLog("Beginning music loading...\n");
-    loadMusic(source);
+    if (!loadStep("\"" + musicFile + "\"", [&] {
+            loadMusic(source);
+            return true;
+        })) {
+        return false;
+    }
     loadingScreen->draw(progressOf(loaded + 1, total));
     writeLog("Ended music loading...\n");
     writeLog("Preloading completed...\n");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "demo/DemoSystem.h"
+#include "demo/LoadStep.h"
 #include "media/DataSource.h"
 #include "media/Model.h"
 #include "media/MusicPlayer.h"
@@ -90,23 +91,33 @@ std::map<std::string, const Declaration*> latestByName(const std::vector<Declara
     return latest;
 }
 
+template <typename Step>
+bool checkStep(const std::string& what, Step&& step)
+{
+    return runLoadStep(what, std::forward<Step>(step), reportLine);
+}
+
 // Reports every file that cannot be read or decoded, not just the first.
 bool checkFiles(const ProductionScript& script)
 {
     const bool useArchive = archiveAvailable();
     bool allReadable = true;
     for (const auto& [name, graphic] : latestByName(script.graphics)) {
-        allReadable &= pictureDecodes(name, graphic->file, useArchive);
+        allReadable &= checkStep("texture '" + name + "' from '" + graphic->file + "'",
+                                 [&] { return pictureDecodes(name, graphic->file, useArchive); });
     }
     // The 3DS reader always opens model files from the directory tree.
     for (const auto& [name, model] : latestByName(script.models)) {
-        allReadable &= readChecked("model '" + name + "'", model->file, false) &&
-                       Model(name, model->file, model->texturesPath).load(TextureLibrary());
+        allReadable &= checkStep("model '" + name + "' from '" + model->file + "'", [&] {
+            return readChecked("model '" + name + "'", model->file, false) &&
+                   Model(name, model->file, model->texturesPath).load(TextureLibrary());
+        });
     }
-    if (script.settings.music.empty()) {
+    const std::string& music = script.settings.music;
+    if (music.empty()) {
         reportLine("No music named: the demo runs on a silent clock.");
     } else {
-        allReadable &= musicDecodes(script.settings.music, useArchive);
+        allReadable &= checkStep("music '" + music + "'", [&] { return musicDecodes(music, useArchive); });
     }
     return allReadable;
 }
@@ -120,7 +131,7 @@ int checkProduction(const RunOptions&)
         return 1;
     }
     ProductionScript script;
-    if (!parseScript(scriptText, script) || !checkFiles(script)) {
+    if (!checkStep("'script.txt'", [&] { return parseScript(scriptText, script); }) || !checkFiles(script)) {
         return 1;
     }
     std::printf("OK: %zu textures, %zu models, %zu effects\n", latestByName(script.graphics).size(),
