@@ -5,7 +5,7 @@
 set -uo pipefail
 build=$1 seconds=$2
 shift 2
-targets=("${@:-picture model}")
+targets=("${@:-picture model script archive}")
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 cmake --build "$build" -j2 --target $(printf 'fuzz_%s ' ${targets[@]})
 for target in ${targets[@]}; do

@@ -17,6 +17,7 @@
 #include "media/MusicPlayer.h"
 #include "platform/GLSurface.h"
 #include "platform/MessageBox.h"
+#include "platform/StopSignals.h"
 #include "platform/WindowEvents.h"
 #include "script/EffectTypes.h"
 #include "script/ScriptError.h"
@@ -51,6 +52,15 @@ template <typename Step>
 bool loadStep(const std::string& what, Step&& step)
 {
     return runLoadStep(what, std::forward<Step>(step), [](const std::string& text) { showError(ErrorCaption, text); });
+}
+
+// SIGINT or SIGTERM while loading ends the load after the file at hand.
+bool stopWhileLoading(const platform::StopSignals& stop)
+{
+    if (stop.requested()) {
+        std::fputs("demoplayer: stopped while loading\n", stderr);
+    }
+    return stop.requested();
 }
 
 // With nothing to load the bar is simply full.
@@ -312,7 +322,8 @@ bool DemoSystem::load()
     writeLog("Beginning texture loading...\n");
     for (const auto& [name, texture] : textures) {
         writeLog("     texture :" + texture->file + "\n");
-        if (!loadStep("\"" + texture->file + "\"", [&] { return loadTexture(*texture, source); })) {
+        if (stopWhileLoading(stopSignals) ||
+            !loadStep("\"" + texture->file + "\"", [&] { return loadTexture(*texture, source); })) {
             return false;
         }
         loadingScreen->draw(progressOf(++loaded, total));
@@ -322,7 +333,7 @@ bool DemoSystem::load()
     writeLog("Beginning model loading...\n");
     for (const auto& [name, model] : models) {
         writeLog("     model :" + model->file + "\n");
-        if (!loadStep("\"" + model->file + "\"", [&] { return model->load(textures); })) {
+        if (stopWhileLoading(stopSignals) || !loadStep("\"" + model->file + "\"", [&] { return model->load(textures); })) {
             return false;
         }
         loadingScreen->draw(progressOf(++loaded, total));
@@ -385,7 +396,8 @@ bool DemoSystem::handleKeys()
 int DemoSystem::run()
 {
     startPlaying();
-    while (playOnePass()) {
+    // SIGINT and SIGTERM end the demo as Escape does, after the frame being drawn.
+    while (!stopSignals.requested() && playOnePass()) {
     }
     return finishPlaying();
 }

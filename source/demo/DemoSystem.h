@@ -17,6 +17,7 @@
 #include "media/DataSource.h"
 #include "media/Model.h"
 #include "media/Texture.h"
+#include "platform/StopSignals.h"
 
 class MusicPlayer;
 class ScriptParser;
@@ -112,6 +113,8 @@ private:
 
     bool quit = false;
     bool stopped = false;
+    // From construction on, SIGINT and SIGTERM only ask the load or the demo to end.
+    platform::StopSignals stopSignals;
 };
 
 // Streams are told by the name's last three characters (mp3, ogg), exactly as written.
