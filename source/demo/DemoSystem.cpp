@@ -48,10 +48,22 @@ bool reportUnreadable(const std::string& path, const std::string& reason)
     return false;
 }
 
-template <typename Step>
-bool loadStep(const std::string& what, Step&& step)
+// Appended rather than concatenated: GCC 12 at -O3 misreads a literal + string + literal.
+std::string quoted(const std::string& file)
 {
-    return runLoadStep(what, std::forward<Step>(step), [](const std::string& text) { showError(ErrorCaption, text); });
+    std::string text;
+    text.reserve(file.size() + 2);
+    text += '"';
+    text += file;
+    text += '"';
+    return text;
+}
+
+// The step's failure names the file being loaded.
+template <typename Step>
+bool loadStep(const std::string& file, Step&& step)
+{
+    return runLoadStep(quoted(file), std::forward<Step>(step), [](const std::string& text) { showError(ErrorCaption, text); });
 }
 
 // SIGINT or SIGTERM while loading ends the load after the file at hand.
@@ -304,14 +316,14 @@ bool DemoSystem::load()
     writeLog("Loading \"loading\" screen.\n");
     loadingImage = std::make_unique<Texture>("loading", LoadingPictureFile);
     DataSource pictureSource(useArchive, {LoadingPictureFile});
-    if (!loadStep("\"" + loadingImage->file + "\"", [&] { return loadTexture(*loadingImage, pictureSource); })) {
+    if (!loadStep(loadingImage->file, [&] { return loadTexture(*loadingImage, pictureSource); })) {
         return false;
     }
     loadingScreen = std::make_unique<LoadingScreen>(this, loadingImage.get());
     loadingScreen->draw(0.0f);
 
     writeLog("Parsing demo script.\n");
-    if (!loadStep("\"" + std::string(ScriptFileName) + "\"", [&] { return readScript(); })) {
+    if (!loadStep(ScriptFileName, [&] { return readScript(); })) {
         return false;
     }
 
@@ -323,7 +335,7 @@ bool DemoSystem::load()
     for (const auto& [name, texture] : textures) {
         writeLog("     texture :" + texture->file + "\n");
         if (stopWhileLoading(stopSignals) ||
-            !loadStep("\"" + texture->file + "\"", [&] { return loadTexture(*texture, source); })) {
+            !loadStep(texture->file, [&] { return loadTexture(*texture, source); })) {
             return false;
         }
         loadingScreen->draw(progressOf(++loaded, total));
@@ -333,7 +345,7 @@ bool DemoSystem::load()
     writeLog("Beginning model loading...\n");
     for (const auto& [name, model] : models) {
         writeLog("     model :" + model->file + "\n");
-        if (stopWhileLoading(stopSignals) || !loadStep("\"" + model->file + "\"", [&] { return model->load(textures); })) {
+        if (stopWhileLoading(stopSignals) || !loadStep(model->file, [&] { return model->load(textures); })) {
             return false;
         }
         loadingScreen->draw(progressOf(++loaded, total));
@@ -341,7 +353,7 @@ bool DemoSystem::load()
     writeLog("Ended model loading...\n");
 
     writeLog("Beginning music loading...\n");
-    if (!loadStep("\"" + musicFile + "\"", [&] {
+    if (!loadStep(musicFile, [&] {
             loadMusic(source);
             return true;
         })) {

@@ -1,5 +1,6 @@
 #include "platform/GLSurface.h"
 
+#include <GL/gl.h>
 #include <SDL.h>
 
 #include "platform/DisplayEnvironment.h"
@@ -190,6 +191,7 @@ bool GLSurface::releaseContext()
 
 void GLSurface::swap()
 {
+    glFlush();
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));
 }
 

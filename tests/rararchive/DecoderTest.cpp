@@ -80,7 +80,7 @@ TEST(Decoder, PackedDataEndingEarlyFailsInsteadOfRunningOn)
     stream.lzTables();
     stream.literal('a');
     stream.literal('b');
-    ExtractionResult result = extractPacked(stream.finish(), Bytes(100000, 'a'));
+    ExtractionResult result = extractPacked(stream.finish(), Bytes(50000, 'a'));
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error.rfind("Packed data of >entry< end after", 0), 0u) << result.error;
     EXPECT_EQ(result.data, nullptr);

@@ -305,6 +305,8 @@ TEST(BrokenArchives, FailWithAReason)
          "File header at offset 20 is broken: header size 37, name length 200."},
         {"header cut short", [&](Bytes& b) { b.resize(entryStart + 20); }, "Block header at offset 20 is truncated."},
         {"stored data cut short", [](Bytes& b) { b.resize(b.size() - 3); }, "Entry >a.txt< has 18 of 21 Bytes."},
+        {"unpacked size past the stored data", [&](Bytes& b) { writeLe32(&b[entryStart + 11], 0xfffffff0); },
+         "Entry >a.txt< claims 4294967280 Bytes, more than its 21 packed Bytes can hold."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,6 +314,22 @@ TEST(BrokenArchives, FailWithAReason)
         file.addStored("a.txt", kContent);
         expectFailure(extract(file.write(c.patch), "a.txt"), c.message);
     }
+}
+
+// A few packed bytes cannot unpack to gigabytes: the claimed size is refused, never allocated.
+TEST(BrokenArchives, CompressedEntryClaimingMoreThanItsBitsCanHoldIsRefused)
+{
+    FlatStream stream;
+    stream.lzTables();
+    stream.literal('x');
+    Bytes packed = stream.finish();
+    Bytes archive = archiveWithPacked("a.txt", packed, bytesOf("x"));
+    writeLe32(&archive[kMarkerSize + kMainHeaderSize + 11], 0xfffffff0);
+    ScratchDir dir;
+    writeFile(dir.file("data.dat"), archive);
+    expectFailure(extract(dir.file("data.dat"), "a.txt"),
+                  "Entry >a.txt< claims 4294967280 Bytes, more than its " + std::to_string(packed.size()) +
+                      " packed Bytes can hold.");
 }
 
 TEST(DebugLog, RecordsEachExtractionInItsFormat)

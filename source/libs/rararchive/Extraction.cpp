@@ -16,6 +16,18 @@ char canonicalNameChar(char c)
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// A symbol takes at least one bit and a match copies at most a few hundred bytes, so packed data
+// cannot unpack to more than this many bytes a bit; a header claiming more is damaged or hostile,
+// and its size must not be allocated.
+constexpr std::uint64_t kMostBytesPerPackedBit = 300;
+
+bool sizeIsPlausible(const FileHeader& header)
+{
+    std::uint64_t packedBits = std::uint64_t{header.packedSize} * 8;
+    std::uint64_t most = header.method == kStoredMethod ? header.packedSize : packedBits * kMostBytesPerPackedBit;
+    return header.unpackedSize <= most;
+}
+
 bool allocateOutput(OutputBuffer& output, MallocBuffer& owner, std::uint32_t size)
 {
     // At least one byte, so that an empty entry still hands back a buffer.
@@ -160,6 +172,11 @@ bool ArchiveSession::walkTo(const std::string& canonical)
         std::string name = canonicalName(header.name);
         bool firstOfName = passedNames_.insert(name).second;
         Role role = roleOf(header, name, canonical, firstOfName);
+        if (role == Role::Wanted && !sizeIsPlausible(header)) {
+            log_.error(formatMessage("Entry >%s< claims %u Bytes, more than its %u packed Bytes can hold.",
+                                     header.name.c_str(), header.unpackedSize, header.packedSize));
+            break;
+        }
         if (role == Role::Wanted && !allocateOutput(output_, outputOwner_, header.unpackedSize)) {
             log_.error("can't allocate memory for the file decompression");
             break;
@@ -223,7 +240,7 @@ bool ArchiveSession::keepPassedEntry(const FileHeader& header)
 {
     MallocBuffer owner;
     OutputBuffer output;
-    bool allocated = allocateOutput(output, owner, header.unpackedSize);
+    bool allocated = sizeIsPlausible(header) && allocateOutput(output, owner, header.unpackedSize);
     output.tolerateOverrun = true;
     Rar20Decoder::Result result = decodeEntry(header, allocated ? &output : nullptr);
     if (allocated && result == Rar20Decoder::Result::Complete && outputIsWhole(header, output))
