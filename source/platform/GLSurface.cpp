@@ -191,6 +191,8 @@ bool GLSurface::releaseContext()
 
 void GLSurface::swap()
 {
+    // Swapping an offscreen (pbuffer) surface does not flush: without this, a headless run queues
+    // its frames unrendered and pays for all of them when the context is destroyed.
     glFlush();
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));
 }
