@@ -151,11 +151,8 @@ bool ArchiveSession::restart()
     passedNames_.clear();
     if (!reader_.open(archivePath_) || !reader_.readStart())
         return false;
-    decoder_ = Rar20Decoder::create();
-    if (!decoder_) {
-        log_.error("Can't allocate memory for decompression!");
-        return false;
-    }
+    // A fresh window for the new pass, made when the first packed entry needs it.
+    decoder_.reset();
     usable_ = true;
     return true;
 }
@@ -277,6 +274,10 @@ Rar20Decoder::Result ArchiveSession::decodeEntry(const FileHeader& header, Outpu
         if (output)
             output->count = source.read(output->data, header.unpackedSize);
         return Rar20Decoder::Result::Complete;
+    }
+    if (!decoder_ && !(decoder_ = Rar20Decoder::create())) {
+        log_.error("Can't allocate memory for decompression!");
+        return Rar20Decoder::Result::Overrun;
     }
     bool solidEntry = (header.flags & kSolidEntryFlag) != 0;
     return decoder_->unpack(source, solidEntry, header.unpackedSize, output, log_);
