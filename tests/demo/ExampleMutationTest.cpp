@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int MutantsPerFile = 15;
+constexpr int MutantsPerFile = 40;
 // Every this many mutants also plays in a capture, cut to a moment of the demo.
 constexpr int CaptureEvery = 8;
 

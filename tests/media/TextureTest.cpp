@@ -101,44 +101,35 @@ INSTANTIATE_TEST_SUITE_P(Texture, TextureLoad,
                              return name;
                          });
 
-TEST(Texture, RefusesImagesWithoutThreeOrFourChannels)
+// A grey picture keeps its old channel message; a file that is no picture at all is named as such.
+TEST(Texture, RefusesWhatItCannotUploadNamingTheFile)
 {
     useHeadlessDisplay();
     GLTestContext context(8, 8);
     TempDirectory folder;
     writeImage(folder / "grey.png", 4, 4, 1, plain({128, 128, 128, 255}));
-    for (const char* name : {"grey.png"}) {
-        const std::string path = (folder / name).string();
+    writeFileText(folder / "junk.jpg", "not an image at all");
+    const struct {
+        const char* name;
+        std::string message;
+    } cases[] = {
+        {"grey.png", "Vidoze Roziva 1.5: Invalid number of texture channels.\n"},
+        {"junk.jpg", "ERROR: Cannot read the picture file \"" + (folder / "junk.jpg").string() +
+                         "\": not a picture format we read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (folder / c.name).string();
         const auto data = readDataFile(path, false);
         ASSERT_TRUE(data);
         Texture texture("t", path);
         ::testing::internal::CaptureStderr();
         EXPECT_FALSE(texture.load(data->data(), data->size));
         const std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("Vidoze Roziva 1.5: Invalid number of texture channels.\n"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
         EXPECT_NE(err.find(path), std::string::npos) << err;
         EXPECT_EQ(texture.glName, 0u);
     }
-}
-
-// A file that is no picture at all is named as such, not as a channel problem.
-TEST(Texture, NamesFilesThatAreNoPicture)
-{
-    useHeadlessDisplay();
-    GLTestContext context(8, 8);
-    TempDirectory folder;
-    writeFileText(folder / "junk.jpg", "not an image at all");
-    const std::string path = (folder / "junk.jpg").string();
-    const auto data = readDataFile(path, false);
-    ASSERT_TRUE(data);
-    Texture texture("t", path);
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(texture.load(data->data(), data->size));
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("ERROR: Cannot read the picture file \"" + path + "\": not a picture format we read"),
-              std::string::npos)
-        << err;
-    EXPECT_EQ(texture.glName, 0u);
 }
 
 } // namespace
