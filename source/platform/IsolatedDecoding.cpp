@@ -74,7 +74,8 @@ bool writeAll(int fd, const void* data, std::size_t size)
     ::_exit(done ? 0 : decodeFailedStatus);
 }
 
-bool readAvailable(int in, std::vector<char>& received, std::size_t limit, bool& ended)
+// False when the output would pass its limit (`tooLong`) or the pipe fails.
+bool readAvailable(int in, std::vector<char>& received, std::size_t limit, bool& ended, bool& tooLong)
 {
     char chunk[65536];
     const ssize_t count = ::read(in, chunk, sizeof chunk);
@@ -82,7 +83,8 @@ bool readAvailable(int in, std::vector<char>& received, std::size_t limit, bool&
         return errno == EINTR || errno == EAGAIN;
     }
     ended = count == 0;
-    if (received.size() + static_cast<std::size_t>(count) > limit) {
+    tooLong = received.size() + static_cast<std::size_t>(count) > limit;
+    if (tooLong) {
         return false;
     }
     received.insert(received.end(), chunk, chunk + count);
@@ -97,58 +99,6 @@ std::string describeEnd(int status)
                                                       : "the decoder crashed (" + std::string(strsignal(signal)) + ")";
     }
     return "the decoder failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
-}
-
-// The child's output when it ended well; otherwise nothing, and why in `error`.
-bool runIsolated(const std::function<bool(int out, std::string& error)>& work, std::size_t outputLimit,
-                 std::vector<char>& output, std::string& error)
-{
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        error = std::string("cannot start the decoder: ") + std::strerror(errno);
-        return false;
-    }
-    const pid_t child = ::fork();
-    if (child < 0) {
-        error = std::string("cannot start the decoder: ") + std::strerror(errno);
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return false;
-    }
-    if (child == 0) {
-        ::close(fds[0]);
-        runChild(fds[1], work);
-    }
-    ::close(fds[1]);
-    const auto deadline = std::chrono::steady_clock::now() + wallTimeLimit;
-    bool ended = false;
-    bool withinLimits = true;
-    while (!ended && withinLimits) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd input{fds[0], POLLIN, 0};
-        const int ready = left.count() > 0 ? ::poll(&input, 1, static_cast<int>(left.count())) : 0;
-        withinLimits = ready != 0 && (ready < 0 ? errno == EINTR : readAvailable(fds[0], output, outputLimit, ended));
-    }
-    ::close(fds[0]);
-    if (!withinLimits) {
-        ::kill(child, SIGKILL);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!withinLimits) {
-        error = output.size() >= outputLimit ? "the tune is longer than 30 minutes" : "the decoder ran out of time";
-        return false;
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == decodeFailedStatus) {
-        error.assign(output.begin(), output.end());
-        return false;
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        error = describeEnd(status);
-        return false;
-    }
-    return true;
 }
 
 // Decoded PCM held whole: stereo 16-bit frames.
@@ -190,6 +140,59 @@ bool drain(SoundDecoder& decoder, const std::function<bool(const std::int16_t*, 
 }
 
 } // namespace
+
+// The child's output when it ended well; otherwise nothing, and why in `error`.
+bool runIsolated(const std::function<bool(int out, std::string& error)>& work, std::size_t outputLimit,
+                 std::vector<char>& output, std::string& error)
+{
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        error = std::string("cannot start the decoder: ") + std::strerror(errno);
+        return false;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        error = std::string("cannot start the decoder: ") + std::strerror(errno);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
+    if (child == 0) {
+        ::close(fds[0]);
+        runChild(fds[1], work);
+    }
+    ::close(fds[1]);
+    const auto deadline = std::chrono::steady_clock::now() + wallTimeLimit;
+    bool ended = false;
+    bool tooLong = false;
+    bool withinLimits = true;
+    while (!ended && withinLimits) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd input{fds[0], POLLIN, 0};
+        const int ready = left.count() > 0 ? ::poll(&input, 1, static_cast<int>(left.count())) : 0;
+        withinLimits = ready != 0 && (ready < 0 ? errno == EINTR : readAvailable(fds[0], output, outputLimit, ended, tooLong));
+    }
+    ::close(fds[0]);
+    if (!withinLimits) {
+        ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!withinLimits) {
+        error = tooLong ? "the tune is longer than 30 minutes" : "the decoder ran out of time";
+        return false;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == decodeFailedStatus) {
+        error.assign(output.begin(), output.end());
+        return false;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = describeEnd(status);
+        return false;
+    }
+    return true;
+}
 
 std::unique_ptr<SoundDecoder> decodeStreamIsolated(SoundBytes bytes, int rate, std::string& error)
 {
