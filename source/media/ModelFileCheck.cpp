@@ -121,6 +121,11 @@ private:
             Reader header(bytes.subspan(at, chunkHeaderSize));
             const unsigned id = header.number(2);
             const std::uint32_t length = header.number(4);
+            // lib3ds takes a chunk id of 0 as the end of the parent and reads nothing after it,
+            // so what follows must not be taken as read here either.
+            if (id == 0) {
+                return;
+            }
             if (length < chunkHeaderSize || length > bytes.size() - at) {
                 throw ModelError{"chunk " + hex(id) + " of " + std::to_string(length) +
                                  " bytes does not fit its parent"};

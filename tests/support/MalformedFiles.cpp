@@ -172,7 +172,8 @@ Bytes rawModel(const ModelParts& parts)
     const Bytes header = !parts.withNodeHeader ? Bytes()
                          : parts.nameEnded ? chunk(0xB010, {text("box"), little(0, 4), little(parts.nodeParent, 2)})
                                            : chunk(0xB010, {text("box", false)});
-    const Bytes node = chunk(0xB002, {chunk(0xB030, {little(0, 2)}), header, chunk(0xB020, {track, keys})});
+    const Bytes zeroChunk = parts.zeroChunkFirstInNode ? chunk(0x0000, {little(0, 2)}) : Bytes();
+    const Bytes node = chunk(0xB002, {zeroChunk, chunk(0xB030, {little(0, 2)}), header, chunk(0xB020, {track, keys})});
     return chunk(0x4D4D, {chunk(0x3D3D, {mesh, eye}), chunk(0xB000, {node})});
 }
 
@@ -283,6 +284,9 @@ std::vector<MalformedFile> malformedModels()
         // Found by fuzzing: lib3ds leaves a node without a header its own parent (0) and
         // recurses on it until the stack runs out.
         {"model_node_without_header", ".3ds", rawModel({.withNodeHeader = false}), "its own ancestor"},
+        // Found by fuzzing: lib3ds stops reading a chunk's children at an id of 0, so the node
+        // after it has neither id nor header.
+        {"model_zero_chunk_first_in_node", ".3ds", rawModel({.zeroChunkFirstInNode = true}), "its own ancestor"},
         // Found by fuzzing: lib3ds works out face normals while reading, from a missing point list.
         {"model_faces_without_points", ".3ds", rawModel({.withPoints = false}), "face 0 uses point 2 of 0"},
         {"model_node_parent_missing", ".3ds", rawModel({.nodeParent = 7}), "that does not exist"},

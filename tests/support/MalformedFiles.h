@@ -38,5 +38,6 @@ struct ModelParts {
     std::uint32_t secondKeyFrame = 10;
     bool withPoints = true;
     bool withNodeHeader = true;
+    bool zeroChunkFirstInNode = false;
 };
 Bytes rawModel(const ModelParts& parts);
