@@ -306,7 +306,13 @@ TEST(BrokenArchives, FailWithAReason)
         {"header cut short", [&](Bytes& b) { b.resize(entryStart + 20); }, "Block header at offset 20 is truncated."},
         {"stored data cut short", [](Bytes& b) { b.resize(b.size() - 3); }, "Entry >a.txt< has 18 of 21 Bytes."},
         {"unpacked size past the stored data", [&](Bytes& b) { writeLe32(&b[entryStart + 11], 0xfffffff0); },
-         "Entry >a.txt< claims 4294967280 Bytes, more than its 21 packed Bytes can hold."},
+         "Entry >a.txt< has 21 of 4294967280 Bytes."},
+        {"packed and unpacked sizes past the end of the file",
+         [&](Bytes& b) {
+             writeLe32(&b[entryStart + 7], 0xfffffff0);
+             writeLe32(&b[entryStart + 11], 0xfffffff0);
+         },
+         "Entry >a.txt< has 21 of 4294967280 Bytes."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,7 +322,8 @@ TEST(BrokenArchives, FailWithAReason)
     }
 }
 
-// A few packed bytes cannot unpack to gigabytes: the claimed size is refused, never allocated.
+// A few packed bytes cannot unpack to gigabytes, whatever the header says of the packed size: the
+// claimed size is refused, never allocated.
 TEST(BrokenArchives, CompressedEntryClaimingMoreThanItsBitsCanHoldIsRefused)
 {
     FlatStream stream;
@@ -324,6 +331,8 @@ TEST(BrokenArchives, CompressedEntryClaimingMoreThanItsBitsCanHoldIsRefused)
     stream.literal('x');
     Bytes packed = stream.finish();
     Bytes archive = archiveWithPacked("a.txt", packed, bytesOf("x"));
+    // Found by fuzzing: a packed size past the end of the file let the claim through.
+    writeLe32(&archive[kMarkerSize + kMainHeaderSize + 7], 0xfffffff0);
     writeLe32(&archive[kMarkerSize + kMainHeaderSize + 11], 0xfffffff0);
     ScratchDir dir;
     writeFile(dir.file("data.dat"), archive);

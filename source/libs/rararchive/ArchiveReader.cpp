@@ -24,9 +24,22 @@ bool startsWith(const std::uint8_t* bytes, std::span<const std::uint8_t> prefix)
 bool ArchiveReader::open(const std::string& path)
 {
     file_.reset(std::fopen(path.c_str(), "rb"));
-    if (!file_)
+    if (!file_) {
         log_.error("Error opening file.");
-    return file_ != nullptr;
+        return false;
+    }
+    // The size bounds what any header may claim; the walk itself starts at the front again.
+    fileSize_ = fseeko(file_.get(), 0, SEEK_END) == 0 ? ftello(file_.get()) : -1;
+    std::rewind(file_.get());
+    return true;
+}
+
+std::uint32_t ArchiveReader::dataPresent(const FileHeader& header) const
+{
+    if (fileSize_ < 0)
+        return header.dataSize();
+    std::int64_t inFile = std::max<std::int64_t>(fileSize_ - dataStart_, 0);
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(header.dataSize(), inFile));
 }
 
 bool ArchiveReader::checkMarker()

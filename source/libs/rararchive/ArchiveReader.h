@@ -42,6 +42,8 @@ public:
         std::uint32_t left_;
     };
     DataSource dataSource(const FileHeader& header) { return DataSource(file_.get(), header.dataSize()); }
+    // How much of the block found last's packed data the file really holds.
+    std::uint32_t dataPresent(const FileHeader& header) const;
 
 private:
     struct FileCloser {
@@ -56,6 +58,7 @@ private:
     DebugLog& log_;
     std::unique_ptr<std::FILE, FileCloser> file_;
     MainHeader mainHeader_;
+    std::int64_t fileSize_ = -1;
     std::int64_t blockStart_ = 0;
     std::int64_t dataStart_ = 0;
     std::int64_t nextBlock_ = 0;

@@ -17,15 +17,22 @@ char canonicalNameChar(char c)
 }
 
 // A symbol takes at least one bit and a match copies at most a few hundred bytes, so packed data
-// cannot unpack to more than this many bytes a bit; a header claiming more is damaged or hostile,
-// and its size must not be allocated.
+// cannot unpack to more than this many bytes a bit.
 constexpr std::uint64_t kMostBytesPerPackedBit = 300;
 
-bool sizeIsPlausible(const FileHeader& header)
+// Why the entry cannot hold the size its header claims, given the packed bytes the file really
+// has; empty when it can. Such a size must not be allocated.
+std::string implausibleSize(const FileHeader& header, std::uint32_t packedBytes)
 {
-    std::uint64_t packedBits = std::uint64_t{header.packedSize} * 8;
-    std::uint64_t most = header.method == kStoredMethod ? header.packedSize : packedBits * kMostBytesPerPackedBit;
-    return header.unpackedSize <= most;
+    if (header.method == kStoredMethod) {
+        if (header.unpackedSize <= packedBytes)
+            return {};
+        return formatMessage("Entry >%s< has %u of %u Bytes.", header.name.c_str(), packedBytes, header.unpackedSize);
+    }
+    if (header.unpackedSize <= std::uint64_t{packedBytes} * 8 * kMostBytesPerPackedBit)
+        return {};
+    return formatMessage("Entry >%s< claims %u Bytes, more than its %u packed Bytes can hold.", header.name.c_str(),
+                         header.unpackedSize, packedBytes);
 }
 
 bool allocateOutput(OutputBuffer& output, MallocBuffer& owner, std::uint32_t size)
@@ -169,9 +176,9 @@ bool ArchiveSession::walkTo(const std::string& canonical)
         std::string name = canonicalName(header.name);
         bool firstOfName = passedNames_.insert(name).second;
         Role role = roleOf(header, name, canonical, firstOfName);
-        if (role == Role::Wanted && !sizeIsPlausible(header)) {
-            log_.error(formatMessage("Entry >%s< claims %u Bytes, more than its %u packed Bytes can hold.",
-                                     header.name.c_str(), header.unpackedSize, header.packedSize));
+        std::string sizeProblem = role == Role::Wanted ? implausibleSize(header, reader_.dataPresent(header)) : "";
+        if (!sizeProblem.empty()) {
+            log_.error(sizeProblem);
             break;
         }
         if (role == Role::Wanted && !allocateOutput(output_, outputOwner_, header.unpackedSize)) {
@@ -237,7 +244,7 @@ bool ArchiveSession::keepPassedEntry(const FileHeader& header)
 {
     MallocBuffer owner;
     OutputBuffer output;
-    bool allocated = sizeIsPlausible(header) && allocateOutput(output, owner, header.unpackedSize);
+    bool allocated = implausibleSize(header, reader_.dataPresent(header)).empty() && allocateOutput(output, owner, header.unpackedSize);
     output.tolerateOverrun = true;
     Rar20Decoder::Result result = decodeEntry(header, allocated ? &output : nullptr);
     if (allocated && result == Rar20Decoder::Result::Complete && outputIsWhole(header, output))
