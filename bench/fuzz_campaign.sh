@@ -7,6 +7,8 @@ build=$1 seconds=$2
 shift 2
 targets=("${@:-picture model script archive}")
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
+# Leaks of third-party libraries are not findings; the suite reads the same list.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$source_dir/.ci/lsan.supp:print_suppressions=0}
 cmake --build "$build" -j2 --target $(printf 'fuzz_%s ' ${targets[@]})
 for target in ${targets[@]}; do
     corpus=$build/fuzz/campaign-$target
