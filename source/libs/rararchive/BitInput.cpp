@@ -21,7 +21,7 @@ void BitInput::refill()
             sourceDone_ = true;
         end_ += got;
     }
-    // Stale bytes behind the data would otherwise show through peek16 at the very end.
+    // Stale bytes behind the data would otherwise show through peekWord at the very end.
     std::memset(buffer_.data() + end_, 0, buffer_.size() - end_);
 }
 

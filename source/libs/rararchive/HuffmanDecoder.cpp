@@ -37,12 +37,11 @@ void HuffmanDecoder::buildQuickTable()
     auto firstPrefixAtOrAbove = [](std::uint32_t limit) {
         return std::min<std::uint32_t>((limit + (1u << kDroppedBits) - 1) >> kDroppedBits, 1u << kQuickBits);
     };
-    quick_.fill(QuickEntry{});
+    quick_.fill(0);
     std::uint32_t prefix = 0;
     for (unsigned b = 1; b <= kQuickBits; ++b) {
         for (std::uint32_t end = firstPrefixAtOrAbove(limit_[b]); prefix < end; ++prefix)
-            quick_[prefix] = {static_cast<std::uint16_t>(symbolAt(b, prefix << kDroppedBits)),
-                              static_cast<std::uint8_t>(b)};
+            quick_[prefix] = static_cast<QuickEntry>((symbolAt(b, prefix << kDroppedBits) << kQuickSymbolShift) | b);
     }
 }
 
@@ -52,13 +51,13 @@ unsigned HuffmanDecoder::symbolAt(unsigned length, std::uint32_t bits) const
     return k < symbolCount_ ? symbols_[k] : symbols_[0];
 }
 
-unsigned HuffmanDecoder::decodeLong(BitInput& input) const
+unsigned HuffmanDecoder::decodeLong(std::uint32_t bits, unsigned& length) const
 {
-    std::uint32_t v = input.peek16() & 0xFFFE;
+    std::uint32_t v = bits & 0xFFFE;
     unsigned b = kQuickBits + 1;
     while (b < kMaxCodeLength && v >= limit_[b])
         ++b;
-    input.consume(b);
+    length = b;
     return symbolAt(b, v);
 }
 

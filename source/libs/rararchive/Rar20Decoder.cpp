@@ -12,10 +12,19 @@ namespace {
 // A table switch after the last byte only counts when this much data is left behind it.
 constexpr std::size_t kTrailingTablesMinBytes = 5;
 
-// Byte by byte on purpose: an overlapping copy repeats the pattern it has just written.
+// The most input one LZ step reads: main code, length bits, distance code and distance bits.
+static_assert(kMaxCodeLength + 5 + kMaxCodeLength + 16 <= BitRun::kStepBits);
+
+// An overlapping copy repeats the pattern it has just written: in chunks no longer than the
+// distance, each chunk reads only bytes already final.
 void copyOverlapping(std::uint8_t* to, const std::uint8_t* from, std::uint32_t length)
 {
-    for (std::uint32_t i = 0; i < length; ++i)
+    std::uint32_t i = 0;
+    if (to - from >= 8) {
+        for (; i + 8 <= length; i += 8)
+            std::memcpy(to + i, from + i, 8);
+    }
+    for (; i < length; ++i)
         to[i] = from[i];
 }
 
@@ -61,14 +70,16 @@ Rar20Decoder::Result Rar20Decoder::unpack(PackedSource& source, bool solid, std:
             return Result::Overrun;
         if (multimediaMode_)
             decodeAudioStep(input, remaining);
-        else
-            decodeLzStep(input, remaining);
+        else if (decodeLzRun(input, remaining) == 0 && !decodeLzStep(input, remaining))
+            readTables(input);
     }
     readTrailingTables(input);
     return flush(output, log) ? Result::Complete : Result::Overrun;
 }
 
-void Rar20Decoder::decodeLzStep(BitInput& input, std::int64_t& remaining)
+// One LZ step from a BitInput or a BitRun; false for a table switch, which the caller reads.
+template <typename Bits>
+bool Rar20Decoder::decodeLzStep(Bits& input, std::int64_t& remaining)
 {
     unsigned symbol = mainTable_.decode(input);
     if (symbol < kRepeatLastMatch) {
@@ -81,7 +92,7 @@ void Rar20Decoder::decodeLzStep(BitInput& input, std::int64_t& remaining)
         std::uint32_t distance = distanceCode.base + 1 + input.take(distanceCode.extraBits);
         storeMatch(distance, length + matchLengthBonus(distance), remaining);
     } else if (symbol == kLzTableSwitch) {
-        readTables(input);
+        return false;
     } else if (symbol == kRepeatLastMatch) {
         storeMatch(history_.previousDistance, history_.previousLength, remaining);
     } else if (symbol < kFirstShortDistance) {
@@ -94,6 +105,35 @@ void Rar20Decoder::decodeLzStep(BitInput& input, std::int64_t& remaining)
         std::uint32_t distance = distanceCode.base + 1 + input.take(distanceCode.extraBits);
         storeMatch(distance, kShortMatchLength, remaining);
     }
+    return true;
+}
+
+// Where the steps of a run must stop starting: one whole step before the window needs a flush or
+// wraps around, so that no step in between has to look.
+std::uint32_t Rar20Decoder::runLimit() const
+{
+    std::uint32_t unflushedRoom = flushedPos_ == writePos_ ? kWindowSize : (flushedPos_ - writePos_) & kWindowMask;
+    std::uint32_t end = std::min<std::uint32_t>(writePos_ + unflushedRoom, kWindowSize);
+    return end > kFlushMargin ? end - kFlushMargin : 0;
+}
+
+// LZ steps for as long as the buffered input and the window room allow without checking them step
+// by step. Returns the steps made; a table switch ends the run, since an audio block may follow.
+std::size_t Rar20Decoder::decodeLzRun(BitInput& input, std::int64_t& remaining)
+{
+    const std::uint32_t limit = runLimit();
+    BitRun run(input);
+    std::size_t steps = 0;
+    for (; remaining >= 0 && writePos_ < limit && run.hasStep(); ++steps) {
+        run.refill();
+        if (!decodeLzStep(run, remaining)) {
+            run.finish();
+            readTables(input);
+            return steps + 1;
+        }
+    }
+    run.finish();
+    return steps;
 }
 
 void Rar20Decoder::decodeAudioStep(BitInput& input, std::int64_t& remaining)

@@ -47,7 +47,10 @@ private:
     void readLengths(BitInput& input, std::size_t count);
     void buildTables();
     void readTrailingTables(BitInput& input);
-    void decodeLzStep(BitInput& input, std::int64_t& remaining);
+    template <typename Bits>
+    bool decodeLzStep(Bits& input, std::int64_t& remaining);
+    std::size_t decodeLzRun(BitInput& input, std::int64_t& remaining);
+    std::uint32_t runLimit() const;
     void decodeAudioStep(BitInput& input, std::int64_t& remaining);
     void storeMatch(std::uint32_t distance, std::uint32_t length, std::int64_t& remaining);
     void putByte(std::uint8_t value)
