@@ -196,9 +196,12 @@ Rar20Encoder::Block Rar20Encoder::planBlock(std::size_t begin, std::size_t end, 
     block.end = end;
     MatchHistory lzHistory;
     Choice best;
-    const Found found = findMatches(begin, end);
-    Costs costs = roughCosts(begin, end);
-    for (unsigned pass = 0; pass < kLzPasses; ++pass) {
+    const Found& found = findMatches(begin, end);
+    // The code lengths in use are a better first guess than rough costs: the lazy parse that would
+    // only find statistics for the cheapest one is left out.
+    bool tablesKnown = !streamStart && current_.valid && !current_.audio;
+    Costs costs = tablesKnown ? costsFromTables(current_, begin, end) : roughCosts(begin, end);
+    for (unsigned pass = tablesKnown ? 1 : 0; pass < kLzPasses; ++pass) {
         MatchHistory history = history_;
         std::vector<Token> tokens = pass == 0 ? parseLz(begin, end, found, costs, history)
                                               : parseCheapest(begin, end, found, costs, history);
@@ -262,9 +265,9 @@ Rar20Encoder::Block Rar20Encoder::planBlock(std::size_t begin, std::size_t end, 
     return block;
 }
 
-Rar20Encoder::Found Rar20Encoder::findMatches(std::size_t begin, std::size_t end)
+const Rar20Encoder::Found& Rar20Encoder::findMatches(std::size_t begin, std::size_t end)
 {
-    Found found;
+    Found& found = found_;
     found.longest.resize(end - begin);
     found.pairDistance.resize(end - begin);
     std::size_t followUntil = begin;
@@ -396,26 +399,18 @@ void Rar20Encoder::forEachOption(std::size_t position, std::size_t index, std::u
     }
 }
 
-namespace {
-
-// The cheapest way found so far to reach a position, and the match history that way leaves.
-struct Step {
-    std::uint32_t bits = UINT32_MAX;
-    std::uint32_t from = 0;
-    MatchHistory history;
-};
-
-} // namespace
 
 // Lowest total cost over all parses the finder's matches allow, each position trying the recent
 // distances of the cheapest way into it.
 std::vector<Rar20Encoder::Token> Rar20Encoder::parseCheapest(std::size_t begin, std::size_t end, const Found& found,
-                                                             const Costs& costs, MatchHistory& history) const
+                                                             const Costs& costs, MatchHistory& history)
 {
     const std::size_t size = end - begin;
     const auto& bits = costs.symbolBits;
-    std::vector<Step> steps(size + 1);
-    std::vector<Token> arrivals(size + 1);
+    std::vector<Step>& steps = steps_;
+    std::vector<Token>& arrivals = arrivals_;
+    steps.assign(size + 1, Step{});
+    arrivals.resize(size + 1);
     steps[0].bits = 0;
     steps[0].history = history;
     std::size_t skipUntil = 0;

@@ -93,7 +93,7 @@ private:
     void reset();
     void reportProgress(std::size_t position) const;
     Block planBlock(std::size_t begin, std::size_t end, BitWriter& out, bool streamStart);
-    Found findMatches(std::size_t begin, std::size_t end);
+    const Found& findMatches(std::size_t begin, std::size_t end);
     Costs roughCosts(std::size_t begin, std::size_t end) const;
     Costs costsFromTables(const Tables& tables, std::size_t begin, std::size_t end) const;
     void sumLiterals(Costs& costs, std::size_t begin, std::size_t end) const;
@@ -110,7 +110,7 @@ private:
     void forEachOption(std::size_t position, std::size_t index, std::uint32_t limit, const Found& found,
                        const Costs& costs, const MatchHistory& history, Visit visit) const;
     std::vector<Token> parseCheapest(std::size_t begin, std::size_t end, const Found& found, const Costs& costs,
-                                     MatchHistory& history) const;
+                                     MatchHistory& history);
     Candidate bestAt(std::size_t position, std::size_t begin, std::size_t end, const Found& found, const Costs& costs,
                      const MatchHistory& history) const;
     std::uint64_t countLz(const std::vector<Token>& tokens, Frequencies& frequencies) const;
@@ -128,6 +128,18 @@ private:
     unsigned channel_ = 0;
     Tables current_;
     std::array<std::uint8_t, kAllTablesSize> previousLengths_{};
+
+    // Working memory of one block, kept from block to block: fresh pages for each would cost more
+    // than the work done in them.
+    // The cheapest way found so far to reach a position, and the match history that way leaves.
+    struct Step {
+        std::uint32_t bits = UINT32_MAX;
+        std::uint32_t from = 0;
+        MatchHistory history;
+    };
+    Found found_;
+    std::vector<Step> steps_;
+    std::vector<Token> arrivals_;
 };
 
 } // namespace rararchive
