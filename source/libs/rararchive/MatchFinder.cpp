@@ -9,6 +9,7 @@ namespace rararchive {
 namespace {
 
 constexpr std::uint32_t kGoodEnough = 64;
+constexpr std::size_t kPrefetchAhead = 8;
 
 } // namespace
 
@@ -26,6 +27,7 @@ void MatchFinder::reset()
     head_.assign(std::size_t{1} << kHashBits, 0);
     previous_.assign(kWindowSize, 0);
     lastPair_.assign(0x10000, 0);
+    lastTriple_.assign(std::size_t{1} << kHash3Bits, 0);
 }
 
 void MatchFinder::append(std::span<const std::uint8_t> data)
@@ -46,15 +48,25 @@ std::uint32_t MatchFinder::hash3(std::size_t position) const
 {
     const std::uint8_t* p = data_.data() + (position - base_);
     std::uint32_t v = (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
+    return (v * 2654435761u) >> (32 - kHash3Bits);
+}
+
+std::uint32_t MatchFinder::hash4(std::size_t position) const
+{
+    std::uint32_t v;
+    std::memcpy(&v, data_.data() + (position - base_), sizeof v);
     return (v * 2654435761u) >> (32 - kHashBits);
 }
 
 void MatchFinder::insertUpTo(std::size_t position)
 {
     for (; inserted_ < position && inserted_ + 2 < end(); ++inserted_) {
-        std::uint32_t h = hash3(inserted_);
-        previous_[inserted_ & kWindowMask] = head_[h];
-        head_[h] = linkTo(inserted_);
+        if (inserted_ + 3 < end()) {
+            std::uint32_t h = hash4(inserted_);
+            previous_[inserted_ & kWindowMask] = head_[h];
+            head_[h] = linkTo(inserted_);
+        }
+        lastTriple_[hash3(inserted_)] = linkTo(inserted_);
         const std::uint8_t* p = data_.data() + (inserted_ - base_);
         lastPair_[(p[0] << 8) | p[1]] = linkTo(inserted_);
     }
@@ -86,7 +98,19 @@ MatchFinder::Match MatchFinder::longest(std::size_t position, std::uint32_t limi
     if (position + 2 >= end())
         return best;
     limit = static_cast<std::uint32_t>(std::min<std::size_t>(limit, end() - position));
-    Link candidate = head_[hash3(position)];
+    // The nearest three bytes alike, then the chain of four bytes alike.
+    std::uint32_t nearest = distanceTo(position, lastTriple_[hash3(position)]);
+    if (reachable(position, nearest)) {
+        std::uint32_t length = matchLength(position, nearest, limit);
+        if (length >= 3)
+            best = {length, nearest};
+    }
+    if (position + 3 >= end())
+        return best.length >= 3 ? best : Match{};
+    // The positions are searched in order: the chain head of one a little ahead is loaded meanwhile.
+    if (position + kPrefetchAhead + 3 < end())
+        __builtin_prefetch(&head_[hash4(position + kPrefetchAhead)]);
+    Link candidate = head_[hash4(position)];
     std::uint32_t distance = 0;
     for (unsigned depth = 0; depth < chainDepth_ && candidate != 0; ++depth) {
         std::uint32_t further = distanceTo(position, candidate);

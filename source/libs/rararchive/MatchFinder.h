@@ -7,7 +7,9 @@
 
 namespace rararchive {
 
-// Hash chains over the bytes of one packed stream. Positions count from the start of the stream;
+// Hash chains of four-byte prefixes, and the latest place of each three- and two-byte prefix, over
+// the bytes of one packed stream: a chain link nearly always leads to a real match, so a short
+// chain reaches far. Positions count from the start of the stream;
 // data older than the window may be dropped between entries.
 class MatchFinder {
 public:
@@ -33,7 +35,8 @@ public:
         return distance > 0 && distance <= maxDistance_ && distance <= position - base_;
     }
 
-    // The longest match of at least 3 bytes (nearest on ties), up to limit bytes.
+    // The longest match of at least 3 bytes (nearest on ties) among the nearest three bytes alike and
+    // chainDepth places of four bytes alike, up to limit bytes.
     Match longest(std::size_t position, std::uint32_t limit);
     // The nearest earlier occurrence of the two bytes at position, or 0.
     std::uint32_t nearestPair(std::size_t position);
@@ -41,6 +44,7 @@ public:
 private:
     void insertUpTo(std::size_t position);
     std::uint32_t hash3(std::size_t position) const;
+    std::uint32_t hash4(std::size_t position) const;
 
     // Chains hold positions + 1 in 32 bits (0: none), half the memory the walk has to touch;
     // distances come out right across the wrap.
@@ -52,6 +56,7 @@ private:
     }
 
     static constexpr unsigned kHashBits = 20;
+    static constexpr unsigned kHash3Bits = 16; // small enough to stay in the cache
 
     unsigned chainDepth_;
     std::uint32_t maxDistance_;
@@ -61,6 +66,7 @@ private:
     std::vector<Link> head_;
     std::vector<Link> previous_;
     std::vector<Link> lastPair_;
+    std::vector<Link> lastTriple_;
 };
 
 } // namespace rararchive

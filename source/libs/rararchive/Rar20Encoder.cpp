@@ -15,8 +15,9 @@ constexpr std::uint8_t kShortBits = 7;
 constexpr std::uint8_t kMatchCodeBits = 6;      // and as much for the distance that follows
 // A symbol the previous parse left unused still gets a chance, at a price.
 constexpr std::uint8_t kUnusedSymbolBits = 13;
-// Parses per block: the first with rough costs, each later one with the code lengths of the one before.
-constexpr unsigned kLzPasses = 2;
+// Parses of a block that starts from rough costs: a lazy one, then cheapest ones each with the code
+// lengths of the one before. With the tables in use known, one cheapest parse does.
+constexpr unsigned kPassesFromRoughCosts = 3;
 
 constexpr std::uint32_t kLongestMatch = 260;
 constexpr std::uint32_t kLazyBelow = 32;
@@ -201,16 +202,17 @@ Rar20Encoder::Block Rar20Encoder::planBlock(std::size_t begin, std::size_t end, 
     // only find statistics for the cheapest one is left out.
     bool tablesKnown = !streamStart && current_.valid && !current_.audio;
     Costs costs = tablesKnown ? costsFromTables(current_, begin, end) : roughCosts(begin, end);
-    for (unsigned pass = tablesKnown ? 1 : 0; pass < kLzPasses; ++pass) {
+    unsigned passes = tablesKnown ? 1 : kPassesFromRoughCosts;
+    for (unsigned pass = 0; pass < passes; ++pass) {
         MatchHistory history = history_;
-        std::vector<Token> tokens = pass == 0 ? parseLz(begin, end, found, costs, history)
+        std::vector<Token> tokens = pass == 0 && !tablesKnown ? parseLz(begin, end, found, costs, history)
                                               : parseCheapest(begin, end, found, costs, history);
         Frequencies frequencies{};
         std::uint64_t extraBits = countLz(tokens, frequencies);
         ++frequencies[kLzTableSwitch];
         Choice choice = chooseTables(frequencies, false, 0, streamStart);
         choice.bits += extraBits;
-        if (pass + 1 < kLzPasses)
+        if (pass + 1 < passes)
             costs = costsFromTables(choice.newTables ? choice.tables : current_, begin, end);
         if (choice.bits < best.bits) {
             best = std::move(choice);

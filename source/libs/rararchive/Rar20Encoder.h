@@ -20,7 +20,7 @@ struct EncoderOptions {
     bool multimedia = false;
     // Input bytes per block; each block may get tables of its own.
     std::size_t blockBytes = 64 * 1024;
-    unsigned chainDepth = 16;
+    unsigned chainDepth = 8;
     // Told the stream bytes packed so far after each block.
     std::function<void(std::size_t packedBytes)> progress;
 };
