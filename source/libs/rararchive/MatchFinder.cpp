@@ -98,9 +98,10 @@ MatchFinder::Match MatchFinder::longest(std::size_t position, std::uint32_t limi
     if (position + 2 >= end())
         return best;
     limit = static_cast<std::uint32_t>(std::min<std::size_t>(limit, end() - position));
-    // The nearest three bytes alike, then the chain of four bytes alike.
+    // The nearest three bytes alike, then the chain of four bytes alike. Further away three bytes
+    // do not make a match (matchLengthBonus), and looking there is a cache miss.
     std::uint32_t nearest = distanceTo(position, lastTriple_[hash3(position)]);
-    if (reachable(position, nearest)) {
+    if (matchLengthBonus(nearest) == 0 && reachable(position, nearest)) {
         std::uint32_t length = matchLength(position, nearest, limit);
         if (length >= 3)
             best = {length, nearest};

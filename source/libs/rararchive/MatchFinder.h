@@ -34,6 +34,14 @@ public:
     {
         return distance > 0 && distance <= maxDistance_ && distance <= position - base_;
     }
+    // Whether the two bytes at position (both there, distance reachable) repeat those distance bytes
+    // before: most tries fail here, cheaper than in matchLength.
+    bool startsMatch(std::size_t position, std::uint32_t distance) const
+    {
+        const std::uint8_t* here = data_.data() + (position - base_);
+        return here[0] == here[0 - static_cast<std::ptrdiff_t>(distance)] &&
+               here[1] == here[1 - static_cast<std::ptrdiff_t>(distance)];
+    }
 
     // The longest match of at least 3 bytes (nearest on ties) among the nearest three bytes alike and
     // chainDepth places of four bytes alike, up to limit bytes.

@@ -27,7 +27,7 @@ constexpr std::uint32_t kFollowUntilLeft = 8;
 // The cheapest parse takes a match this long whole, without looking inside it.
 constexpr std::uint32_t kSkipThroughMatch = 32;
 // Longer lengths than this past the shortest are only tried whole.
-constexpr std::uint32_t kNiceLength = 32;
+constexpr std::uint32_t kNiceLength = 16;
 constexpr std::size_t kDistanceTableStart = kMainSymbols;
 constexpr std::size_t kRepeatTableStart = kMainSymbols + kDistanceSymbols;
 
@@ -368,14 +368,15 @@ void Rar20Encoder::forEachOption(std::size_t position, std::size_t index, std::u
     std::uint32_t lastLength = history.previousLength;
     std::uint32_t lastDistance = history.previousDistance;
     if (lastLength >= 2 && lastLength <= limit && finder_.reachable(position, lastDistance) &&
+        finder_.startsMatch(position, lastDistance) &&
         finder_.matchLength(position, lastDistance, lastLength) == lastLength)
         visit(Option{{Token::Kind::RepeatLast, 0, lastLength, lastDistance}, lastLength, bits[kRepeatLastMatch], 0});
 
     for (unsigned k = 1; k <= 4; ++k) {
         std::uint32_t distance = history.recent(k);
-        if (!finder_.reachable(position, distance))
-            continue;
         std::uint32_t shortest = kRecentMatchLengthBase + recentMatchLengthBonus(distance);
+        if (limit < shortest || !finder_.reachable(position, distance) || !finder_.startsMatch(position, distance))
+            continue;
         std::uint32_t length = finder_.matchLength(position, distance, std::min(limit, shortest + 255));
         if (length >= shortest)
             visit(Option{{Token::Kind::Recent, static_cast<std::uint8_t>(k), length, distance}, shortest,
