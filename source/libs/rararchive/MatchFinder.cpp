@@ -13,9 +13,9 @@ constexpr std::size_t kPrefetchAhead = 8;
 
 } // namespace
 
-MatchFinder::MatchFinder(unsigned chainDepth)
+MatchFinder::MatchFinder()
     // One byte short of the window, so that a copy never reads the byte it is about to replace.
-    : chainDepth_(chainDepth), maxDistance_(kWindowMask)
+    : maxDistance_(kWindowMask)
 {
     reset();
 }
@@ -91,7 +91,7 @@ std::uint32_t MatchFinder::matchLength(std::size_t position, std::uint32_t dista
     return length;
 }
 
-MatchFinder::Match MatchFinder::longest(std::size_t position, std::uint32_t limit)
+MatchFinder::Match MatchFinder::longest(std::size_t position, std::uint32_t limit, unsigned chainDepth)
 {
     insertUpTo(position);
     Match best;
@@ -113,7 +113,7 @@ MatchFinder::Match MatchFinder::longest(std::size_t position, std::uint32_t limi
         __builtin_prefetch(&head_[hash4(position + kPrefetchAhead)]);
     Link candidate = head_[hash4(position)];
     std::uint32_t distance = 0;
-    for (unsigned depth = 0; depth < chainDepth_ && candidate != 0; ++depth) {
+    for (unsigned depth = 0; depth < chainDepth && candidate != 0; ++depth) {
         std::uint32_t further = distanceTo(position, candidate);
         // Each link leads further back; anything else is a slot reused since.
         if (further <= distance || !reachable(position, further))

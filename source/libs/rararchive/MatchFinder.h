@@ -18,7 +18,7 @@ public:
         std::uint32_t distance = 0;
     };
 
-    explicit MatchFinder(unsigned chainDepth);
+    MatchFinder();
 
     void reset();
     void append(std::span<const std::uint8_t> data);
@@ -44,8 +44,8 @@ public:
     }
 
     // The longest match of at least 3 bytes (nearest on ties) among the nearest three bytes alike and
-    // chainDepth places of four bytes alike, up to limit bytes.
-    Match longest(std::size_t position, std::uint32_t limit);
+    // up to chainDepth places of four bytes alike, up to limit bytes.
+    Match longest(std::size_t position, std::uint32_t limit, unsigned chainDepth);
     // The nearest earlier occurrence of the two bytes at position, or 0.
     std::uint32_t nearestPair(std::size_t position);
 
@@ -66,7 +66,6 @@ private:
     static constexpr unsigned kHashBits = 20;
     static constexpr unsigned kHash3Bits = 16; // small enough to stay in the cache
 
-    unsigned chainDepth_;
     std::uint32_t maxDistance_;
     std::vector<std::uint8_t> data_;
     std::size_t base_ = 0;

@@ -24,6 +24,10 @@ constexpr std::uint32_t kLazyBelow = 32;
 // Inside a match this long the finder is not asked again: the same match, one byte shorter, serves.
 constexpr std::uint32_t kFollowLongMatch = 16;
 constexpr std::uint32_t kFollowUntilLeft = 8;
+// One byte into a match this long the same match, one byte shorter, is most likely the longest
+// again: a short look suffices.
+constexpr std::uint32_t kContinuedMatch = 8;
+constexpr unsigned kContinuedChainDepth = 2;
 // The cheapest parse takes a match this long whole, without looking inside it.
 constexpr std::uint32_t kSkipThroughMatch = 32;
 // Longer lengths than this past the shortest are only tried whole.
@@ -124,7 +128,7 @@ struct Rar20Encoder::CodedToken {
     }
 };
 
-Rar20Encoder::Rar20Encoder(EncoderOptions options) : options_(options), finder_(options.chainDepth)
+Rar20Encoder::Rar20Encoder(EncoderOptions options) : options_(options)
 {
     options_.blockBytes = std::max<std::size_t>(options_.blockBytes, 1);
 }
@@ -280,7 +284,9 @@ const Rar20Encoder::Found& Rar20Encoder::findMatches(std::size_t begin, std::siz
             MatchFinder::Match before = found.longest[index - 1];
             found.longest[index] = {before.length - 1, before.distance};
         } else {
-            MatchFinder::Match match = finder_.longest(position, limit);
+            bool continues = index > 0 && found.longest[index - 1].length >= kContinuedMatch;
+            MatchFinder::Match match =
+                finder_.longest(position, limit, continues ? kContinuedChainDepth : options_.chainDepth);
             found.longest[index] = match;
             if (match.length >= kFollowLongMatch)
                 followUntil = position + match.length - kFollowUntilLeft;
