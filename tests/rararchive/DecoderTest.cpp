@@ -61,6 +61,31 @@ TEST(Decoder, AudioChannelsTakeBytesInTurnAndKeepTheirPlaceAcrossTables)
     expectExtracts(stream.finish(), {10, 20, 30, 9, 18, 27, 5, 13, 4, 2, '!'});
 }
 
+// Long enough that the LZ steps around the table switches run from the wide bit buffer: the switch
+// must hand the exact bit position back to the table reader, and the steps after it pick it up.
+TEST(Decoder, TableSwitchesInsideLongRunsKeepTheBitPosition)
+{
+    FlatStream stream;
+    Bytes expected;
+    stream.lzTables();
+    for (int i = 0; i < 100; ++i) {
+        stream.literal(static_cast<std::uint8_t>(7 * i + 1));
+        expected.push_back(static_cast<std::uint8_t>(7 * i + 1));
+    }
+    stream.match(10, 700000); // sixteen extra distance bits; before the start, so zeros
+    expected.insert(expected.end(), 10, 0);
+    stream.switchToAudio(1);
+    stream.delta(246);
+    stream.delta(236);
+    expected.insert(expected.end(), {10, 30});
+    stream.switchToLz();
+    for (int i = 0; i < 50; ++i) {
+        stream.literal(static_cast<std::uint8_t>('a' + i % 26));
+        expected.push_back(static_cast<std::uint8_t>('a' + i % 26));
+    }
+    expectExtracts(stream.finish(), expected);
+}
+
 TEST(Decoder, OutputBeyondTheEntrySizeIsAnOverrun)
 {
     FlatStream stream;
