@@ -106,8 +106,9 @@ MatchFinder::Match MatchFinder::longest(std::size_t position, std::uint32_t limi
         if (length >= 3)
             best = {length, nearest};
     }
-    if (position + 3 >= end())
-        return best.length >= 3 ? best : Match{};
+    // Nothing longer to find: the chain walk would look past the limit.
+    if (best.length >= limit || position + 3 >= end())
+        return best;
     // The positions are searched in order: the chain head of one a little ahead is loaded meanwhile.
     if (position + kPrefetchAhead + 3 < end())
         __builtin_prefetch(&head_[hash4(position + kPrefetchAhead)]);
