@@ -163,10 +163,24 @@ PreparedReload prepareReload(const ReloadRequest& request)
 
 ReloadJob::ReloadJob(ReloadRequest request)
     : thread([this, request = std::move(request)] {
-          result = prepareReload(request);
-          done.store(true, std::memory_order_release);
+          PreparedReload prepared = prepareReload(request);
+          const std::lock_guard<std::mutex> hold(lock);
+          result = std::move(prepared);
+          done = true;
+          ended.notify_all();
       })
 {
+}
+
+bool ReloadJob::finished()
+{
+    return finishedWithin(std::chrono::steady_clock::duration::zero());
+}
+
+bool ReloadJob::finishedWithin(std::chrono::steady_clock::duration time)
+{
+    std::unique_lock<std::mutex> hold(lock);
+    return ended.wait_for(hold, time, [this] { return done; });
 }
 
 ReloadJob::~ReloadJob()

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -78,12 +80,16 @@ public:
     ReloadJob(const ReloadJob&) = delete;
     ReloadJob& operator=(const ReloadJob&) = delete;
 
-    bool finished() const { return done.load(std::memory_order_acquire); }
+    bool finished();
+    // Waits up to `time` for it to finish; true when it did.
+    bool finishedWithin(std::chrono::steady_clock::duration time);
     // Waits when it is not finished yet.
     PreparedReload take();
 
 private:
     PreparedReload result;
-    std::atomic<bool> done{false};
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
     std::thread thread;
 };

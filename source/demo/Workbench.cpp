@@ -141,6 +141,7 @@ void Workbench::requestReload()
         return;
     }
     reloadBegan = Clock::now();
+    jobJustStarted = true;
     job = std::make_unique<ReloadJob>(
         ReloadRequest{demo.useArchive, stamps, namesOf(demo.textures), namesOf(demo.models), demo.musicFile,
                       largestTextureSide()});
@@ -161,13 +162,17 @@ bool Workbench::reload()
 void Workbench::advanceReload()
 {
     const Clock::time_point now = Clock::now();
-    if (job && job->finished()) {
-        startStaging();
-    }
     // Half of what the last frame took itself, so that the frame doing it stays well under
     // twice the one before; a frame of 60 Hz at most.
-    const Clock::duration frame = now - advanced;
-    stageFor(std::clamp<Clock::duration>(frame / 2, std::chrono::milliseconds(1), std::chrono::milliseconds(16)));
+    const Clock::duration budget =
+        std::clamp<Clock::duration>((now - advanced) / 2, std::chrono::milliseconds(1), std::chrono::milliseconds(16));
+    // A script alone is read in far less than a frame: the first frame after the request
+    // waits for it, half the budget at most, rather than draw the old timeline once more.
+    if (job && job->finishedWithin(jobJustStarted ? budget / 2 : Clock::duration::zero())) {
+        startStaging();
+    }
+    jobJustStarted = false;
+    stageFor(budget - (Clock::now() - now));
     advanced = Clock::now();
 }
 

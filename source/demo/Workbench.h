@@ -86,6 +86,7 @@ private:
     std::unique_ptr<ReloadJob> job;
     std::unique_ptr<ReloadStaging> staging;
     bool reloadAsked = false;
+    bool jobJustStarted = false;
     bool lastReloadFailed = false;
     Clock::time_point reloadBegan;
     // When the last advanceReload ended: what passes until the next is the frame's own work.
