@@ -15,7 +15,8 @@ std::string stampOf(const std::string& file)
     std::error_code error;
     const auto size = std::filesystem::file_size(file, error);
     const auto written = std::filesystem::last_write_time(file, error);
-    return error ? std::string("missing") : std::to_string(size) + "@" + std::to_string(written.time_since_epoch().count());
+    return error ? std::string("missing")
+                 : std::to_string(size) + "@" + std::to_string(written.time_since_epoch().count());
 }
 
 std::set<std::string> changedSince(const FileStamps& before, bool useArchive)
@@ -154,7 +155,8 @@ PreparedReload prepareReload(const ReloadRequest& request)
     try {
         prepared.ready = prepare(request, prepared);
     } catch (const std::exception& error) {
-        platform::showMessage("ERROR", std::string("Reload stopped: ") + error.what(), platform::MessageIcon::Exclamation);
+        platform::showMessage("ERROR", std::string("Reload stopped: ") + error.what(),
+                              platform::MessageIcon::Exclamation);
         prepared.ready = false;
     }
     prepared.error = quiet.first();

@@ -140,7 +140,8 @@ Effect* ReloadStaging::reusable(std::size_t declaration) const
     if (made == demo.declaredEffects.end()) {
         return nullptr;
     }
-    const EffectDeclaration& before = demo.script.effects[static_cast<std::size_t>(made - demo.declaredEffects.begin())];
+    const auto index = static_cast<std::size_t>(made - demo.declaredEffects.begin());
+    const EffectDeclaration& before = demo.script.effects[index];
     const bool same = sameEffect({before, demo.declaredTextures, demo.declaredModels}, {now, textures, models});
     return same ? playing : nullptr;
 }

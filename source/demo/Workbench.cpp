@@ -227,7 +227,8 @@ void Workbench::finishReload()
     reloadAgainIfAsked();
 }
 
-void Workbench::failReload(const std::string& error)
+// By value: the error may be the staging's own, which goes first.
+void Workbench::failReload(std::string error)
 {
     staging.reset();
     lastReloadFailed = true;

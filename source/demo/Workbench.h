@@ -68,7 +68,7 @@ private:
     void startStaging();
     void stageFor(Clock::duration budget);
     void finishReload();
-    void failReload(const std::string& error);
+    void failReload(std::string error);
     void reloadAgainIfAsked();
     long long reloadMilliseconds() const;
 

@@ -79,6 +79,13 @@ protected:
         writeFileText("script.txt", script);
     }
 
+    // A line of script just before the graphic declaration of `name`.
+    void declareBefore(const std::string& name, const std::string& line)
+    {
+        const std::string graphic = "graphic { name = \"" + name + "\"";
+        editScript(graphic, line + "\n" + graphic);
+    }
+
     std::map<std::string, Effect*> playingEffects()
     {
         std::map<std::string, Effect*> playing;
@@ -134,7 +141,7 @@ TEST_F(ReloadKeeping, AKeptEffectDrawsWhatARemadeOneDraws)
     writeFileText("script.txt", shortened);
     const auto keptEffects = playingEffects();
     ASSERT_TRUE(demo().workbench->reload());
-    EXPECT_EQ(remadeSince(keptEffects), (std::set<std::string>{"clear", "sky", "flipbook", "stars", "scene", "flare", "tint"}));
+    EXPECT_EQ(remadeSince(keptEffects), std::set<std::string>(effectNames.begin(), effectNames.end()));
     EXPECT_EQ(frameAt(2550), kept);
     // Both as after a seek there: the flip-book shows the frame of the time, not the next one.
     demo().workbench->seekTo(2550);
@@ -151,6 +158,10 @@ TEST_F(ReloadKeeping, AChangeRemakesOnlyTheEffectsItTouches)
         {"a comment", [&] { writeFileText("script.txt", script + "# nothing new\n"); }, {"stars"}},
         {"the tint's colour", [&] { editScript("fadeColor = ( 0.2, 0.4, 0.6 )", "fadeColor = ( 0.6, 0.4, 0.2 )"); },
          {"tint", "stars"}},
+        // The picture's declaration moves down one: the same texture object, still kept.
+        {"a picture declared before the others",
+         [&] { declareBefore("sky", "graphic { name = \"extra\" file = \"data/graphics/frame1.png\" }"); },
+         {"stars"}},
         {"a curve's last key", [&] { editScript("value = 36000", "value = 18000"); }, {"sky", "stars"}},
         {"the blur's copies", [&] { editScript("times = 4", "times = 5"); }, {"flare", "stars"}},
         {"the sky's picture", [&] { writeImage("data/graphics/sky.png", 8, 8, 3, plain({90, 10, 10, 255})); },
@@ -180,9 +191,10 @@ TEST_F(ReloadKeeping, AReloadThatFailsInTheBackgroundOrWhileStagingKeepsTheOldTi
         const char* message;
     } cases[] = {
         {"a missing picture",
-         [&] { editScript("graphic { name = \"star\"", "graphic { name = \"gone\" file = \"data/graphics/gone.png\" }\ngraphic { name = \"star\""); },
+         [&] { declareBefore("star", "graphic { name = \"gone\" file = \"data/graphics/gone.png\" }"); },
          "data/graphics/gone.png"},
-        {"a tune that does not play", [&] { writeFileText("data/music/tune.mod", "not a module"); }, "data/music/tune.mod"},
+        {"a tune that does not play", [&] { writeFileText("data/music/tune.mod", "not a module"); },
+         "data/music/tune.mod"},
     };
     const std::string working = script;
     std::uint32_t time = 2000;
