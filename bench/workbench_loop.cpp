@@ -3,8 +3,9 @@
 //   bench_workbench_loop [EXAMPLE_FOLDER [ROUNDS]]   (default examples/glasswake, 5 rounds)
 //
 // 1. Script-only reload: script.txt rewritten (one fade's colour), then the reload the file
-//    watcher would start: milliseconds from the call to the end of the first frame of the new
-//    timeline, and that frame against the ordinary frame before it.
+//    watcher would start, while frames keep coming 16 ms of demo time apart: milliseconds from
+//    the request to the end of the first frame of the new timeline, the frames it took, and
+//    the longest of them against the ordinary frame before the request.
 // 2. One texture rewritten (same pixels, new file): the same figures.
 // 3. Seeks of ten minutes back and of the whole demo forward: the frame after the seek against
 //    an ordinary frame at the same time.
@@ -77,29 +78,44 @@ double ordinaryFrames(DemoSystem& demo, std::uint32_t time, int count)
 struct Figures {
     std::vector<double> change;
     std::vector<double> ratio;
+    std::vector<int> frames;
 };
 
 void print(const char* label, const Figures& figures)
 {
     const auto [least, most] = std::minmax_element(figures.change.begin(), figures.change.end());
     const double worstRatio = *std::max_element(figures.ratio.begin(), figures.ratio.end());
-    std::printf("%-28s %8.1f ms best %8.1f ms worst; longest frame %5.2f x the frame before\n", label, *least,
+    std::printf("%-28s %8.1f ms best %8.1f ms worst; longest frame %5.2f x the frame before", label, *least,
                 *most, worstRatio);
+    if (!figures.frames.empty()) {
+        const auto [fewest, mostFrames] = std::minmax_element(figures.frames.begin(), figures.frames.end());
+        std::printf("; %d to %d frames", *fewest, *mostFrames);
+    }
+    std::printf("\n");
 }
 
-// From the reload call to the end of the new timeline's first frame, and that frame against
-// the ordinary one before it.
+// From the request to the end of the new timeline's first frame, with frames drawn all along,
+// and the longest of them against the ordinary one before the request.
 void timeReload(DemoSystem& demo, std::uint32_t time, Figures& figures)
 {
     const double before = frameAt(demo, time);
     const auto start = Clock::now();
-    if (!demo.workbench->reload()) {
+    demo.workbench->requestReload();
+    double longest = 0.0;
+    int frames = 0;
+    while (demo.workbench->reloading()) {
+        if (++frames > 1000) {
+            throw std::runtime_error("the reload did not end");
+        }
+        longest = std::max(longest, frameAt(demo, time + static_cast<std::uint32_t>(frames) * 16));
+    }
+    const double total = millisecondsSince(start);
+    if (demo.workbench->overlayState().reloadFailed()) {
         throw std::runtime_error("the reload failed");
     }
-    frameAt(demo, time + 16);
-    const double total = millisecondsSince(start);
     figures.change.push_back(total);
-    figures.ratio.push_back(total / before);
+    figures.ratio.push_back(longest / before);
+    figures.frames.push_back(frames);
 }
 
 } // namespace

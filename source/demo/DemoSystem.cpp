@@ -12,6 +12,7 @@
 #include "demo/EffectFactory.h"
 #include "demo/LoadStep.h"
 #include "demo/LoadingScreen.h"
+#include "demo/ProductionReading.h"
 #include "demo/Workbench.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr const char* LogFileName = "log.txt";
-constexpr const char* ScriptFileName = "script.txt";
 constexpr const char* LoadingPictureFile = "data/graphics/loading.jpg";
 constexpr const char* ErrorCaption = "ERROR";
 
@@ -40,12 +40,6 @@ constexpr std::int32_t Silence = 256;
 void showError(const std::string& caption, const std::string& text)
 {
     platform::showMessage(caption, text, platform::MessageIcon::Exclamation);
-}
-
-bool reportUnreadable(const std::string& path, const std::string& reason)
-{
-    showError(ErrorCaption, "Cannot read \"" + path + "\": " + reason);
-    return false;
 }
 
 // Appended rather than concatenated: GCC 12 at -O3 misreads a literal + string + literal.
@@ -120,8 +114,9 @@ DemoSystem::DemoSystem(RunOptions options) : window(std::make_unique<GLWindow>()
 
 DemoSystem::~DemoSystem()
 {
-    // Its overlay's texture goes with the GL context.
+    // Its overlay's texture goes with the GL context, and so do the effects' and models'.
     workbench.reset();
+    static_cast<Production&>(*this) = Production{};
     // The player may still read its tune while it closes.
     music.reset();
     if (logFile != nullptr) {
@@ -203,27 +198,24 @@ void DemoSystem::openLog()
 
 bool DemoSystem::loadTexture(Texture& texture, DataSource& source)
 {
-    std::string reason;
-    const std::optional<DataFile> data = source.read(texture.file, &reason);
-    if (!data) {
-        return reportUnreadable(texture.file, reason);
+    const std::optional<DecodedPicture> picture = readPicture(texture, source, largestTextureSide());
+    if (!picture) {
+        return false;
     }
-    return texture.load(data->data(), data->size);
+    texture.upload(*picture);
+    return true;
 }
 
 bool DemoSystem::readScript()
 {
-    std::string reason;
-    const std::optional<DataFile> data = readDataFile(ScriptFileName, false, &reason);
-    if (!data) {
-        return reportUnreadable(ScriptFileName, reason);
-    }
-    const std::string text(reinterpret_cast<const char*>(data->data()), data->size);
-    try {
-        build(parser->parse(text));
-    } catch (const ScriptError& error) {
-        showError("Script error", error.what());
+    std::optional<ProductionScript> script = readProductionScript(*parser);
+    if (!script) {
         return false;
+    }
+    try {
+        build(std::move(*script));
+    } catch (const ScriptError& error) {
+        return reportScriptError(error.what());
     }
     return true;
 }
@@ -250,28 +242,33 @@ void DemoSystem::loadMusic(DataSource& source)
     }
 }
 
-void DemoSystem::build(const ProductionScript& script)
+void DemoSystem::build(ProductionScript declared)
 {
+    script = std::move(declared);
     title = script.settings.title;
     musicFile = script.settings.music;
     length = script.settings.length;
     start = script.settings.start;
-    std::vector<Texture*> declaredTextures;
     for (const GraphicDeclaration& graphic : script.graphics) {
         declaredTextures.push_back(textures.insert(graphic.name, std::make_unique<Texture>(graphic.name, graphic.file)));
     }
-    std::vector<Model*> declaredModels;
     for (const ModelDeclaration& model : script.models) {
         declaredModels.push_back(
             models.insert(model.name, std::make_unique<Model>(model.name, model.file, model.texturesPath)));
     }
+    builtFor = windowSize();
     const DeclaredResources resources{declaredTextures, declaredModels};
+    for (const EffectDeclaration& effect : script.effects) {
+        declaredEffects.push_back(effects.insert(effect.name, makeEffect(effect, resources)));
+    }
+}
+
+std::unique_ptr<Effect> DemoSystem::makeEffect(const EffectDeclaration& declaration, const DeclaredResources& resources)
+{
     GLint largestSide = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestSide);
-    for (const EffectDeclaration& effect : script.effects) {
-        checkCaptureSides(effect, largestSide);
-        effects.insert(effect.name, buildEffect(effect, *this, resources));
-    }
+    checkCaptureSides(declaration, largestSide);
+    return buildEffect(declaration, *this, resources);
 }
 
 WindowSize DemoSystem::windowSize() const
@@ -468,9 +465,7 @@ void DemoSystem::shutdown()
 {
     // The objects go while their GL context still exists; the libraries end up empty.
     workbench.reset();
-    effects = EffectMap{};
-    models = ModelLibrary{};
-    textures = TextureLibrary{};
+    static_cast<Production&>(*this) = Production{};
     if (window->active) {
         window->destroy();
     }
@@ -478,6 +473,4 @@ void DemoSystem::shutdown()
         music->close();
         music.reset();
     }
-    title.clear();
-    musicFile.clear();
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "demo/EffectFactory.h"
+#include "demo/Production.h"
 #include "demo/RunOptions.h"
 #include "effects/Effect.h"
 #include "effects/Stage.h"
@@ -29,7 +31,7 @@ class Workbench;
 
 // The application object: load, play and shut down one production. Its effects see it as
 // their stage.
-class DemoSystem : public Stage {
+class DemoSystem : public Stage, public Production {
 public:
     explicit DemoSystem(RunOptions options = {});
     ~DemoSystem() override;
@@ -56,7 +58,10 @@ public:
 
     // Takes the script's settings and makes its textures and models (not loaded yet) and its
     // effects, in script order.
-    void build(const ProductionScript& script);
+    void build(ProductionScript declared);
+    // One effect of the production, playing on this stage; a reload makes its new effects here
+    // too, through the same checks.
+    std::unique_ptr<Effect> makeEffect(const EffectDeclaration& declaration, const DeclaredResources& resources);
 
     WindowSize windowSize() const override;
     Texture* findTexture(const std::string& name) const override;
@@ -69,13 +74,6 @@ public:
     std::unique_ptr<ScriptParser> parser;
     std::FILE* logFile = nullptr;
     std::unique_ptr<GLWindow> window;
-    std::string title;
-    std::string musicFile;
-    std::int32_t length = 0;
-    std::int32_t start = 0;
-    TextureLibrary textures;
-    ModelLibrary models;
-    EffectMap effects;
     PFNGLACTIVETEXTUREARBPROC glActiveTextureARB = nullptr;
     PFNGLMULTITEXCOORD2FARBPROC glMultiTexCoord2fARB = nullptr;
     PFNGLCLIENTACTIVETEXTUREARBPROC glClientActiveTextureARB = nullptr;

@@ -147,8 +147,18 @@ const EffectConstructor constructors[] = {
      }},
 };
 
+// Trails, height fields, flames, particles and the moving ball carry what earlier renders did;
+// the distortions, flames, water and particles draw random numbers when made.
+constexpr std::string_view statefulTypes[] = {"distortion_standard", "distortion_water", "blur_motion",
+                                             "metaballs",           "fire",             "particle_expansion"};
 
 } // namespace
+
+bool reusableAcrossReload(const EffectDeclaration& declaration)
+{
+    const std::string_view keyword = declaration.type->keyword;
+    return std::find(std::begin(statefulTypes), std::end(statefulTypes), keyword) == std::end(statefulTypes);
+}
 
 std::unique_ptr<Effect> buildEffect(const EffectDeclaration& declaration, Stage& stage,
                                     const DeclaredResources& resources)

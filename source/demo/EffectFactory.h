@@ -21,3 +21,9 @@ struct DeclaredResources {
 // generator do so here, so declarations must be built in script order.
 std::unique_ptr<Effect> buildEffect(const EffectDeclaration& declaration, Stage& stage,
                                     const DeclaredResources& resources);
+
+// True when an effect of this type draws only from the time, its values and its resources, so
+// that one made earlier draws exactly what a new one would (after being told of a jump in
+// time). Types that grow state render by render, or draw from the random generator when made,
+// give false: a reload makes those again.
+bool reusableAcrossReload(const EffectDeclaration& declaration);

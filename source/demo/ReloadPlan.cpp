@@ -24,3 +24,35 @@ ReloadPlan planReload(const std::vector<ResourceName>& loaded, const std::vector
     }
     return plan;
 }
+
+namespace {
+
+template <typename Resource>
+bool sameObjects(const std::vector<std::size_t>& before, std::span<Resource* const> beforeObjects,
+                 const std::vector<std::size_t>& now, std::span<Resource* const> nowObjects)
+{
+    if (before.size() != now.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i] >= beforeObjects.size() || now[i] >= nowObjects.size() ||
+            beforeObjects[before[i]] != nowObjects[now[i]]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool sameEffect(const ResolvedEffect& before, const ResolvedEffect& now)
+{
+    const EffectDeclaration& a = before.declaration;
+    const EffectDeclaration& b = now.declaration;
+    return a.type == b.type && a.name == b.name && a.begin == b.begin && a.end == b.end && a.layer == b.layer &&
+           a.values.sameAs(b.values) &&
+           sameObjects(a.values.references(ValueKind::TextureName), before.textures,
+                       b.values.references(ValueKind::TextureName), now.textures) &&
+           sameObjects(a.values.references(ValueKind::ModelName), before.models,
+                       b.values.references(ValueKind::ModelName), now.models);
+}

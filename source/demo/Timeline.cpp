@@ -77,6 +77,9 @@ void drawEffects(std::span<Effect* const> active, std::uint32_t time)
 
 bool DemoSystem::renderFrame()
 {
+    if (workbench) {
+        workbench->advanceReload();
+    }
     if (paused && !(workbench && workbench->takePausedFrame())) {
         return true;
     }

@@ -1,18 +1,14 @@
 #include "demo/Workbench.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <utility>
 
 #include "demo/DemoSystem.h"
-#include "demo/ReloadPlan.h"
+#include "demo/ReloadStaging.h"
 #include "demo/Timeline.h"
 #include "platform/FileWatcher.h"
-#include "platform/MessageBox.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"
 
@@ -29,41 +25,6 @@ std::uint64_t steadyMilliseconds()
                                           .count());
 }
 
-constexpr const char* scriptFile = "script.txt";
-
-template <typename Library>
-std::vector<ResourceName> namesOf(const Library& library)
-{
-    std::vector<ResourceName> names;
-    for (const auto& [name, resource] : library) {
-        names.push_back({name, resource->file});
-    }
-    return names;
-}
-
-bool contains(const std::vector<std::string>& names, const std::string& name)
-{
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-void deleteTextures(const TextureLibrary& textures)
-{
-    for (const auto& [name, texture] : textures) {
-        if (texture->glName != 0) {
-            const GLuint glName = texture->glName;
-            glDeleteTextures(1, &glName);
-            texture->glName = 0;
-        }
-    }
-}
-
-void swapLoadedModel(Model& a, Model& b)
-{
-    std::swap(a.file3ds, b.file3ds);
-    std::swap(a.cameraName, b.cameraName);
-    std::swap(a.textureKeys, b.textureKeys);
-}
-
 std::string joined(const std::vector<std::string>& names)
 {
     std::string text;
@@ -73,29 +34,7 @@ std::string joined(const std::vector<std::string>& names)
     return text;
 }
 
-std::string counted(const char* what, const ReloadPlan& plan)
-{
-    return std::string(what) + " " + std::to_string(plan.kept.size()) + " kept, " +
-           std::to_string(plan.loaded.size()) + " loaded, " + std::to_string(plan.freed.size()) + " freed";
-}
-
 } // namespace
-
-// What the demo played before a reload: back in place when the reload fails, freed when it works.
-struct Workbench::Production {
-    std::string title;
-    std::string musicFile;
-    std::int32_t length = 0;
-    std::int32_t start = 0;
-    TextureLibrary textures;
-    ModelLibrary models;
-    EffectMap effects;
-    std::unique_ptr<MusicPlayer> music;
-    DataFile musicData;
-    // Resources handed from the old production to the new one: given back on failure.
-    std::vector<std::pair<Texture*, Texture*>> keptTextures;
-    std::vector<std::pair<Model*, Model*>> keptModels;
-};
 
 Workbench::Workbench(DemoSystem& demo) : demo(demo) {}
 
@@ -105,7 +44,8 @@ void Workbench::start()
 {
     const RunOptions& options = demo.options;
     overlayOn = options.watch;
-    stamps = stampFiles();
+    advanced = Clock::now();
+    stamps = stampFiles(productionFiles());
     if (options.watch) {
         watcher = std::make_unique<platform::FileWatcher>();
         std::string reason;
@@ -178,51 +118,13 @@ void Workbench::handleKeys()
     }
     const bool filesWritten = watcher && !watcher->changed().empty();
     if (window.takeKey(VirtualKey::F9) || filesWritten) {
-        reload();
+        requestReload();
     }
 }
 
 std::vector<std::string> Workbench::productionFiles() const
 {
-    std::vector<std::string> files{scriptFile, ArchiveFileName, demo.musicFile};
-    for (const auto& [name, texture] : demo.textures) {
-        files.push_back(texture->file);
-    }
-    for (const auto& [name, model] : demo.models) {
-        files.push_back(model->file);
-    }
-    return files;
-}
-
-Workbench::Stamps Workbench::stampFiles() const
-{
-    Stamps result;
-    for (const std::string& file : productionFiles()) {
-        std::error_code error;
-        const auto size = std::filesystem::file_size(file, error);
-        const auto written = std::filesystem::last_write_time(file, error);
-        result[file] = error ? std::string("missing")
-                             : std::to_string(size) + "@" + std::to_string(written.time_since_epoch().count());
-    }
-    return result;
-}
-
-std::set<std::string> Workbench::changedSince(const Stamps& before) const
-{
-    std::set<std::string> changed;
-    for (const auto& [file, stamp] : stampFiles()) {
-        const auto known = before.find(file);
-        if (known == before.end() || known->second != stamp) {
-            changed.insert(file);
-        }
-    }
-    // Every resource read from the archive changes with it.
-    if (demo.useArchive && changed.count(ArchiveFileName) != 0) {
-        for (const std::string& file : productionFiles()) {
-            changed.insert(file);
-        }
-    }
-    return changed;
+    return ::productionFiles(demo.musicFile, namesOf(demo.textures), namesOf(demo.models));
 }
 
 void Workbench::watchProduction()
@@ -232,134 +134,116 @@ void Workbench::watchProduction()
     }
 }
 
+void Workbench::requestReload()
+{
+    if (reloading()) {
+        reloadAsked = true;
+        return;
+    }
+    reloadBegan = Clock::now();
+    jobJustStarted = true;
+    job = std::make_unique<ReloadJob>(
+        ReloadRequest{demo.useArchive, stamps, namesOf(demo.textures), namesOf(demo.models), demo.musicFile,
+                      largestTextureSide()});
+}
+
 bool Workbench::reload()
 {
-    const auto began = std::chrono::steady_clock::now();
-    const std::set<std::string> changed = changedSince(stamps);
-    Production old;
-    std::string summary;
-    bool built = false;
-    std::string error;
-    {
-        platform::QuietMessages quiet;
-        built = rebuild(changed, old, summary);
-        error = quiet.first();
+    requestReload();
+    while (reloading()) {
+        if (job) {
+            startStaging();
+        }
+        stageFor(Clock::duration::max());
     }
-    const auto milliseconds =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
-    if (!built) {
-        restore(old);
-        std::fprintf(stderr, "demoplayer: reload failed after %lld ms; the old timeline plays on\n",
-                     static_cast<long long>(milliseconds));
-        overlay.setReloadResult(error.empty() ? "reload failed" : error, true);
-        // The error stays in sight until a reload works.
-        overlayOn = true;
-        return false;
+    return !lastReloadFailed;
+}
+
+void Workbench::advanceReload()
+{
+    const Clock::time_point now = Clock::now();
+    // Half of what the last frame took itself, so that the frame doing it stays well under
+    // twice the one before; a frame of 60 Hz at most.
+    const Clock::duration budget =
+        std::clamp<Clock::duration>((now - advanced) / 2, std::chrono::milliseconds(1), std::chrono::milliseconds(16));
+    // A script alone is read in far less than a frame: the first frame after the request
+    // waits for it, half the budget at most, rather than draw the old timeline once more.
+    if (job && job->finishedWithin(jobJustStarted ? budget / 2 : Clock::duration::zero())) {
+        startStaging();
     }
-    deleteTextures(old.textures);
-    // The old tune goes before the bytes it plays from.
-    old.music.reset();
-    // The active list still points at the old effects until the next frame fills it again.
-    demo.activeEffects.clear();
-    old = Production{};
+    jobJustStarted = false;
+    stageFor(budget - (Clock::now() - now));
+    advanced = Clock::now();
+}
+
+void Workbench::startStaging()
+{
+    PreparedReload prepared = job->take();
+    job.reset();
+    if (!prepared.ready) {
+        failReload(prepared.error);
+        return;
+    }
+    staging = std::make_unique<ReloadStaging>(demo, std::move(prepared));
+}
+
+// At least one piece, then as many as the budget holds; the swap once all are done.
+void Workbench::stageFor(Clock::duration budget)
+{
+    const Clock::time_point began = Clock::now();
+    bool first = true;
+    while (staging && (first || Clock::now() - began < budget)) {
+        first = false;
+        if (staging->complete()) {
+            finishReload();
+        } else if (!staging->step()) {
+            failReload(staging->error());
+        }
+    }
+}
+
+long long Workbench::reloadMilliseconds() const
+{
+    return static_cast<long long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - reloadBegan).count());
+}
+
+void Workbench::finishReload()
+{
+    const std::string summary = staging->commit();
+    const PreparedReload& prepared = staging->preparation();
+    const std::set<std::string>& changed = prepared.changed;
+    const std::string changes =
+        changed.empty() ? "nothing changed" : joined({changed.begin(), changed.end()}) + " changed";
+    stamps = prepared.stamps;
+    staging.reset();
+    lastReloadFailed = false;
     pausedFrameDue = demo.paused;
-    stamps = stampFiles();
     watchProduction();
     announceJump(demo.effects, demo.currentTime);
-    const std::string changes = changed.empty() ? "nothing changed" : joined({changed.begin(), changed.end()}) + " changed";
-    const std::string line = "reloaded in " + std::to_string(milliseconds) + " ms: " + changes + "; " + summary;
+    const std::string line = "reloaded in " + std::to_string(reloadMilliseconds()) + " ms: " + changes + "; " + summary;
     std::fprintf(stderr, "demoplayer: %s\n", line.c_str());
     overlay.setReloadResult(line, false);
-    return true;
+    reloadAgainIfAsked();
 }
 
-bool Workbench::rebuild(const std::set<std::string>& changed, Production& old, std::string& summary)
+// By value: the error may be the staging's own, which goes first.
+void Workbench::failReload(std::string error)
 {
-    old.title = std::move(demo.title);
-    old.musicFile = std::move(demo.musicFile);
-    old.length = demo.length;
-    old.start = demo.start;
-    old.textures = std::move(demo.textures);
-    old.models = std::move(demo.models);
-    old.effects = std::move(demo.effects);
-    demo.textures = TextureLibrary{};
-    demo.models = ModelLibrary{};
-    demo.effects = EffectMap{};
-    demo.title.clear();
-    demo.musicFile.clear();
-    demo.length = 0;
-    demo.start = 0;
-    if (!demo.readScript()) {
-        return false;
-    }
-
-    // One archive session for the whole reload, as a load has.
-    DataSource source(demo.useArchive, demo.plannedDataFiles());
-    const ReloadPlan textures = planReload(namesOf(old.textures), namesOf(demo.textures), changed);
-    for (const auto& [name, texture] : demo.textures) {
-        if (contains(textures.kept, name)) {
-            Texture* before = old.textures.find(name);
-            std::swap(texture->glName, before->glName);
-            old.keptTextures.emplace_back(texture, before);
-        } else if (!demo.loadTexture(*texture, source)) {
-            return false;
-        }
-    }
-    const ReloadPlan models = planReload(namesOf(old.models), namesOf(demo.models), changed);
-    for (const auto& [name, model] : demo.models) {
-        if (contains(models.kept, name)) {
-            Model* before = old.models.find(name);
-            swapLoadedModel(*model, *before);
-            old.keptModels.emplace_back(model, before);
-        } else if (!model->load(demo.textures)) {
-            return false;
-        }
-    }
-    summary = counted("textures", textures) + "; " + counted("models", models);
-
-    if (demo.musicFile != old.musicFile || changed.count(demo.musicFile) != 0) {
-        const bool offline = demo.music->usesOfflineClock();
-        const int volume = demo.music->getVolume();
-        old.music = std::move(demo.music);
-        old.musicData = std::move(demo.musicData);
-        demo.music = std::make_unique<MusicPlayer>();
-        if (offline) {
-            demo.music->useOfflineClock();
-        }
-        demo.loadMusic(source);
-        if (demo.music->module == nullptr && demo.music->stream == nullptr) {
-            return false;
-        }
-        demo.music->play();
-        demo.music->changeVolume(false, 255 - volume);
-        demo.music->seek(demo.currentTime);
-        if (demo.paused) {
-            demo.music->pause();
-        }
-        summary += "; tune reopened";
-    }
-    return true;
+    staging.reset();
+    lastReloadFailed = true;
+    std::fprintf(stderr, "demoplayer: reload failed after %lld ms; the old timeline plays on\n", reloadMilliseconds());
+    overlay.setReloadResult(error.empty() ? "reload failed" : error, true);
+    // The error stays in sight until a reload works.
+    overlayOn = true;
+    reloadAgainIfAsked();
 }
 
-void Workbench::restore(Production& old)
+void Workbench::reloadAgainIfAsked()
 {
-    for (const auto& [now, before] : old.keptTextures) {
-        std::swap(now->glName, before->glName);
-    }
-    for (const auto& [now, before] : old.keptModels) {
-        swapLoadedModel(*now, *before);
-    }
-    deleteTextures(demo.textures);
-    demo.effects = std::move(old.effects);
-    demo.models = std::move(old.models);
-    demo.textures = std::move(old.textures);
-    demo.title = std::move(old.title);
-    demo.musicFile = std::move(old.musicFile);
-    demo.length = old.length;
-    demo.start = old.start;
-    if (old.music) {
-        demo.music = std::move(old.music);
-        demo.musicData = std::move(old.musicData);
+    if (reloadAsked) {
+        reloadAsked = false;
+        requestReload();
     }
 }
 

@@ -10,8 +10,10 @@
 
 #include "demo/LoopSpan.h"
 #include "demo/Overlay.h"
+#include "demo/ReloadJob.h"
 
 class DemoSystem;
+class ReloadStaging;
 
 namespace platform {
 class FileWatcher;
@@ -41,8 +43,17 @@ public:
     // Moves demo time and the music together; effects are told of the jump.
     void seekTo(std::uint32_t time);
 
-    // Reads the script again and swaps in the new timeline, keeping the textures and models
-    // whose file did not change; a failure changes nothing. One line on stderr either way.
+    // Starts a reload: the script is read again and changed pictures and models decoded on a
+    // thread of its own while the old timeline plays on; frames then upload and make what is
+    // new, a piece at a time, and one swaps the new timeline in. Textures, models and effects
+    // that did not change are kept; a failure changes nothing. One line on stderr either way.
+    // Asked during a reload, another follows it.
+    void requestReload();
+    // Called before each frame, paused or not: moves a reload on by as much as fits beside the
+    // frame's own drawing.
+    void advanceReload();
+    bool reloading() const { return job != nullptr || staging != nullptr; }
+    // A whole reload, done before it returns; true when the new timeline plays.
     bool reload();
 
     bool overlayShown() const { return overlayOn; }
@@ -50,16 +61,16 @@ public:
     const LoopSpan& loop() const { return span; }
 
 private:
-    // Size and time of the last write of every file the production uses, when it was loaded.
-    using Stamps = std::map<std::string, std::string>;
-    struct Production;
+    using Clock = std::chrono::steady_clock;
 
     std::vector<std::string> productionFiles() const;
-    Stamps stampFiles() const;
-    std::set<std::string> changedSince(const Stamps& before) const;
-    bool rebuild(const std::set<std::string>& changed, Production& old, std::string& summary);
-    void restore(Production& old);
     void watchProduction();
+    void startStaging();
+    void stageFor(Clock::duration budget);
+    void finishReload();
+    void failReload(std::string error);
+    void reloadAgainIfAsked();
+    long long reloadMilliseconds() const;
 
     // One frame of 1/60 s from `time`, on the grid of whole frames.
     static std::uint32_t frameStep(std::uint32_t time, int direction);
@@ -70,5 +81,14 @@ private:
     bool overlayOn = false;
     bool pausedFrameDue = false;
     std::unique_ptr<platform::FileWatcher> watcher;
-    Stamps stamps;
+    // The production's files as they were when it loaded.
+    FileStamps stamps;
+    std::unique_ptr<ReloadJob> job;
+    std::unique_ptr<ReloadStaging> staging;
+    bool reloadAsked = false;
+    bool jobJustStarted = false;
+    bool lastReloadFailed = false;
+    Clock::time_point reloadBegan;
+    // When the last advanceReload ended: what passes until the next is the frame's own work.
+    Clock::time_point advanced;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +31,23 @@ public:
 
     // Empties the index; the objects live on until the library is destroyed.
     void clear() { index.clear(); }
+
+    // Hands the object over to the caller, out of the storage and the index; null when the
+    // library does not hold it.
+    std::unique_ptr<T> take(const T* object)
+    {
+        for (auto entry = index.begin(); entry != index.end();) {
+            entry = entry->second == object ? index.erase(entry) : std::next(entry);
+        }
+        for (auto owned = storage.begin(); owned != storage.end(); ++owned) {
+            if (owned->get() == object) {
+                std::unique_ptr<T> taken = std::move(*owned);
+                storage.erase(owned);
+                return taken;
+            }
+        }
+        return nullptr;
+    }
 
     std::size_t size() const { return index.size(); }
     bool empty() const { return index.empty(); }

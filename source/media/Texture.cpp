@@ -27,14 +27,14 @@ bool reportUnreadable(const std::string& file, const std::string& reason)
     return false;
 }
 
+} // namespace
+
 int largestTextureSide()
 {
     GLint side = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
     return side;
 }
-
-} // namespace
 
 Texture::Texture(std::string name, std::string file) : name(std::move(name)), file(std::move(file)) {}
 
@@ -60,7 +60,13 @@ bool Texture::load(const unsigned char* buffer, std::size_t size)
         return false;
     }
     turnUpsideDown(*picture);
-    const GLenum format = picture->channels == 4 ? GL_RGBA : GL_RGB;
+    upload(*picture);
+    return true;
+}
+
+void Texture::upload(const DecodedPicture& picture)
+{
+    const GLenum format = picture.channels == 4 ? GL_RGBA : GL_RGB;
 
     GLuint texture = 0;
     glGenTextures(1, &texture);
@@ -75,10 +81,9 @@ bool Texture::load(const unsigned char* buffer, std::size_t size)
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), picture->width, picture->height, 0, format,
-                 GL_UNSIGNED_BYTE, picture->pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), picture.width, picture.height, 0, format,
+                 GL_UNSIGNED_BYTE, picture.pixels.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-    return true;
 }
 
 void Texture::bind() const

@@ -19,6 +19,9 @@ public:
     // The checked decoding load does, without the GL: nullopt (after its message) where load
     // would fail for the picture itself. maxSide is the largest side the GL would take.
     std::optional<DecodedPicture> decode(const unsigned char* buffer, std::size_t size, int maxSide) const;
+    // The GL half of load: a new texture object, named glName, of a picture whose rows were
+    // already turned bottom first (turnUpsideDown).
+    void upload(const DecodedPicture& picture);
     void bind() const;
 
     std::string name;
@@ -27,3 +30,6 @@ public:
 };
 
 using TextureLibrary = NameLibrary<Texture>;
+
+// The largest side a texture of the current GL may have.
+int largestTextureSide();

@@ -16,4 +16,6 @@ struct Color {
         green = g;
         blue = b;
     }
+
+    bool operator==(const Color&) const = default;
 };

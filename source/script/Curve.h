@@ -6,6 +6,8 @@
 struct Keypoint {
     std::int32_t time = 0;
     float value = 0.0f;
+
+    bool operator==(const Keypoint&) const = default;
 };
 
 enum class CurveType : std::int32_t { Linear = 0, Spline = 1 };
@@ -16,6 +18,8 @@ struct Curve {
 
     // Before the first keypoint the curve holds its first value; an empty curve gives 0.
     float evaluate(std::int32_t t) const;
+
+    bool operator==(const Curve&) const = default;
 };
 
 struct Param {
@@ -33,4 +37,6 @@ struct Param {
     float valueAt(std::int32_t t) const { return isConstant ? value : curve.evaluate(t); }
     // Render times arrive as unsigned milliseconds; curves work on the signed clock.
     float valueAt(std::uint32_t t) const { return valueAt(static_cast<std::int32_t>(t)); }
+
+    bool operator==(const Param&) const = default;
 };

@@ -178,3 +178,24 @@ const std::vector<std::string>& DeclaredValues::frames(std::string_view key) con
 {
     return get<std::vector<std::string>>(key);
 }
+
+bool DeclaredValues::sameAs(const DeclaredValues& other) const
+{
+    return keys.data() == other.keys.data() && keys.size() == other.keys.size() && values == other.values;
+}
+
+std::vector<std::size_t> DeclaredValues::references(ValueKind kind) const
+{
+    std::vector<std::size_t> declarations;
+    for (std::size_t index = 0; index < keys.size(); ++index) {
+        if (keys[index].kind != kind) {
+            continue;
+        }
+        if (const auto* texture = std::get_if<TextureName>(&values[index])) {
+            declarations.push_back(texture->declaration);
+        } else if (const auto* model = std::get_if<ModelName>(&values[index])) {
+            declarations.push_back(model->declaration);
+        }
+    }
+    return declarations;
+}

@@ -61,9 +61,21 @@ public:
     const ResourceReference& model(std::string_view key) const;
     const std::vector<std::string>& frames(std::string_view key) const;
 
+    // The same keys with equal values. Texture and model references compare by name: which
+    // declaration each stands for is for the caller to compare, through references().
+    bool sameAs(const DeclaredValues& other) const;
+    // The declaration indices of the textures (kind TextureName) or models (ModelName) the
+    // values name, in key order.
+    std::vector<std::size_t> references(ValueKind kind) const;
+
 private:
-    struct TextureName : ResourceReference {};
-    struct ModelName : ResourceReference {};
+    // Equal by name alone, for sameAs.
+    struct TextureName : ResourceReference {
+        bool operator==(const TextureName& other) const { return name == other.name; }
+    };
+    struct ModelName : ResourceReference {
+        bool operator==(const ModelName& other) const { return name == other.name; }
+    };
     using Value = std::variant<std::int32_t, float, bool, Color, Param, TextureName, ModelName,
                                std::vector<std::string>>;
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "media/DataSource.h"
+#include "media/Texture.h"
+#include "script/ProductionScript.h"
+
+class ScriptParser;
+
+// Reading a production's files, the same for a start and a reload. Failures show their
+// message; none touches the GL, so a reload can run them on a thread of its own.
+
+inline constexpr const char* ScriptFileName = "script.txt";
+
+// "Cannot read "PATH": REASON"; false, for returning.
+bool reportUnreadable(const std::string& path, const std::string& reason);
+
+// "Script error" and the error's text; false, for returning.
+bool reportScriptError(const std::string& text);
+
+// script.txt, parsed.
+std::optional<ProductionScript> readProductionScript(ScriptParser& parser);
+
+// The texture's file from the source, decoded and turned bottom row first for upload; no
+// side may exceed maxSide.
+std::optional<DecodedPicture> readPicture(const Texture& texture, DataSource& source, int maxSide);

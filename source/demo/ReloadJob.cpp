@@ -1,0 +1,201 @@
+#include "demo/ReloadJob.h"
+
+#include <exception>
+#include <filesystem>
+#include <utility>
+
+#include "demo/ProductionReading.h"
+#include "platform/MessageBox.h"
+#include "script/ScriptParser.h"
+
+namespace {
+
+std::string stampOf(const std::string& file)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    const auto written = std::filesystem::last_write_time(file, error);
+    return error ? std::string("missing")
+                 : std::to_string(size) + "@" + std::to_string(written.time_since_epoch().count());
+}
+
+std::set<std::string> changedSince(const FileStamps& before, bool useArchive)
+{
+    std::set<std::string> changed;
+    for (const auto& [file, stamp] : before) {
+        if (stampOf(file) != stamp) {
+            changed.insert(file);
+        }
+    }
+    // Every resource read from the archive changes with it.
+    if (useArchive && changed.count(ArchiveFileName) != 0) {
+        for (const auto& [file, stamp] : before) {
+            changed.insert(file);
+        }
+    }
+    return changed;
+}
+
+// The libraries as the new script declares them, unloaded: the names a reload plans with and
+// the files the models' materials are matched against.
+struct DeclaredLibraries {
+    TextureLibrary textures;
+    ModelLibrary models;
+
+    explicit DeclaredLibraries(const ProductionScript& script)
+    {
+        for (const GraphicDeclaration& graphic : script.graphics) {
+            textures.insert(graphic.name, std::make_unique<Texture>(graphic.name, graphic.file));
+        }
+        for (const ModelDeclaration& model : script.models) {
+            models.insert(model.name, std::make_unique<Model>(model.name, model.file, model.texturesPath));
+        }
+    }
+};
+
+bool decodePictures(const DeclaredLibraries& declared, DataSource& source, int maxSide, PreparedReload& prepared)
+{
+    for (const std::string& name : prepared.textures.loaded) {
+        std::optional<DecodedPicture> picture = readPicture(*declared.textures.find(name), source, maxSide);
+        if (!picture) {
+            return false;
+        }
+        prepared.pictures.emplace(name, std::move(*picture));
+    }
+    return true;
+}
+
+bool readModels(const DeclaredLibraries& declared, PreparedReload& prepared)
+{
+    for (const std::string& name : prepared.models.loaded) {
+        const Model& model = *declared.models.find(name);
+        auto loaded = std::make_unique<Model>(model.name, model.file, model.texturesPath);
+        if (!loaded->load(declared.textures)) {
+            return false;
+        }
+        prepared.loadedModels.emplace(name, std::move(loaded));
+    }
+    return true;
+}
+
+bool readTune(const std::string& musicFile, DataSource& source, PreparedReload& prepared)
+{
+    if (musicFile.empty()) {
+        return true;
+    }
+    std::string reason;
+    std::optional<DataFile> data = source.read(musicFile, &reason);
+    if (!data) {
+        return reportUnreadable(musicFile, reason);
+    }
+    prepared.tune = std::move(*data);
+    return true;
+}
+
+bool prepare(const ReloadRequest& request, PreparedReload& prepared)
+{
+    prepared.changed = changedSince(request.stamps, request.useArchive);
+    const std::string scriptStamp = stampOf(ScriptFileName);
+    ScriptParser parser;
+    std::optional<ProductionScript> script = readProductionScript(parser);
+    if (!script) {
+        return false;
+    }
+    prepared.script = std::move(*script);
+    const DeclaredLibraries declared(prepared.script);
+    const std::string& musicFile = prepared.script.settings.music;
+    prepared.stamps = stampFiles(productionFiles(musicFile, namesOf(declared.textures), namesOf(declared.models)));
+    prepared.stamps[ScriptFileName] = scriptStamp;
+    prepared.textures = planReload(request.textures, namesOf(declared.textures), prepared.changed);
+    prepared.models = planReload(request.models, namesOf(declared.models), prepared.changed);
+    prepared.reopenTune = musicFile != request.musicFile || prepared.changed.count(musicFile) != 0;
+
+    // One archive session for everything read, in the order it is read.
+    std::vector<std::string> planned;
+    for (const std::string& name : prepared.textures.loaded) {
+        planned.push_back(declared.textures.find(name)->file);
+    }
+    if (prepared.reopenTune && !musicFile.empty()) {
+        planned.push_back(musicFile);
+    }
+    DataSource source(request.useArchive, planned);
+    return decodePictures(declared, source, request.largestTextureSide, prepared) && readModels(declared, prepared) &&
+           (!prepared.reopenTune || readTune(musicFile, source, prepared));
+}
+
+} // namespace
+
+FileStamps stampFiles(const std::vector<std::string>& files)
+{
+    FileStamps stamps;
+    for (const std::string& file : files) {
+        stamps[file] = stampOf(file);
+    }
+    return stamps;
+}
+
+std::vector<std::string> productionFiles(const std::string& musicFile, const std::vector<ResourceName>& textures,
+                                         const std::vector<ResourceName>& models)
+{
+    std::vector<std::string> files{ScriptFileName, ArchiveFileName, musicFile};
+    for (const ResourceName& texture : textures) {
+        files.push_back(texture.file);
+    }
+    for (const ResourceName& model : models) {
+        files.push_back(model.file);
+    }
+    return files;
+}
+
+PreparedReload prepareReload(const ReloadRequest& request)
+{
+    PreparedReload prepared;
+    // Messages only go to stderr and are kept: nobody may be asked anything mid-reload.
+    platform::QuietMessages quiet;
+    try {
+        prepared.ready = prepare(request, prepared);
+    } catch (const std::exception& error) {
+        platform::showMessage("ERROR", std::string("Reload stopped: ") + error.what(),
+                              platform::MessageIcon::Exclamation);
+        prepared.ready = false;
+    }
+    prepared.error = quiet.first();
+    return prepared;
+}
+
+ReloadJob::ReloadJob(ReloadRequest request)
+    : thread([this, request = std::move(request)] {
+          PreparedReload prepared = prepareReload(request);
+          const std::lock_guard<std::mutex> hold(lock);
+          result = std::move(prepared);
+          done = true;
+          ended.notify_all();
+      })
+{
+}
+
+bool ReloadJob::finished()
+{
+    return finishedWithin(std::chrono::steady_clock::duration::zero());
+}
+
+bool ReloadJob::finishedWithin(std::chrono::steady_clock::duration time)
+{
+    std::unique_lock<std::mutex> hold(lock);
+    return ended.wait_for(hold, time, [this] { return done; });
+}
+
+ReloadJob::~ReloadJob()
+{
+    if (thread.joinable()) {
+        thread.join();
+    }
+}
+
+PreparedReload ReloadJob::take()
+{
+    if (thread.joinable()) {
+        thread.join();
+    }
+    return std::move(result);
+}
