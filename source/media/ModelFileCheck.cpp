@@ -1,5 +1,7 @@
 #include "media/ModelFileCheck.h"
 
+#include "platform/ChildProcess.h"
+
 #include <lib3ds/chunk.h>
 #include <lib3ds/file.h>
 #include <lib3ds/io.h>
@@ -533,11 +535,10 @@ std::size_t noWrite(void*, const void*, std::size_t)
 
 } // namespace
 
-Lib3dsFile* loadModelBytes(std::span<const std::uint8_t> bytes, std::string& error)
+namespace {
+
+Lib3dsFile* readWithLib3ds(std::span<const std::uint8_t> bytes)
 {
-    if (!checkModelBytes(bytes, error)) {
-        return nullptr;
-    }
     MemoryInput input{bytes, 0};
     Lib3dsIo* io = lib3ds_io_new(&input, memoryError, memorySeek, memoryTell, memoryRead, noWrite);
     Lib3dsFile* model = lib3ds_file_new();
@@ -545,13 +546,45 @@ Lib3dsFile* loadModelBytes(std::span<const std::uint8_t> bytes, std::string& err
     if (io != nullptr) {
         lib3ds_io_free(io);
     }
-    if (!read || !checkLoadedModel(*model, error)) {
-        if (!read) {
-            error = "not a 3DS file lib3ds can read";
+    if (!read && model != nullptr) {
+        lib3ds_file_free(model);
+        model = nullptr;
+    }
+    return model;
+}
+
+// lib3ds keeps global state that a read it gives up on leaves unbalanced (its chunk trace grows
+// until a later read overflows it), and not every fault of it can be ruled out by the walk: so
+// a file is read here only after a child has read it whole.
+bool readsInChild(std::span<const std::uint8_t> bytes, std::string& error)
+{
+    std::vector<char> output;
+    const auto work = [bytes](int, std::string& reason) {
+        Lib3dsFile* model = readWithLib3ds(bytes);
+        if (model == nullptr) {
+            reason = "not a 3DS file lib3ds can read";
+            return false;
         }
-        if (model != nullptr) {
-            lib3ds_file_free(model);
-        }
+        lib3ds_file_free(model);
+        return true;
+    };
+    return platform::runIsolated(work, 4096, output, error, "lib3ds said too much");
+}
+
+} // namespace
+
+Lib3dsFile* loadModelBytes(std::span<const std::uint8_t> bytes, std::string& error)
+{
+    if (!checkModelBytes(bytes, error) || !readsInChild(bytes, error)) {
+        return nullptr;
+    }
+    Lib3dsFile* model = readWithLib3ds(bytes);
+    if (model == nullptr) {
+        error = "not a 3DS file lib3ds can read";
+        return nullptr;
+    }
+    if (!checkLoadedModel(*model, error)) {
+        lib3ds_file_free(model);
         return nullptr;
     }
     return model;

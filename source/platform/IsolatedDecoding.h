@@ -14,12 +14,6 @@ namespace platform {
 // checking those bytes first. These run them in a child process with CPU and memory limits, so
 // that a crash or a hang ends the child and gives an error, never the player.
 
-// Runs `work` in a child process; what it writes to `out` comes back in `output`. False, with the
-// reason in `error`, when the work fails (its own reason), crashes, runs out of time or writes more
-// than `outputLimit` bytes.
-bool runIsolated(const std::function<bool(int out, std::string& error)>& work, std::size_t outputLimit,
-                 std::vector<char>& output, std::string& error);
-
 // The whole Ogg Vorbis or MP3 stream decoded at once, as stereo at `rate`; seeking is exact.
 std::unique_ptr<SoundDecoder> decodeStreamIsolated(SoundBytes bytes, int rate, std::string& error);
 

@@ -5,6 +5,8 @@
 #include "media/ModelFileCheck.h"
 #include "support/MalformedFiles.h"
 
+#include <filesystem>
+
 namespace {
 
 TEST(ModelFileCheck, LoadsAWellFormedModel)
@@ -31,6 +33,22 @@ TEST_P(MalformedModel, IsRefusedWithItsReason)
         lib3ds_file_free(model);
     }
     EXPECT_NE(error.find(file.reason), std::string::npos) << error;
+}
+
+// Found by fuzzing: each read lib3ds gives up on grows a trace string of its own, and after a few
+// dozen a later read overflows it and aborts. Such files are read in a child, never here.
+TEST(ModelFileCheck, FilesLib3dsGivesUpOnDoNotSpoilLaterLoads)
+{
+    const Bytes damaged =
+        readFileBytes(std::filesystem::path(DEMOPLAYER_SOURCE_DIR) / "fuzz/seeds/model/finding-lib3ds-leak.3ds");
+    std::string error;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        ASSERT_EQ(loadModelBytes(damaged, error), nullptr);
+    }
+    EXPECT_EQ(error, "not a 3DS file lib3ds can read");
+    Lib3dsFile* model = loadModelBytes(rawModel({}), error);
+    ASSERT_NE(model, nullptr) << error;
+    lib3ds_file_free(model);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, MalformedModel, ::testing::ValuesIn(malformedModels()),

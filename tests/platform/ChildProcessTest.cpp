@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/IsolatedDecoding.h"
+#include "platform/ChildProcess.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ bool writeText(int out, const std::string& text)
     return ::write(out, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
-TEST(IsolatedDecoding, HandsBackOutputOrWhyThereIsNone)
+TEST(ChildProcess, HandsBackOutputOrWhyThereIsNone)
 {
     const std::string large(200000, 'p'); // more than a pipe holds at once
     const struct {
@@ -40,13 +40,13 @@ TEST(IsolatedDecoding, HandsBackOutputOrWhyThereIsNone)
         {"an exception", [](int, std::string&) -> bool { throw std::runtime_error("out of range"); }, 16, false, "",
          "out of range"},
         {"more than the limit", [&](int out, std::string&) { return writeText(out, large); }, 1000, false, "",
-         "the tune is longer than 30 minutes"},
+         "too long"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<char> output;
         std::string error;
-        EXPECT_EQ(platform::runIsolated(c.work, c.limit, output, error), c.succeeds);
+        EXPECT_EQ(platform::runIsolated(c.work, c.limit, output, error, "too long"), c.succeeds);
         EXPECT_EQ(error, c.error);
         if (c.succeeds) {
             EXPECT_EQ(std::string(output.begin(), output.end()), c.output);

@@ -1,0 +1,155 @@
+#include "platform/ChildProcess.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+
+constexpr int cpuSeconds = 60;
+constexpr auto wallTimeLimit = std::chrono::seconds(90);
+constexpr rlim_t memoryLimit = rlim_t{2} << 30;
+constexpr int decodeFailedStatus = 3;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSpaceLimitWorks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool addressSpaceLimitWorks = false;
+#else
+constexpr bool addressSpaceLimitWorks = true;
+#endif
+#else
+constexpr bool addressSpaceLimitWorks = true;
+#endif
+
+// Runs in the child: what the work writes goes to the parent; a failure sends its reason.
+[[noreturn]] void runChild(int out, const std::function<bool(int out, std::string& error)>& work)
+{
+    rlimit cpu{cpuSeconds, cpuSeconds};
+    setrlimit(RLIMIT_CPU, &cpu);
+    if (addressSpaceLimitWorks) {
+        rlimit memory{memoryLimit, memoryLimit};
+        setrlimit(RLIMIT_AS, &memory);
+    }
+    std::string error;
+    bool done = false;
+    try {
+        done = work(out, error);
+    } catch (const std::exception& failure) {
+        error = failure.what();
+    }
+    if (!done) {
+        writeAll(out, error.data(), error.size());
+    }
+    ::_exit(done ? 0 : decodeFailedStatus);
+}
+
+// False when the output would pass its limit (`tooLong`) or the pipe fails.
+bool readAvailable(int in, std::vector<char>& received, std::size_t limit, bool& ended, bool& tooLong)
+{
+    char chunk[65536];
+    const ssize_t count = ::read(in, chunk, sizeof chunk);
+    if (count < 0) {
+        return errno == EINTR || errno == EAGAIN;
+    }
+    ended = count == 0;
+    tooLong = received.size() + static_cast<std::size_t>(count) > limit;
+    if (tooLong) {
+        return false;
+    }
+    received.insert(received.end(), chunk, chunk + count);
+    return true;
+}
+
+std::string describeEnd(int status)
+{
+    if (WIFSIGNALED(status)) {
+        const int signal = WTERMSIG(status);
+        return signal == SIGXCPU || signal == SIGKILL ? "the decoder ran out of time"
+                                                      : "the decoder crashed (" + std::string(strsignal(signal)) + ")";
+    }
+    return "the decoder failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
+}
+
+} // namespace
+
+bool writeAll(int fd, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// The child's output when it ended well; otherwise nothing, and why in `error`.
+bool runIsolated(const std::function<bool(int out, std::string& error)>& work, std::size_t outputLimit,
+                 std::vector<char>& output, std::string& error, const char* tooLongReason)
+{
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        error = std::string("cannot start the decoder: ") + std::strerror(errno);
+        return false;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        error = std::string("cannot start the decoder: ") + std::strerror(errno);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
+    if (child == 0) {
+        ::close(fds[0]);
+        runChild(fds[1], work);
+    }
+    ::close(fds[1]);
+    const auto deadline = std::chrono::steady_clock::now() + wallTimeLimit;
+    bool ended = false;
+    bool tooLong = false;
+    bool withinLimits = true;
+    while (!ended && withinLimits) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd input{fds[0], POLLIN, 0};
+        const int ready = left.count() > 0 ? ::poll(&input, 1, static_cast<int>(left.count())) : 0;
+        withinLimits = ready != 0 && (ready < 0 ? errno == EINTR : readAvailable(fds[0], output, outputLimit, ended, tooLong));
+    }
+    ::close(fds[0]);
+    if (!withinLimits) {
+        ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!withinLimits) {
+        error = tooLong ? tooLongReason : "the decoder ran out of time";
+        return false;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == decodeFailedStatus) {
+        error.assign(output.begin(), output.end());
+        return false;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = describeEnd(status);
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform
