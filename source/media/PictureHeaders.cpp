@@ -131,6 +131,11 @@ bool readTgaHeader(std::span<const std::uint8_t> bytes, int maxSide, PictureHead
     const std::uint8_t imageType = bytes[2];
     const std::uint32_t mapLength = bytes[1] == 1 ? littleEndian(bytes, 5, 2) : 0;
     const std::uint32_t mapEntryBytes = (bytes[7] + 7u) / 8;
+    // DevIL leaks on such a file, and no writer makes one.
+    const bool colourMapped = imageType == 1 || imageType == 9;
+    if (colourMapped && mapLength == 0) {
+        return fail(error, "damaged: colour-mapped picture without a colour map");
+    }
     header.width = littleEndian(bytes, 12, 2);
     header.height = littleEndian(bytes, 14, 2);
     header.topRowFirst = (bytes[17] & 0x20) != 0;

@@ -262,6 +262,7 @@ std::vector<MalformedFile> malformedPictures()
         {"tga_cut_to_24_bytes", ".tga", truncated(tga, 24), "truncated"},
         {"tga_65535_wide", ".tga", withLittle(tga, 12, 65535, 2), "width 65535 is larger than 16384"},
         {"tga_height_0", ".tga", withLittle(tga, 14, 0, 2), "height 0 is not a picture size"},
+        {"tga_colour_mapped_without_map", ".tga", withByte(tga, 2, 1), "colour-mapped picture without a colour map"},
         {"text", ".jpg", Bytes{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'},
          "not a picture format we read"},
         {"empty", ".png", Bytes{}, "not a picture format we read"},
