@@ -6,6 +6,7 @@
 
 #include "demo/ProductionReading.h"
 #include "platform/MessageBox.h"
+#include "platform/ThreadPriority.h"
 #include "script/ScriptParser.h"
 
 namespace {
@@ -165,6 +166,7 @@ PreparedReload prepareReload(const ReloadRequest& request)
 
 ReloadJob::ReloadJob(ReloadRequest request)
     : thread([this, request = std::move(request)] {
+          platform::yieldToRenderer();
           PreparedReload prepared = prepareReload(request);
           const std::lock_guard<std::mutex> hold(lock);
           result = std::move(prepared);

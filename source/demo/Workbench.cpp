@@ -162,10 +162,11 @@ bool Workbench::reload()
 void Workbench::advanceReload()
 {
     const Clock::time_point now = Clock::now();
-    // Half of what the last frame took itself, so that the frame doing it stays well under
-    // twice the one before; a frame of 60 Hz at most.
+    // A quarter of what the last frame took itself, so that the frame doing it stays well under
+    // twice the one before, even with the new effects' first drawing on top; half a 60 Hz
+    // frame at most.
     const Clock::duration budget =
-        std::clamp<Clock::duration>((now - advanced) / 2, std::chrono::milliseconds(1), std::chrono::milliseconds(16));
+        std::clamp<Clock::duration>((now - advanced) / 4, std::chrono::milliseconds(1), std::chrono::milliseconds(8));
     // A script alone is read in far less than a frame: the first frame after the request
     // waits for it, half the budget at most, rather than draw the old timeline once more.
     if (job && job->finishedWithin(jobJustStarted ? budget / 2 : Clock::duration::zero())) {
