@@ -7,8 +7,9 @@
 // pipelined (read a frame behind, encode on worker threads), and into .mp4, .mkv and .webm,
 // pipelined. Each capture runs in a child process of its own, so that its peak memory (RSS)
 // is its own. Printed per capture: frames a second of wall time (loading included, and
-// without it), where the time went, peak RSS and the size of what was written. Worker phases add
-// up over the threads, so they can exceed the wall time.
+// without it), where the time went, the processor time it used per frame (loading included) and
+// how many cores that kept busy on average, peak RSS and the size of what was written. Worker
+// phases add up over the threads, so they can exceed the wall time.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,8 +107,16 @@ std::uintmax_t bytesUnder(const fs::path& path)
 }
 
 // Runs one capture in a child process; its figures come back through a pipe.
+// What the kernel counted for the capture's process.
+struct ChildUsage {
+    long peakKilobytes = 0;
+    double cpuSeconds = 0; // user and system, over all its threads
+};
+
+double seconds(const timeval& time) { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6; }
+
 CaptureReport captureInChild(const fs::path& production, const fs::path& out, int fps, CaptureOrder order,
-                             long* peakKilobytes)
+                             ChildUsage* childUsage)
 {
     int ends[2];
     if (::pipe(ends) != 0) {
@@ -141,19 +150,22 @@ CaptureReport captureInChild(const fs::path& production, const fs::path& out, in
     if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         throw std::runtime_error("the capture into " + out.string() + " failed");
     }
-    *peakKilobytes = usage.ru_maxrss;
+    childUsage->peakKilobytes = usage.ru_maxrss;
+    childUsage->cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return report;
 }
 
-void printRow(const Variant& variant, const CaptureReport& r, long peakKilobytes, std::uintmax_t bytes)
+void printRow(const Variant& variant, const CaptureReport& r, const ChildUsage& usage, std::uintmax_t bytes)
 {
     const auto perFrame = [&r](double seconds) { return 1000.0 * seconds / static_cast<double>(r.frames); };
     const double capturing = r.wallSeconds - r.loadSeconds;
-    std::printf("%-22s %5lld %7.2f %7.2f | %6.2f %6.2f %6.2f | %6.2f %7.2f | %6.2f %6.2f | %6.0f %9.1f\n", variant.label,
+    std::printf("%-22s %5lld %7.2f %7.2f | %6.2f %6.2f %6.2f | %6.2f %7.2f | %6.2f %6.2f | %6.1f %5.2f | %6.0f %9.1f\n",
+                variant.label,
                 static_cast<long long>(r.frames), static_cast<double>(r.frames) / r.wallSeconds,
                 static_cast<double>(r.frames) / capturing, perFrame(r.renderSeconds), perFrame(r.readSeconds),
                 perFrame(r.waitSeconds), perFrame(r.convertSeconds), perFrame(r.encodeSeconds), r.loadSeconds,
-                r.finishSeconds, static_cast<double>(peakKilobytes) / 1024.0, static_cast<double>(bytes) / 1e6);
+                r.finishSeconds, perFrame(usage.cpuSeconds), usage.cpuSeconds / r.wallSeconds,
+                static_cast<double>(usage.peakKilobytes) / 1024.0, static_cast<double>(bytes) / 1e6);
 }
 
 } // namespace
@@ -174,10 +186,11 @@ int main(int argc, char** argv)
         const ScratchFolder scratch;
         copyShortenedExample(example, scratch.root / "glasswake", seconds * 1000);
         std::printf("Capture of %s, first %d s at %d fps, 1024 x 768\n", example.string().c_str(), seconds, fps);
-        std::printf("%-22s %5s %7s %7s | %6s %6s %6s | %6s %7s | %6s %6s | %6s %9s\n", "", "", "frames/s", "",
-                    "ms per", "frame", "(GL)", "worker", "ms", "s", "", "peak", "output");
-        std::printf("%-22s %5s %7s %7s | %6s %6s %6s | %6s %7s | %6s %6s | %6s %9s\n", "capture", "frames", "all",
-                    "frames", "render", "read", "wait", "flip", "encode", "load", "finish", "RSS MB", "MB");
+        std::printf("%-22s %5s %7s %7s | %6s %6s %6s | %6s %7s | %6s %6s | %6s %5s | %6s %9s\n", "", "", "frames/s", "",
+                    "ms per", "frame", "(GL)", "worker", "ms", "s", "", "CPU ms", "cores", "peak", "output");
+        std::printf("%-22s %5s %7s %7s | %6s %6s %6s | %6s %7s | %6s %6s | %6s %5s | %6s %9s\n", "capture", "frames", "all",
+                    "frames", "render", "read", "wait", "flip", "encode", "load", "finish", "/frame", "busy",
+                    "RSS MB", "MB");
         const Variant variants[] = {
             {"PNG, one thread (old)", "png-one-thread", CaptureOrder::OneThread},
             {"PNG, pipelined", "png-pipelined", CaptureOrder::Pipelined},
@@ -187,10 +200,9 @@ int main(int argc, char** argv)
         };
         for (const Variant& variant : variants) {
             const fs::path out = scratch.root / variant.target;
-            long peakKilobytes = 0;
-            const CaptureReport report =
-                captureInChild(scratch.root / "glasswake", out, fps, variant.order, &peakKilobytes);
-            printRow(variant, report, peakKilobytes, bytesUnder(out));
+            ChildUsage usage;
+            const CaptureReport report = captureInChild(scratch.root / "glasswake", out, fps, variant.order, &usage);
+            printRow(variant, report, usage, bytesUnder(out));
         }
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "bench_capture_throughput: %s\n", failure.what());
