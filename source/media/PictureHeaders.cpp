@@ -35,6 +35,18 @@ bool plausibleTga(std::span<const std::uint8_t> bytes)
     return colourMapType <= 1 && knownType && knownDepth;
 }
 
+// A table of more colours than the depth can index, or one that runs into the pixel data.
+std::string checkBmpColourTable(std::uint32_t colours, int depth, std::uint64_t tableStart, std::uint32_t dataOffset)
+{
+    if (depth <= 8 && colours > (1u << depth)) {
+        return "damaged: " + std::to_string(colours) + " colours for " + std::to_string(depth) + " bits per pixel";
+    }
+    if (tableStart + std::uint64_t{colours} * 4 > dataOffset) {
+        return "damaged: a colour table of " + std::to_string(colours) + " entries runs into the pixel data";
+    }
+    return "";
+}
+
 bool fail(std::string& error, std::string reason)
 {
     error = std::move(reason);
@@ -82,6 +94,7 @@ bool readBmpHeader(std::span<const std::uint8_t> bytes, int maxSide, PictureHead
     const std::uint32_t headerSize = littleEndian(bytes, 14, 4);
     int depth = 0;
     std::uint32_t compression = 0;
+    std::uint32_t colours = 0;
     if (headerSize == coreHeaderSize) {
         header.width = littleEndian(bytes, 18, 2);
         header.height = littleEndian(bytes, 20, 2);
@@ -94,6 +107,7 @@ bool readBmpHeader(std::span<const std::uint8_t> bytes, int maxSide, PictureHead
         header.height = static_cast<std::int32_t>(littleEndian(bytes, 22, 4));
         depth = static_cast<int>(littleEndian(bytes, 28, 2));
         compression = littleEndian(bytes, 30, 4);
+        colours = littleEndian(bytes, 46, 4);
     } else {
         return fail(error, "BMP header of " + std::to_string(headerSize) + " bytes is not a picture format we read");
     }
@@ -110,6 +124,11 @@ bool readBmpHeader(std::span<const std::uint8_t> bytes, int maxSide, PictureHead
     }
     if (dataOffset < fileHeaderSize + headerSize) {
         return fail(error, "damaged: pixel data at offset " + std::to_string(dataOffset) + " overlaps the header");
+    }
+    // DevIL allocates whatever colour table the header claims.
+    const std::string colourTableError = checkBmpColourTable(colours, depth, fileHeaderSize + headerSize, dataOffset);
+    if (!colourTableError.empty()) {
+        return fail(error, colourTableError);
     }
     error = checkPictureSize(header.width, header.height, maxSide);
     if (!error.empty()) {
