@@ -484,8 +484,10 @@ int CaptureSession::run()
         return ExitFailed;
     }
     const bool oneThread = order == CaptureOrder::OneThread;
-    reader = std::make_unique<PixelReader>(width, height, !oneThread);
-    pipeline = std::make_unique<FramePipeline>(*this, width, height, oneThread ? 0 : WorkerThreads,
+    // The old order reads as captures did before the pipeline.
+    const PixelLayout layout = oneThread ? PixelLayout::Rgb : PixelLayout::Bgra;
+    reader = std::make_unique<PixelReader>(width, height, !oneThread, layout);
+    pipeline = std::make_unique<FramePipeline>(*this, width, height, layout, oneThread ? 0 : WorkerThreads,
                                                oneThread ? 1 : FrameSlots);
     const platform::StopSignals stop;
     started = Clock::now();

@@ -23,8 +23,8 @@ CaptureKind captureKindOf(const std::string& target);
 // The extensions a video capture accepts, for messages.
 inline constexpr const char* CaptureVideoExtensions = ".mp4, .mkv or .webm";
 
-// OneThread is the plain order: read each frame at once, then encode it, all on the caller's
-// thread. Pipelined reads a frame behind and encodes on worker threads.
+// OneThread is the order captures had before: read each frame at once in RGB, then encode it,
+// all on the caller's thread. Pipelined reads BGRA a frame behind and encodes on worker threads.
 enum class CaptureOrder { Pipelined, OneThread };
 
 // Where a capture's time went, for the benchmark. Worker phases add up across threads.
@@ -34,7 +34,7 @@ struct CaptureReport {
     double renderSeconds = 0;   // drawing and swapping, on the GL thread
     double readSeconds = 0;     // starting and taking read-backs, on the GL thread
     double waitSeconds = 0;     // the GL thread waiting for a free slot
-    double convertSeconds = 0;  // BGRA bottom-up to RGB top-down
+    double convertSeconds = 0;  // bottom-up as read to RGB top-down
     double encodeSeconds = 0;   // PNG or video encoding and writing
     double finishSeconds = 0;   // sound, frame list, contact sheet, closing the file
     double wallSeconds = 0;

@@ -12,15 +12,21 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// BGRA bottom-up as GL reads it, to RGB top-down as files want it.
-void toTopDownRgb(const std::vector<std::uint8_t>& raw, int width, int height, RgbImage& image)
+// Bottom-up as GL reads it, to RGB top-down as files want it.
+void toTopDownRgb(const std::vector<std::uint8_t>& raw, int width, int height, PixelLayout layout, RgbImage& image)
 {
     image.width = width;
     image.height = height;
-    image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    image.pixels.resize(rowBytes * static_cast<std::size_t>(height));
+    const std::size_t rawRowBytes = static_cast<std::size_t>(width) * bytesPerPixel(layout);
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* from = raw.data() + static_cast<std::size_t>(height - 1 - y) * width * 4;
-        std::uint8_t* to = image.pixels.data() + static_cast<std::size_t>(y) * width * 3;
+        const std::uint8_t* from = raw.data() + static_cast<std::size_t>(height - 1 - y) * rawRowBytes;
+        std::uint8_t* to = image.pixels.data() + static_cast<std::size_t>(y) * rowBytes;
+        if (layout == PixelLayout::Rgb) {
+            std::memcpy(to, from, rowBytes);
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             to[0] = from[2];
             to[1] = from[1];
@@ -33,8 +39,8 @@ void toTopDownRgb(const std::vector<std::uint8_t>& raw, int width, int height, R
 
 } // namespace
 
-FramePipeline::FramePipeline(FrameSink& sink, int width, int height, int workerCount, int slots)
-    : sink(sink), width(width), height(height)
+FramePipeline::FramePipeline(FrameSink& sink, int width, int height, PixelLayout layout, int workerCount, int slots)
+    : sink(sink), width(width), height(height), layout(layout)
 {
     for (int i = 0; i < slots; ++i) {
         storage.push_back(std::make_unique<Slot>());
@@ -100,7 +106,7 @@ void FramePipeline::process(Slot& slot)
 {
     std::string error;
     const Clock::time_point start = Clock::now();
-    toTopDownRgb(slot.raw, width, height, slot.image);
+    toTopDownRgb(slot.raw, width, height, layout, slot.image);
     const Clock::time_point converted = Clock::now();
     bool good = sink.prepareFrame(slot.index, slot.image, &error);
     const double prepareSeconds = secondsSince(converted);

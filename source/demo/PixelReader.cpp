@@ -44,8 +44,11 @@ const BufferFunctions& bufferFunctions()
 
 } // namespace
 
-PixelReader::PixelReader(int width, int height, bool buffered)
-    : width(width), height(height), bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+PixelReader::PixelReader(int width, int height, bool buffered, PixelLayout layout)
+    : width(width),
+      height(height),
+      format(layout == PixelLayout::Bgra ? GL_BGRA : GL_RGB),
+      bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * bytesPerPixel(layout))
 {
     const BufferFunctions& gl = bufferFunctions();
     // Without pixel-buffer objects, reading directly gives the same pixels, only slower.
@@ -74,11 +77,11 @@ void PixelReader::start()
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     if (buffers.empty()) {
-        glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, direct.data());
+        glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, direct.data());
     } else {
         const BufferFunctions& gl = bufferFunctions();
         gl.bind(GL_PIXEL_PACK_BUFFER, buffers[started % buffers.size()]);
-        glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, nullptr);
         gl.bind(GL_PIXEL_PACK_BUFFER, 0);
     }
     ++started;

@@ -4,12 +4,19 @@
 #include <cstdint>
 #include <vector>
 
-// Reads the back buffer as 8-bit BGRA, bottom row first (what GL hands over without converting).
+// How a read hands the pixels over, bottom row first. BGRA is what GL gives without converting;
+// RGB is how captures read before they were pipelined, GL converting each pixel (kept so that
+// the old order can still be measured as it was).
+enum class PixelLayout { Bgra, Rgb };
+
+constexpr std::size_t bytesPerPixel(PixelLayout layout) { return layout == PixelLayout::Bgra ? 4 : 3; }
+
+// Reads the back buffer in 8-bit channels.
 // Buffered, each read goes into a pixel-buffer object and is taken a frame later, so that the
 // wait for the drawing to finish overlaps the next frame; direct, it is read at once.
 class PixelReader {
 public:
-    PixelReader(int width, int height, bool buffered);
+    PixelReader(int width, int height, bool buffered, PixelLayout layout = PixelLayout::Bgra);
     ~PixelReader();
     PixelReader(const PixelReader&) = delete;
     PixelReader& operator=(const PixelReader&) = delete;
@@ -20,7 +27,7 @@ public:
     std::size_t pending() const { return started - taken; }
     // How many reads may stay pending without stalling the next start.
     std::size_t lag() const { return buffers.empty() ? 0 : buffers.size() - 1; }
-    // Copies the oldest pending read into out (width * height * 4 bytes); false when GL
+    // Copies the oldest pending read into out (width * height pixels); false when GL
     // could not hand it over.
     bool take(std::vector<std::uint8_t>& out);
 
@@ -29,6 +36,7 @@ public:
 private:
     int width;
     int height;
+    unsigned int format; // of GL
     std::size_t bytes;
     std::vector<unsigned int> buffers; // GL buffer names; empty when direct
     std::vector<std::uint8_t> direct;

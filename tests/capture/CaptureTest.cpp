@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "capture/CaptureFiles.h"
+#include "demo/Capture.h"
+#include "demo/RunOptions.h"
+#include "platform/GLSurface.h"
 #include "support/ProductionFiles.h"
 #include "support/RunProgram.h"
 #include "support/TempDirectory.h"
@@ -132,6 +135,29 @@ TEST_F(ModuleCapture, TwoRunsWriteIdenticalFiles)
     ASSERT_EQ(filesIn(*root / "second"), names);
     for (const fs::path& name : names) {
         EXPECT_TRUE(readBytes(out() / name) == readBytes(*root / "second" / name)) << name << " differs";
+    }
+}
+
+// The old order reads RGB from GL and encodes each frame at once; the pipeline reads BGRA a
+// frame behind and converts and encodes on workers. The files must not tell them apart.
+TEST_F(ModuleCapture, TheOldOneThreadOrderWritesTheSameFiles)
+{
+    const fs::path old = *root / "old";
+    RunOptions options;
+    options.noDialog = true;
+    options.windowed = true;
+    options.captureTarget = old.string();
+    options.captureFps = Fps;
+    const fs::path previous = fs::current_path();
+    fs::current_path(*root / "production");
+    const int result = captureProduction(options, CaptureOrder::OneThread);
+    fs::current_path(previous);
+    platform::shutdownVideo();
+    ASSERT_EQ(result, 0);
+    const std::vector<fs::path> names = filesIn(out());
+    ASSERT_EQ(filesIn(old), names);
+    for (const fs::path& name : names) {
+        EXPECT_TRUE(readBytes(out() / name) == readBytes(old / name)) << name << " differs";
     }
 }
 
