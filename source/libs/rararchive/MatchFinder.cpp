@@ -1,7 +1,13 @@
 #include "libs/rararchive/MatchFinder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "libs/rararchive/RarCodes.h"
 
@@ -10,13 +16,30 @@ namespace {
 
 constexpr std::uint32_t kGoodEnough = 64;
 constexpr std::size_t kPrefetchAhead = 8;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 } // namespace
+
+void MatchFinder::FreeBuckets::operator()(Bucket* buckets) const
+{
+    std::free(buckets);
+}
 
 MatchFinder::MatchFinder()
     // One byte short of the window, so that a copy never reads the byte it is about to replace.
     : maxDistance_(kWindowMask)
 {
+    constexpr std::size_t bytes = sizeof(Bucket) << kHashBits;
+    static_assert(bytes % kHugePage == 0);
+    void* memory = std::aligned_alloc(kHugePage, bytes);
+    if (memory == nullptr)
+        throw std::bad_alloc();
+#if defined(__linux__)
+    // Every search reads a bucket anywhere in the table: in small pages nearly each one would miss
+    // the address cache as well.
+    madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+    buckets_.reset(static_cast<Bucket*>(memory));
     reset();
 }
 
@@ -24,8 +47,7 @@ void MatchFinder::reset()
 {
     data_.clear();
     base_ = inserted_ = 0;
-    head_.assign(std::size_t{1} << kHashBits, 0);
-    previous_.assign(kWindowSize, 0);
+    std::memset(buckets_.get(), 0, sizeof(Bucket) << kHashBits);
     lastPair_.assign(0x10000, 0);
     lastTriple_.assign(std::size_t{1} << kHash3Bits, 0);
 }
@@ -51,20 +73,32 @@ std::uint32_t MatchFinder::hash3(std::size_t position) const
     return (v * 2654435761u) >> (32 - kHash3Bits);
 }
 
-std::uint32_t MatchFinder::hash4(std::size_t position) const
+std::uint32_t MatchFinder::prefix4(std::size_t position) const
 {
     std::uint32_t v;
     std::memcpy(&v, data_.data() + (position - base_), sizeof v);
-    return (v * 2654435761u) >> (32 - kHashBits);
+    return v;
+}
+
+std::uint32_t MatchFinder::hash4(std::uint32_t prefix) const
+{
+    return (prefix * 2654435761u) >> (32 - kHashBits);
 }
 
 void MatchFinder::insertUpTo(std::size_t position)
 {
     for (; inserted_ < position && inserted_ + 2 < end(); ++inserted_) {
+        // Positions are inserted and then searched in order: the bucket of one a little ahead is
+        // loaded meanwhile.
+        if (inserted_ + kPrefetchAhead + 3 < end())
+            __builtin_prefetch(&buckets_[hash4(prefix4(inserted_ + kPrefetchAhead))]);
         if (inserted_ + 3 < end()) {
-            std::uint32_t h = hash4(inserted_);
-            previous_[inserted_ & kWindowMask] = head_[h];
-            head_[h] = linkTo(inserted_);
+            std::uint32_t prefix = prefix4(inserted_);
+            Bucket& bucket = buckets_[hash4(prefix)];
+            std::memmove(bucket.prefixes + 1, bucket.prefixes, sizeof bucket.prefixes - sizeof(std::uint32_t));
+            std::memmove(bucket.links + 1, bucket.links, sizeof bucket.links - sizeof(Link));
+            bucket.prefixes[0] = prefix;
+            bucket.links[0] = linkTo(inserted_);
         }
         lastTriple_[hash3(inserted_)] = linkTo(inserted_);
         const std::uint8_t* p = data_.data() + (inserted_ - base_);
@@ -91,48 +125,51 @@ std::uint32_t MatchFinder::matchLength(std::size_t position, std::uint32_t dista
     return length;
 }
 
-MatchFinder::Match MatchFinder::longest(std::size_t position, std::uint32_t limit, unsigned chainDepth)
+std::size_t MatchFinder::matches(std::size_t position, std::uint32_t limit, unsigned chainDepth,
+                                std::vector<Match>& out)
 {
     insertUpTo(position);
-    Match best;
+    const std::size_t before = out.size();
     if (position + 2 >= end())
-        return best;
+        return 0;
     limit = static_cast<std::uint32_t>(std::min<std::size_t>(limit, end() - position));
-    // The nearest three bytes alike, then the chain of four bytes alike. Further away three bytes
-    // do not make a match (matchLengthBonus), and looking there is a cache miss.
-    std::uint32_t nearest = distanceTo(position, lastTriple_[hash3(position)]);
-    if (matchLengthBonus(nearest) == 0 && reachable(position, nearest)) {
-        std::uint32_t length = matchLength(position, nearest, limit);
-        if (length >= 3)
-            best = {length, nearest};
-    }
-    // Nothing longer to find: the chain walk would look past the limit.
-    if (best.length >= limit || position + 3 >= end())
-        return best;
-    // The positions are searched in order: the chain head of one a little ahead is loaded meanwhile.
-    if (position + kPrefetchAhead + 3 < end())
-        __builtin_prefetch(&head_[hash4(position + kPrefetchAhead)]);
-    Link candidate = head_[hash4(position)];
-    std::uint32_t distance = 0;
-    for (unsigned depth = 0; depth < chainDepth && candidate != 0; ++depth) {
-        std::uint32_t further = distanceTo(position, candidate);
-        // Each link leads further back; anything else is a slot reused since.
-        if (further <= distance || !reachable(position, further))
-            break;
-        distance = further;
-        if (at(position - distance + best.length) == at(position + best.length)) {
-            std::uint32_t length = matchLength(position, distance, limit);
-            if (length > best.length)
-                best = {length, distance};
-            // Past this length a longer match saves little and the search costs most.
-            if (length >= limit || length >= kGoodEnough)
-                break;
+    std::uint32_t longest = 2; // shorter matches are not wanted
+    auto consider = [&](std::uint32_t distance) {
+        // Only a match that goes on past the longest so far can be longer.
+        if (at(position - distance + longest) != at(position + longest))
+            return std::uint32_t{0};
+        std::uint32_t length = matchLength(position, distance, limit);
+        if (length > longest) {
+            out.push_back({length, distance});
+            longest = length;
         }
-        candidate = previous_[(candidate - 1) & kWindowMask];
+        return length;
+    };
+    // The nearest three bytes alike, then the four bytes alike. Further away three bytes do not make
+    // a match (matchLengthBonus), and looking there is a cache miss.
+    std::uint32_t nearest = distanceTo(position, lastTriple_[hash3(position)]);
+    if (limit >= 3 && matchLengthBonus(nearest) == 0 && reachable(position, nearest))
+        consider(nearest);
+    // Nothing longer to find: the bucket would be searched past the limit.
+    if (longest >= limit || position + 3 >= end())
+        return out.size() - before;
+    std::uint32_t prefix = prefix4(position);
+    const Bucket& bucket = buckets_[hash4(prefix)];
+    unsigned depth = 0;
+    for (unsigned slot = 0; slot < kBucketSlots && depth < chainDepth && bucket.links[slot] != 0; ++slot) {
+        std::uint32_t distance = distanceTo(position, bucket.links[slot]);
+        // Newest first: the rest lie further back still.
+        if (!reachable(position, distance))
+            break;
+        if (bucket.prefixes[slot] != prefix)
+            continue;
+        ++depth;
+        std::uint32_t length = consider(distance);
+        // Past this length a longer match saves little and the search costs most.
+        if (length >= limit || length >= kGoodEnough)
+            break;
     }
-    if (best.length < 3)
-        best = {};
-    return best;
+    return out.size() - before;
 }
 
 std::uint32_t MatchFinder::nearestPair(std::size_t position)

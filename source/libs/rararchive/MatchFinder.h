@@ -2,15 +2,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 namespace rararchive {
 
-// Hash chains of four-byte prefixes, and the latest place of each three- and two-byte prefix, over
-// the bytes of one packed stream: a chain link nearly always leads to a real match, so a short
-// chain reaches far. Positions count from the start of the stream;
-// data older than the window may be dropped between entries.
+// The latest places of each four-byte prefix, held together with the prefixes themselves in one
+// cache line per hash, and the latest place of each three- and two-byte prefix, over the bytes of
+// one packed stream. One memory read gives every candidate, and only real four-byte matches cost a
+// look at the data. Positions count from the start of the stream; data older than the window may
+// be dropped between entries.
 class MatchFinder {
 public:
     struct Match {
@@ -43,19 +45,22 @@ public:
                here[1] == here[1 - static_cast<std::ptrdiff_t>(distance)];
     }
 
-    // The longest match of at least 3 bytes (nearest on ties) among the nearest three bytes alike and
-    // up to chainDepth places of four bytes alike, up to limit bytes.
-    Match longest(std::size_t position, std::uint32_t limit, unsigned chainDepth);
+    // Appends the matches of at least 3 bytes, up to limit bytes, among the nearest three bytes alike
+    // and up to chainDepth places of four bytes alike (at most kBucketSlots): each the nearest one of
+    // its length, so each one longer and further away than the one before. Returns how many.
+    std::size_t matches(std::size_t position, std::uint32_t limit, unsigned chainDepth, std::vector<Match>& out);
     // The nearest earlier occurrence of the two bytes at position, or 0.
     std::uint32_t nearestPair(std::size_t position);
 
+    static constexpr unsigned kBucketSlots = 8;
+
 private:
     void insertUpTo(std::size_t position);
+    std::uint32_t prefix4(std::size_t position) const;
     std::uint32_t hash3(std::size_t position) const;
-    std::uint32_t hash4(std::size_t position) const;
+    std::uint32_t hash4(std::uint32_t prefix) const;
 
-    // Chains hold positions + 1 in 32 bits (0: none), half the memory the walk has to touch;
-    // distances come out right across the wrap.
+    // Positions are held + 1 in 32 bits (0: none); distances come out right across the wrap.
     using Link = std::uint32_t;
     static Link linkTo(std::size_t position) { return static_cast<Link>(position + 1); }
     static std::uint32_t distanceTo(std::size_t position, Link link)
@@ -63,15 +68,24 @@ private:
         return static_cast<std::uint32_t>(linkTo(position) - link);
     }
 
-    static constexpr unsigned kHashBits = 20;
+    // Newest first. The prefixes tell real matches from other prefixes of the same hash without
+    // reading the data.
+    struct alignas(64) Bucket {
+        std::uint32_t prefixes[kBucketSlots];
+        Link links[kBucketSlots];
+    };
+
+    static constexpr unsigned kHashBits = 18; // as much memory as the window's positions
     static constexpr unsigned kHash3Bits = 16; // small enough to stay in the cache
 
     std::uint32_t maxDistance_;
     std::vector<std::uint8_t> data_;
     std::size_t base_ = 0;
     std::size_t inserted_ = 0;
-    std::vector<Link> head_;
-    std::vector<Link> previous_;
+    struct FreeBuckets {
+        void operator()(Bucket* buckets) const;
+    };
+    std::unique_ptr<Bucket[], FreeBuckets> buckets_;
     std::vector<Link> lastPair_;
     std::vector<Link> lastTriple_;
 };

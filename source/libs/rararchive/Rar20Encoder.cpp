@@ -274,25 +274,29 @@ Rar20Encoder::Block Rar20Encoder::planBlock(std::size_t begin, std::size_t end, 
 const Rar20Encoder::Found& Rar20Encoder::findMatches(std::size_t begin, std::size_t end)
 {
     Found& found = found_;
-    found.longest.resize(end - begin);
+    found.matches.clear();
+    found.firstMatch.resize(end - begin + 1);
     found.pairDistance.resize(end - begin);
     std::size_t followUntil = begin;
+    MatchFinder::Match longest; // at the position before
     for (std::size_t position = begin; position < end; ++position) {
         std::size_t index = position - begin;
+        found.firstMatch[index] = static_cast<std::uint32_t>(found.matches.size());
         auto limit = static_cast<std::uint32_t>(std::min<std::size_t>(end - position, kLongestMatch));
         if (position < followUntil) {
-            MatchFinder::Match before = found.longest[index - 1];
-            found.longest[index] = {before.length - 1, before.distance};
+            longest = {longest.length - 1, longest.distance};
+            found.matches.push_back(longest);
         } else {
-            bool continues = index > 0 && found.longest[index - 1].length >= kContinuedMatch;
-            MatchFinder::Match match =
-                finder_.longest(position, limit, continues ? kContinuedChainDepth : options_.chainDepth);
-            found.longest[index] = match;
-            if (match.length >= kFollowLongMatch)
-                followUntil = position + match.length - kFollowUntilLeft;
+            bool continues = longest.length >= kContinuedMatch;
+            std::size_t count =
+                finder_.matches(position, limit, continues ? kContinuedChainDepth : options_.chainDepth, found.matches);
+            longest = count > 0 ? found.matches.back() : MatchFinder::Match{};
+            if (longest.length >= kFollowLongMatch)
+                followUntil = position + longest.length - kFollowUntilLeft;
         }
         found.pairDistance[index] = limit >= kShortMatchLength ? finder_.nearestPair(position) : 0;
     }
+    found.firstMatch[end - begin] = static_cast<std::uint32_t>(found.matches.size());
     return found;
 }
 
@@ -389,14 +393,22 @@ void Rar20Encoder::forEachOption(std::size_t position, std::size_t index, std::u
                          bits[kRepeatLastMatch + k], kRepeatTableStart});
     }
 
-    MatchFinder::Match match = found.longest[index];
-    std::uint32_t shortest = kMatchLengthBase + matchLengthBonus(match.distance);
-    if (match.length >= shortest) {
+    // Each match is offered from the length its nearer one stops at: the shorter lengths come cheaper
+    // from there. The longest is offered whole.
+    std::span<const MatchFinder::Match> matches = found.at(index);
+    std::uint32_t covered = 0;
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+        const MatchFinder::Match& match = matches[i];
+        std::uint32_t shortest = kMatchLengthBase + matchLengthBonus(match.distance);
+        if (match.length < shortest)
+            continue;
+        std::uint32_t from = i + 1 == matches.size() ? shortest : std::max(shortest, covered + 1);
+        covered = match.length;
         unsigned distanceCode = codeFor(kDistanceCodes, match.distance - 1);
         visit(Option{{Token::Kind::Match, 0, std::min(match.length, shortest + 255), match.distance}, shortest,
                      static_cast<std::uint32_t>(bits[kDistanceTableStart + distanceCode] +
                                                 kDistanceCodes[distanceCode].extraBits),
-                     kFirstLengthCode});
+                     kFirstLengthCode, from});
     }
 
     std::uint32_t pairDistance = found.pairDistance[index];
@@ -417,34 +429,37 @@ std::vector<Rar20Encoder::Token> Rar20Encoder::parseCheapest(std::size_t begin, 
     const std::size_t size = end - begin;
     const auto& bits = costs.symbolBits;
     std::vector<Step>& steps = steps_;
-    std::vector<Token>& arrivals = arrivals_;
+    std::vector<MatchHistory>& histories = histories_;
     steps.assign(size + 1, Step{});
-    arrivals.resize(size + 1);
+    histories.resize(size + 1);
     steps[0].bits = 0;
-    steps[0].history = history;
+    histories[0] = history;
+    auto historyAt = [&](std::size_t index) -> const MatchHistory& {
+        const Step& step = steps[index];
+        MatchHistory& reached = histories[index];
+        reached = histories[step.from];
+        if (step.arrival.kind != Token::Kind::Literal)
+            reached.remember(step.arrival.distance, step.arrival.length);
+        return reached;
+    };
     std::size_t skipUntil = 0;
     for (std::size_t index = 0; index < size; ++index) {
         const Step& here = steps[index];
         if (index < skipUntil || here.bits == UINT32_MAX)
             continue;
         const std::size_t position = begin + index;
-        const MatchHistory& past = here.history;
+        const MatchHistory& past = index == 0 ? histories[0] : historyAt(index);
         auto offer = [&](const Token& token, std::uint32_t tokenBits) {
-            std::size_t to = index + (token.kind == Token::Kind::Literal ? 1 : token.length);
+            Step& to = steps[index + (token.kind == Token::Kind::Literal ? 1 : token.length)];
             std::uint32_t total = here.bits + tokenBits;
-            if (total >= steps[to].bits)
+            if (total >= to.bits)
                 return;
-            steps[to].bits = total;
-            steps[to].from = static_cast<std::uint32_t>(index);
-            steps[to].history = past;
-            if (token.kind != Token::Kind::Literal)
-                steps[to].history.remember(token.distance, token.length);
-            arrivals[to] = token;
+            to = {total, static_cast<std::uint32_t>(index), token};
         };
-        auto offerLengths = [&](Token token, std::uint32_t shortest, std::uint32_t longest, std::uint32_t fixedBits,
-                                std::size_t lengthTable) {
-            for (std::uint32_t length = shortest; length <= longest; ++length) {
-                if (length > kNiceLength + shortest && length < longest)
+        auto offerLengths = [&](Token token, std::uint32_t shortest, std::uint32_t first, std::uint32_t longest,
+                                std::uint32_t fixedBits, std::size_t lengthTable) {
+            for (std::uint32_t length = first; length <= longest; ++length) {
+                if (length > kNiceLength + first && length < longest)
                     length = longest;
                 unsigned code = kLengthCodeOf[length - shortest];
                 token.length = length;
@@ -463,7 +478,8 @@ std::vector<Rar20Encoder::Token> Rar20Encoder::parseCheapest(std::size_t begin, 
             if (option.lengthTable == 0)
                 offer(option.token, option.fixedBits);
             else
-                offerLengths(option.token, option.shortest, option.token.length, option.fixedBits, option.lengthTable);
+                offerLengths(option.token, option.shortest, std::max(option.shortest, option.firstLength),
+                             option.token.length, option.fixedBits, option.lengthTable);
         });
         // Through a long match no cheaper way is worth the search.
         if (longestFound >= kSkipThroughMatch)
@@ -472,9 +488,9 @@ std::vector<Rar20Encoder::Token> Rar20Encoder::parseCheapest(std::size_t begin, 
 
     std::vector<Token> tokens;
     for (std::size_t index = size; index > 0; index = steps[index].from)
-        tokens.push_back(arrivals[index]);
+        tokens.push_back(steps[index].arrival);
     std::reverse(tokens.begin(), tokens.end());
-    history = steps[size].history;
+    history = historyAt(size);
     return tokens;
 }
 

@@ -63,8 +63,15 @@ private:
     };
     // What the match finder sees at each position of a block; the parse then runs more than once.
     struct Found {
-        std::vector<MatchFinder::Match> longest;
+        // The matches of all positions back to back, each position's from the nearest to the longest.
+        std::vector<MatchFinder::Match> matches;
+        std::vector<std::uint32_t> firstMatch; // per position, and one past the last
         std::vector<std::uint32_t> pairDistance;
+
+        std::span<const MatchFinder::Match> at(std::size_t index) const
+        {
+            return std::span(matches).subspan(firstMatch[index], firstMatch[index + 1] - firstMatch[index]);
+        }
     };
     struct CodedToken;
     using Frequencies = std::array<std::uint32_t, kAllTablesSize>;
@@ -105,6 +112,7 @@ private:
         std::uint32_t shortest = 0;
         std::uint32_t fixedBits = 0;
         std::size_t lengthTable = 0;
+        std::uint32_t firstLength = 0; // the shortest length worth offering, when above shortest
     };
     template <typename Visit>
     void forEachOption(std::size_t position, std::size_t index, std::uint32_t limit, const Found& found,
@@ -132,14 +140,15 @@ private:
     // Working memory of one block, kept from block to block: fresh pages for each would cost more
     // than the work done in them.
     // The cheapest way found so far to reach a position, and the match history that way leaves.
+    // The history is worked out once a position is reached, not at each cheaper way found into it.
     struct Step {
         std::uint32_t bits = UINT32_MAX;
         std::uint32_t from = 0;
-        MatchHistory history;
+        Token arrival;
     };
     Found found_;
     std::vector<Step> steps_;
-    std::vector<Token> arrivals_;
+    std::vector<MatchHistory> histories_;
 };
 
 } // namespace rararchive
