@@ -151,6 +151,14 @@ const RoundTripCase kCases[] = {
          EXPECT_GE(p.result.stats.lzTables, 1u);
          EXPECT_GE(p.result.stats.audioTables[1] + p.result.stats.audioTables[2] + p.result.stats.audioTables[4], 2u);
      }},
+    // Noise is searched only here and there; text after it must be searched fully again.
+    {"SolidTextAfterNoise",
+     [] { return std::vector<PackFile>{{"noise.bin", randomBytes(300 * 1024, 12)}, {"text.txt", wordText(200000)}}; },
+     solid(),
+     [](const Packed& p) {
+         const FileHeader& text = p.listing.entries.at(1);
+         EXPECT_LT(text.packedSize, text.unpackedSize * 0.25);
+     }},
     {"StoreOnly", [] { return std::vector<PackFile>{{"a.txt", wordText(5000)}, {"b/c.txt", wordText(100)}}; },
      storeOnly(), expectStored},
 };

@@ -15,31 +15,55 @@ namespace rararchive {
 namespace {
 
 constexpr std::uint32_t kGoodEnough = 64;
-constexpr std::size_t kPrefetchAhead = 8;
+constexpr std::size_t kPrefetchAhead = 16;
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+} // namespace
+
+namespace {
+
+constexpr std::size_t kBucketBytes = sizeof(MatchFinder::Bucket) << MatchFinder::kHashBits;
+
+// Every search reads a bucket anywhere in the table: in small pages nearly each one would miss the
+// address cache as well. Mapped afresh, as memory the allocator hands back may already be in small pages.
+MatchFinder::Bucket* allocateBuckets()
+{
+#if defined(__linux__)
+    constexpr std::size_t span = kBucketBytes + kHugePage;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (aligned + kBucketBytes < start + span)
+        munmap(reinterpret_cast<void*>(aligned + kBucketBytes), start + span - aligned - kBucketBytes);
+    madvise(reinterpret_cast<void*>(aligned), kBucketBytes, MADV_HUGEPAGE);
+    return reinterpret_cast<MatchFinder::Bucket*>(aligned);
+#else
+    void* memory = std::aligned_alloc(kHugePage, kBucketBytes);
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    return static_cast<MatchFinder::Bucket*>(memory);
+#endif
+}
 
 } // namespace
 
 void MatchFinder::FreeBuckets::operator()(Bucket* buckets) const
 {
+#if defined(__linux__)
+    munmap(buckets, kBucketBytes);
+#else
     std::free(buckets);
+#endif
 }
 
 MatchFinder::MatchFinder()
     // One byte short of the window, so that a copy never reads the byte it is about to replace.
-    : maxDistance_(kWindowMask)
+    : maxDistance_(kWindowMask), buckets_(allocateBuckets())
 {
-    constexpr std::size_t bytes = sizeof(Bucket) << kHashBits;
-    static_assert(bytes % kHugePage == 0);
-    void* memory = std::aligned_alloc(kHugePage, bytes);
-    if (memory == nullptr)
-        throw std::bad_alloc();
-#if defined(__linux__)
-    // Every search reads a bucket anywhere in the table: in small pages nearly each one would miss
-    // the address cache as well.
-    madvise(memory, bytes, MADV_HUGEPAGE);
-#endif
-    buckets_.reset(static_cast<Bucket*>(memory));
     reset();
 }
 
@@ -47,7 +71,7 @@ void MatchFinder::reset()
 {
     data_.clear();
     base_ = inserted_ = 0;
-    std::memset(buckets_.get(), 0, sizeof(Bucket) << kHashBits);
+    std::memset(buckets_.get(), 0, kBucketBytes);
     lastPair_.assign(0x10000, 0);
     lastTriple_.assign(std::size_t{1} << kHash3Bits, 0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -49,13 +50,24 @@ public:
     // and up to chainDepth places of four bytes alike (at most kBucketSlots): each the nearest one of
     // its length, so each one longer and further away than the one before. Returns how many.
     std::size_t matches(std::size_t position, std::uint32_t limit, unsigned chainDepth, std::vector<Match>& out);
+    // Takes the positions before position into the search; the searches do so themselves.
+    void insertUpTo(std::size_t position);
+    // Leaves the positions not yet taken before position out of the search: nothing there is worth finding.
+    void skipTo(std::size_t position) { inserted_ = std::max(inserted_, position); }
     // The nearest earlier occurrence of the two bytes at position, or 0.
     std::uint32_t nearestPair(std::size_t position);
 
     static constexpr unsigned kBucketSlots = 8;
+    static constexpr unsigned kHashBits = 18;
+
+    // Newest first. The prefixes tell real matches from other prefixes of the same hash without
+    // reading the data.
+    struct alignas(64) Bucket {
+        std::uint32_t prefixes[kBucketSlots];
+        std::uint32_t links[kBucketSlots];
+    };
 
 private:
-    void insertUpTo(std::size_t position);
     std::uint32_t prefix4(std::size_t position) const;
     std::uint32_t hash3(std::size_t position) const;
     std::uint32_t hash4(std::uint32_t prefix) const;
@@ -68,14 +80,6 @@ private:
         return static_cast<std::uint32_t>(linkTo(position) - link);
     }
 
-    // Newest first. The prefixes tell real matches from other prefixes of the same hash without
-    // reading the data.
-    struct alignas(64) Bucket {
-        std::uint32_t prefixes[kBucketSlots];
-        Link links[kBucketSlots];
-    };
-
-    static constexpr unsigned kHashBits = 18; // as much memory as the window's positions
     static constexpr unsigned kHash3Bits = 16; // small enough to stay in the cache
 
     std::uint32_t maxDistance_;

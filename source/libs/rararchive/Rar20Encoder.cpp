@@ -32,24 +32,12 @@ constexpr unsigned kContinuedChainDepth = 2;
 constexpr std::uint32_t kSkipThroughMatch = 32;
 // Longer lengths than this past the shortest are only tried whole.
 constexpr std::uint32_t kNiceLength = 16;
+// A block with matches for less than this part of its bytes makes the next one searched sparsely,
+// one position in kSparseStep.
+constexpr std::size_t kSparseBelow = 64;
+constexpr std::size_t kSparseStep = 8;
 constexpr std::size_t kDistanceTableStart = kMainSymbols;
 constexpr std::size_t kRepeatTableStart = kMainSymbols + kDistanceSymbols;
-
-template <std::size_t N>
-constexpr unsigned codeFor(const std::array<ValueCode, N>& codes, std::uint32_t value)
-{
-    auto it = std::upper_bound(codes.begin(), codes.end(), value,
-                               [](std::uint32_t v, const ValueCode& code) { return v < code.base; });
-    return static_cast<unsigned>(it - codes.begin() - 1);
-}
-
-// The length code of each value below 256, looked up for every length the parse tries.
-constexpr std::array<std::uint8_t, 256> kLengthCodeOf = [] {
-    std::array<std::uint8_t, 256> table{};
-    for (std::uint32_t value = 0; value < table.size(); ++value)
-        table[value] = static_cast<std::uint8_t>(codeFor(kLengthCodes, value));
-    return table;
-}();
 
 struct Part {
     std::size_t start;
@@ -83,12 +71,15 @@ struct Rar20Encoder::CodedToken {
     std::uint32_t extraB = 0;
 
     template <std::size_t N>
-    static std::pair<unsigned, std::uint32_t> split(const std::array<ValueCode, N>& codes, std::uint32_t value,
-                                                    unsigned& bits)
+    static std::pair<unsigned, std::uint32_t> split(const std::array<ValueCode, N>& codes, unsigned code,
+                                                    std::uint32_t value, unsigned& bits)
     {
-        unsigned code = codeFor(codes, value);
         bits = codes[code].extraBits;
         return {code, value - codes[code].base};
+    }
+    static std::pair<unsigned, std::uint32_t> splitLength(std::uint32_t value, unsigned& bits)
+    {
+        return split(kLengthCodes, kLengthCodeOf[value], value, bits);
     }
 
     explicit CodedToken(const Token& token)
@@ -102,24 +93,26 @@ struct Rar20Encoder::CodedToken {
             break;
         case Token::Kind::Match: {
             auto [lengthCode, lengthExtra] =
-                split(kLengthCodes, token.length - kMatchLengthBase - matchLengthBonus(token.distance), extraBitsA);
+                splitLength(token.length - kMatchLengthBase - matchLengthBonus(token.distance), extraBitsA);
             main = kFirstLengthCode + lengthCode;
             extraA = lengthExtra;
-            auto [distanceCode, distanceExtra] = split(kDistanceCodes, token.distance - 1, extraBitsB);
+            auto [distanceCode, distanceExtra] =
+                split(kDistanceCodes, distanceCodeOf(token.distance - 1), token.distance - 1, extraBitsB);
             second = kDistanceTableStart + distanceCode;
             extraB = distanceExtra;
             break;
         }
         case Token::Kind::Recent: {
             main = kRepeatLastMatch + token.value;
-            auto [lengthCode, lengthExtra] = split(
-                kLengthCodes, token.length - kRecentMatchLengthBase - recentMatchLengthBonus(token.distance), extraBitsB);
+            auto [lengthCode, lengthExtra] =
+                splitLength(token.length - kRecentMatchLengthBase - recentMatchLengthBonus(token.distance), extraBitsB);
             second = kRepeatTableStart + lengthCode;
             extraB = lengthExtra;
             break;
         }
         case Token::Kind::Short: {
-            auto [code, extra] = split(kShortDistanceCodes, token.distance - 1, extraBitsA);
+            auto [code, extra] =
+                split(kShortDistanceCodes, kShortDistanceCodeOf[token.distance - 1], token.distance - 1, extraBitsA);
             main = kFirstShortDistance + code;
             extraA = extra;
             break;
@@ -141,6 +134,7 @@ void Rar20Encoder::reset()
     channel_ = 0;
     current_ = Tables();
     previousLengths_.fill(0);
+    searchSparsely_ = false;
 }
 
 std::vector<std::vector<std::uint8_t>>
@@ -268,6 +262,7 @@ Rar20Encoder::Block Rar20Encoder::planBlock(std::size_t begin, std::size_t end, 
     } else {
         history_ = lzHistory;
     }
+    searchSparsely_ = !block.audio && matchedBytes(block.tokens) < (end - begin) / kSparseBelow;
     return block;
 }
 
@@ -278,11 +273,18 @@ const Rar20Encoder::Found& Rar20Encoder::findMatches(std::size_t begin, std::siz
     found.firstMatch.resize(end - begin + 1);
     found.pairDistance.resize(end - begin);
     std::size_t followUntil = begin;
+    bool sparse = searchSparsely_;
     MatchFinder::Match longest; // at the position before
     for (std::size_t position = begin; position < end; ++position) {
         std::size_t index = position - begin;
         found.firstMatch[index] = static_cast<std::uint32_t>(found.matches.size());
         auto limit = static_cast<std::uint32_t>(std::min<std::size_t>(end - position, kLongestMatch));
+        if (sparse && position % kSparseStep != 0) {
+            finder_.insertUpTo(position); // the position searched last
+            finder_.skipTo(position + 1);
+            found.pairDistance[index] = 0;
+            continue;
+        }
         if (position < followUntil) {
             longest = {longest.length - 1, longest.distance};
             found.matches.push_back(longest);
@@ -291,6 +293,7 @@ const Rar20Encoder::Found& Rar20Encoder::findMatches(std::size_t begin, std::siz
             std::size_t count =
                 finder_.matches(position, limit, continues ? kContinuedChainDepth : options_.chainDepth, found.matches);
             longest = count > 0 ? found.matches.back() : MatchFinder::Match{};
+            sparse = sparse && count == 0;
             if (longest.length >= kFollowLongMatch)
                 followUntil = position + longest.length - kFollowUntilLeft;
         }
@@ -298,6 +301,15 @@ const Rar20Encoder::Found& Rar20Encoder::findMatches(std::size_t begin, std::siz
     }
     found.firstMatch[end - begin] = static_cast<std::uint32_t>(found.matches.size());
     return found;
+}
+
+std::size_t Rar20Encoder::matchedBytes(const std::vector<Token>& tokens)
+{
+    std::size_t bytes = 0;
+    for (const Token& token : tokens)
+        if (token.kind != Token::Kind::Literal)
+            bytes += token.length;
+    return bytes;
 }
 
 void Rar20Encoder::sumLiterals(Costs& costs, std::size_t begin, std::size_t end) const
@@ -404,7 +416,7 @@ void Rar20Encoder::forEachOption(std::size_t position, std::size_t index, std::u
             continue;
         std::uint32_t from = i + 1 == matches.size() ? shortest : std::max(shortest, covered + 1);
         covered = match.length;
-        unsigned distanceCode = codeFor(kDistanceCodes, match.distance - 1);
+        unsigned distanceCode = distanceCodeOf(match.distance - 1);
         visit(Option{{Token::Kind::Match, 0, std::min(match.length, shortest + 255), match.distance}, shortest,
                      static_cast<std::uint32_t>(bits[kDistanceTableStart + distanceCode] +
                                                 kDistanceCodes[distanceCode].extraBits),
@@ -413,7 +425,7 @@ void Rar20Encoder::forEachOption(std::size_t position, std::size_t index, std::u
 
     std::uint32_t pairDistance = found.pairDistance[index];
     if (pairDistance > 0 && pairDistance <= 256) {
-        unsigned code = codeFor(kShortDistanceCodes, pairDistance - 1);
+        unsigned code = kShortDistanceCodeOf[pairDistance - 1];
         visit(Option{{Token::Kind::Short, 0, kShortMatchLength, pairDistance}, kShortMatchLength,
                      static_cast<std::uint32_t>(bits[kFirstShortDistance + code] + kShortDistanceCodes[code].extraBits),
                      0});

@@ -101,6 +101,7 @@ private:
     void reportProgress(std::size_t position) const;
     Block planBlock(std::size_t begin, std::size_t end, BitWriter& out, bool streamStart);
     const Found& findMatches(std::size_t begin, std::size_t end);
+    static std::size_t matchedBytes(const std::vector<Token>& tokens);
     Costs roughCosts(std::size_t begin, std::size_t end) const;
     Costs costsFromTables(const Tables& tables, std::size_t begin, std::size_t end) const;
     void sumLiterals(Costs& costs, std::size_t begin, std::size_t end) const;
@@ -135,6 +136,9 @@ private:
     AudioPredictor audio_;
     unsigned channel_ = 0;
     Tables current_;
+    // The last block found next to no matches: the next one is searched only here and there until
+    // a match turns up (noise, packed media).
+    bool searchSparsely_ = false;
     std::array<std::uint8_t, kAllTablesSize> previousLengths_{};
 
     // Working memory of one block, kept from block to block: fresh pages for each would cost more

@@ -73,6 +73,44 @@ constexpr std::array<ValueCode, 8> kShortDistanceCodes{
 
 constexpr std::uint32_t kLongestDistance = kDistanceCodes.back().base + (1u << kDistanceCodes.back().extraBits);
 
+// The code whose range holds value, by search.
+template <std::size_t N>
+constexpr unsigned searchCode(const std::array<ValueCode, N>& codes, std::uint32_t value)
+{
+    std::size_t code = N - 1;
+    while (code > 0 && value < codes[code].base)
+        --code;
+    return static_cast<unsigned>(code);
+}
+
+template <std::size_t N>
+constexpr std::array<std::uint8_t, 256> codesOfBytes(const std::array<ValueCode, N>& codes)
+{
+    std::array<std::uint8_t, 256> table{};
+    for (std::uint32_t value = 0; value < table.size(); ++value)
+        table[value] = static_cast<std::uint8_t>(searchCode(codes, value));
+    return table;
+}
+
+// The packer codes a length or distance for every match it weighs: these find the code without a search.
+inline constexpr std::array<std::uint8_t, 256> kLengthCodeOf = codesOfBytes(kLengthCodes);
+inline constexpr std::array<std::uint8_t, 256> kShortDistanceCodeOf = codesOfBytes(kShortDistanceCodes);
+
+// Distance codes pair up, each pair twice the range of the one before, up to equal steps of 64 KB.
+constexpr std::size_t kFirstEvenDistanceCode = 34;
+constexpr unsigned distanceCodeOf(std::uint32_t value)
+{
+    if (value < 4)
+        return value;
+    if (value >= kDistanceCodes[kFirstEvenDistanceCode].base)
+        return static_cast<unsigned>(kFirstEvenDistanceCode +
+                                     ((value - kDistanceCodes[kFirstEvenDistanceCode].base) >> 16));
+    unsigned top = 31u - static_cast<unsigned>(__builtin_clz(value));
+    return 2 * top + ((value >> (top - 1)) & 1);
+}
+static_assert(distanceCodeOf(5) == searchCode(kDistanceCodes, 5));
+static_assert(distanceCodeOf(kLongestDistance - 1) == kDistanceSymbols - 1);
+
 // Long distances make a match longer than its code says: short matches far away do not pay.
 constexpr std::uint32_t matchLengthBonus(std::uint32_t distance)
 {
