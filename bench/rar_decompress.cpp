@@ -74,8 +74,10 @@ Figures measureZlib(const Bytes& all)
 
 void report(const char* label, const Figures& figures, std::size_t total)
 {
-    std::printf("%-18s packed to %6.2f MB (%5.1f%%) in %6.2f s CPU (%5.1f MB/s); decoded in %6.3f s CPU (%6.1f MB/s)%s\n",
-                label, figures.packedSize / 1e6, 100.0 * figures.packedSize / total, figures.packSeconds,
+    // The size to the byte too: a packer change must not grow it at all.
+    std::printf("%-18s packed to %6.2f MB (%9zu bytes, %5.1f%%) in %6.2f s CPU (%5.1f MB/s); decoded in %6.3f s CPU "
+                "(%6.1f MB/s)%s\n",
+                label, figures.packedSize / 1e6, figures.packedSize, 100.0 * figures.packedSize / total, figures.packSeconds,
                 total / 1e6 / figures.packSeconds, figures.decodeSeconds, total / 1e6 / figures.decodeSeconds,
                 figures.ok ? "" : "  (FAILED)");
 }

@@ -17,12 +17,8 @@ namespace {
 constexpr std::uint32_t kGoodEnough = 64;
 constexpr std::size_t kPrefetchAhead = 16;
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-} // namespace
-
-namespace {
-
-constexpr std::size_t kBucketBytes = sizeof(MatchFinder::Bucket) << MatchFinder::kHashBits;
+constexpr std::size_t kBucketCount = std::size_t{1} << MatchFinder::kHashBits;
+constexpr std::size_t kBucketBytes = sizeof(MatchFinder::Bucket) * kBucketCount;
 
 // Every search reads a bucket anywhere in the table: in small pages nearly each one would miss the
 // address cache as well. Mapped afresh, as memory the allocator hands back may already be in small pages.
@@ -64,16 +60,28 @@ MatchFinder::MatchFinder()
     // One byte short of the window, so that a copy never reads the byte it is about to replace.
     : maxDistance_(kWindowMask), buckets_(allocateBuckets())
 {
+    std::memset(buckets_.get(), 0, kBucketBytes);
     reset();
 }
 
 void MatchFinder::reset()
 {
+    clearBuckets();
     data_.clear();
     base_ = inserted_ = 0;
-    std::memset(buckets_.get(), 0, kBucketBytes);
     lastPair_.assign(0x10000, 0);
     lastTriple_.assign(std::size_t{1} << kHash3Bits, 0);
+}
+
+void MatchFinder::clearBuckets()
+{
+    // After a small stream (one small file of many) its own buckets are far fewer than all.
+    if (base_ == 0 && inserted_ < kBucketCount / 16) {
+        for (std::size_t position = 0; position < inserted_ && position + 3 < end(); ++position)
+            buckets_[hash4(prefix4(position))] = Bucket{};
+        return;
+    }
+    std::memset(buckets_.get(), 0, kBucketBytes);
 }
 
 void MatchFinder::append(std::span<const std::uint8_t> data)

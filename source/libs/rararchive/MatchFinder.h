@@ -68,6 +68,7 @@ public:
     };
 
 private:
+    void clearBuckets();
     std::uint32_t prefix4(std::size_t position) const;
     std::uint32_t hash3(std::size_t position) const;
     std::uint32_t hash4(std::uint32_t prefix) const;
