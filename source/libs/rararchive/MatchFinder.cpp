@@ -120,10 +120,14 @@ std::uint32_t MatchFinder::hash4(std::uint32_t prefix) const
 void MatchFinder::insertUpTo(std::size_t position)
 {
     for (; inserted_ < position && inserted_ + 2 < end(); ++inserted_) {
-        // Positions are inserted and then searched in order: the bucket of one a little ahead is
-        // loaded meanwhile.
-        if (inserted_ + kPrefetchAhead + 3 < end())
-            __builtin_prefetch(&buckets_[hash4(prefix4(inserted_ + kPrefetchAhead))]);
+        // Positions are inserted and then searched in order: the table entries of one a little ahead
+        // are loaded meanwhile.
+        if (inserted_ + kPrefetchAhead + 3 < end()) {
+            std::size_t ahead = inserted_ + kPrefetchAhead;
+            __builtin_prefetch(&buckets_[hash4(prefix4(ahead))]);
+            __builtin_prefetch(&lastTriple_[hash3(ahead)]);
+            __builtin_prefetch(&lastPair_[(at(ahead) << 8) | at(ahead + 1)]);
+        }
         if (inserted_ + 3 < end()) {
             std::uint32_t prefix = prefix4(inserted_);
             Bucket& bucket = buckets_[hash4(prefix)];
