@@ -1,10 +1,12 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "media/DataSource.h"
+#include "media/RenderTexture.h"
 #include "media/Texture.h"
 #include "support/GLTestContext.h"
 #include "support/LoadedProduction.h"
@@ -133,3 +135,26 @@ TEST(Texture, RefusesWhatItCannotUploadNamingTheFile)
 }
 
 } // namespace
+
+// A render texture is cleared in bands of rows: whatever the row alignment and however many
+// bands, it starts black and GL takes every band.
+TEST(RenderTexture, StartsBlack)
+{
+    useHeadlessDisplay();
+    GLTestContext context(16, 16);
+    const struct {
+        int width;
+        int height;
+        int alignment;
+    } cases[] = {{37, 5, 1}, {37, 5, 8}, {300, 1100, 4}, {301, 700, 8}};
+    for (const auto& size : cases) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " aligned to " +
+                     std::to_string(size.alignment));
+        glPixelStorei(GL_UNPACK_ALIGNMENT, size.alignment);
+        const RenderTexture texture(size.width, size.height);
+        const std::vector<std::uint8_t> pixels = texels(texture.glName, size.width, size.height);
+        EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0), static_cast<std::ptrdiff_t>(pixels.size()));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
