@@ -7,6 +7,8 @@
 //    the request to the end of the first frame of the new timeline, the frames it took, and
 //    the longest of them against the ordinary frame before the request.
 // 2. One texture rewritten (same pixels, new file): the same figures.
+// Control: with no reload, the longest of as many frames against the one before, as often as
+//    both reloads together ran: the measure's own spread (its times are those longest frames).
 // 3. Seeks of ten minutes back and of the whole demo forward: the frame after the seek against
 //    an ordinary frame at the same time.
 // Frames run on the music's offline clock in a hidden window; every frame ends with glFinish,
@@ -118,6 +120,19 @@ void timeReload(DemoSystem& demo, std::uint32_t time, Figures& figures)
     figures.frames.push_back(frames);
 }
 
+// The same measure with no reload asked for, over as many frames as the longest reload took:
+// how far an ordinary frame strays from the one before it on its own.
+void timeWithoutReload(DemoSystem& demo, std::uint32_t time, int frames, Figures& figures)
+{
+    const double before = frameAt(demo, time);
+    double longest = 0.0;
+    for (int frame = 1; frame <= frames; ++frame) {
+        longest = std::max(longest, frameAt(demo, time + static_cast<std::uint32_t>(frame) * 16));
+    }
+    figures.change.push_back(longest);
+    figures.ratio.push_back(longest / before);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -179,8 +194,16 @@ int main(int argc, char** argv)
             writeText(texture, pixels);
             timeReload(demo, at, oneTexture);
         }
+        Figures control;
+        const int frames = std::max(*std::max_element(scriptOnly.frames.begin(), scriptOnly.frames.end()),
+                                    *std::max_element(oneTexture.frames.begin(), oneTexture.frames.end()));
+        for (int round = 0; round < 2 * rounds; ++round) {
+            ordinaryFrames(demo, at, 10);
+            timeWithoutReload(demo, at, frames, control);
+        }
         print("script-only reload:", scriptOnly);
         print("one texture changed:", oneTexture);
+        print("no reload (control):", control);
 
         const struct {
             const char* label;
