@@ -265,9 +265,7 @@ void DemoSystem::build(ProductionScript declared)
 
 std::unique_ptr<Effect> DemoSystem::makeEffect(const EffectDeclaration& declaration, const DeclaredResources& resources)
 {
-    GLint largestSide = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestSide);
-    checkCaptureSides(declaration, largestSide);
+    checkCaptureSides(declaration, largestTextureSide());
     return buildEffect(declaration, *this, resources);
 }
 

@@ -176,11 +176,6 @@ ReloadJob::ReloadJob(ReloadRequest request)
 {
 }
 
-bool ReloadJob::finished()
-{
-    return finishedWithin(std::chrono::steady_clock::duration::zero());
-}
-
 bool ReloadJob::finishedWithin(std::chrono::steady_clock::duration time)
 {
     std::unique_lock<std::mutex> hold(lock);

@@ -80,7 +80,6 @@ public:
     ReloadJob(const ReloadJob&) = delete;
     ReloadJob& operator=(const ReloadJob&) = delete;
 
-    bool finished();
     // Waits up to `time` for it to finish; true when it did.
     bool finishedWithin(std::chrono::steady_clock::duration time);
     // Waits when it is not finished yet.

@@ -1,13 +1,10 @@
 #include "libs/rararchive/MatchFinder.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <new>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 #include "libs/rararchive/RarCodes.h"
 
@@ -21,10 +18,10 @@ constexpr std::size_t kBucketCount = std::size_t{1} << MatchFinder::kHashBits;
 constexpr std::size_t kBucketBytes = sizeof(MatchFinder::Bucket) * kBucketCount;
 
 // Every search reads a bucket anywhere in the table: in small pages nearly each one would miss the
-// address cache as well. Mapped afresh, as memory the allocator hands back may already be in small pages.
+// address cache as well. Mapped afresh, as memory the allocator hands back may already be in small
+// pages; a fresh mapping also reads as zeros, so the table starts empty without being written.
 MatchFinder::Bucket* allocateBuckets()
 {
-#if defined(__linux__)
     constexpr std::size_t span = kBucketBytes + kHugePage;
     void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
@@ -37,30 +34,19 @@ MatchFinder::Bucket* allocateBuckets()
         munmap(reinterpret_cast<void*>(aligned + kBucketBytes), start + span - aligned - kBucketBytes);
     madvise(reinterpret_cast<void*>(aligned), kBucketBytes, MADV_HUGEPAGE);
     return reinterpret_cast<MatchFinder::Bucket*>(aligned);
-#else
-    void* memory = std::aligned_alloc(kHugePage, kBucketBytes);
-    if (memory == nullptr)
-        throw std::bad_alloc();
-    return static_cast<MatchFinder::Bucket*>(memory);
-#endif
 }
 
 } // namespace
 
 void MatchFinder::FreeBuckets::operator()(Bucket* buckets) const
 {
-#if defined(__linux__)
     munmap(buckets, kBucketBytes);
-#else
-    std::free(buckets);
-#endif
 }
 
 MatchFinder::MatchFinder()
     // One byte short of the window, so that a copy never reads the byte it is about to replace.
     : maxDistance_(kWindowMask), buckets_(allocateBuckets())
 {
-    std::memset(buckets_.get(), 0, kBucketBytes);
     reset();
 }
 
