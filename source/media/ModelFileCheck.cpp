@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::size_t chunkHeaderSize = 6;
 constexpr int maxDepth = 12;
+constexpr int ModelReadCpuSeconds = 5;
 // lib3ds keeps names in 64-byte fields.
 constexpr std::size_t nameCapacity = 64;
 
@@ -217,6 +218,7 @@ private:
         case LIB3DS_N_TRI_OBJECT:
         case LIB3DS_KFDATA:
         case LIB3DS_SOLID_BGND:
+        case LIB3DS_DEFAULT_VIEW:
         case LIB3DS_AMBIENT_LIGHT:
         case LIB3DS_MAT_AMBIENT:
         case LIB3DS_MAT_DIFFUSE:
@@ -568,7 +570,8 @@ bool readsInChild(std::span<const std::uint8_t> bytes, std::string& error)
         lib3ds_file_free(model);
         return true;
     };
-    return platform::runIsolated(work, 4096, output, error, "lib3ds said too much");
+    // A model reads in milliseconds: whatever takes seconds is lib3ds going round in circles.
+    return platform::runIsolated(work, 4096, output, error, "lib3ds said too much", ModelReadCpuSeconds);
 }
 
 } // namespace

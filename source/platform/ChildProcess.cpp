@@ -14,8 +14,6 @@ namespace platform {
 namespace {
 
 
-constexpr int cpuSeconds = 60;
-constexpr auto wallTimeLimit = std::chrono::seconds(90);
 constexpr rlim_t memoryLimit = rlim_t{2} << 30;
 constexpr int decodeFailedStatus = 3;
 
@@ -32,9 +30,10 @@ constexpr bool addressSpaceLimitWorks = true;
 #endif
 
 // Runs in the child: what the work writes goes to the parent; a failure sends its reason.
-[[noreturn]] void runChild(int out, const std::function<bool(int out, std::string& error)>& work)
+[[noreturn]] void runChild(int out, const std::function<bool(int out, std::string& error)>& work, int cpuSeconds)
 {
-    rlimit cpu{cpuSeconds, cpuSeconds};
+    const auto cpuLimit = static_cast<rlim_t>(cpuSeconds);
+    rlimit cpu{cpuLimit, cpuLimit};
     setrlimit(RLIMIT_CPU, &cpu);
     if (addressSpaceLimitWorks) {
         rlimit memory{memoryLimit, memoryLimit};
@@ -101,7 +100,7 @@ bool writeAll(int fd, const void* data, std::size_t size)
 
 // The child's output when it ended well; otherwise nothing, and why in `error`.
 bool runIsolated(const std::function<bool(int out, std::string& error)>& work, std::size_t outputLimit,
-                 std::vector<char>& output, std::string& error, const char* tooLongReason)
+                 std::vector<char>& output, std::string& error, const char* tooLongReason, int cpuSeconds)
 {
     int fds[2];
     if (::pipe(fds) != 0) {
@@ -117,10 +116,10 @@ bool runIsolated(const std::function<bool(int out, std::string& error)>& work, s
     }
     if (child == 0) {
         ::close(fds[0]);
-        runChild(fds[1], work);
+        runChild(fds[1], work, cpuSeconds);
     }
     ::close(fds[1]);
-    const auto deadline = std::chrono::steady_clock::now() + wallTimeLimit;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(cpuSeconds + cpuSeconds / 2);
     bool ended = false;
     bool tooLong = false;
     bool withinLimits = true;

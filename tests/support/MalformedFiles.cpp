@@ -296,6 +296,10 @@ std::vector<MalformedFile> malformedModels()
         {"model_node_parent_missing", ".3ds", rawModel({.nodeParent = 7}), "that does not exist"},
         {"model_keys_out_of_order", ".3ds", rawModel({.secondKeyFrame = 0}), "rising frame order"},
         {"model_subchunk_length_1", ".3ds", withChunkLength(model, find(model, 0x4110), 1), "of 1 bytes does not fit"},
+        // Found by fuzzing: lib3ds reads the default view's children and loops on one of length 0.
+        {"model_view_child_of_length_0", ".3ds",
+         chunk(0x4D4D, {chunk(0x3D3D, {chunk(0x3000, {withChunkLength(chunk(0x3010, {Bytes(26, 0)}), 0, 0)})})}),
+         "chunk 0x3010 of 0 bytes does not fit"},
         {"model_cut_after_camera", ".3ds", truncated(model, find(model, 0xB000) + 3), "truncated"},
         {"model_cut_to_header", ".3ds", truncated(model, 4), "truncated"},
         {"model_nested_too_deep", ".3ds", chunk(0x4D4D, {nested}), "nested deeper than"},
