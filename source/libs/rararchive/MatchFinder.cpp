@@ -1,6 +1,9 @@
 #include "libs/rararchive/MatchFinder.h"
 
 #include <sys/mman.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -34,6 +37,23 @@ MatchFinder::Bucket* allocateBuckets()
         munmap(reinterpret_cast<void*>(aligned + kBucketBytes), start + span - aligned - kBucketBytes);
     madvise(reinterpret_cast<void*>(aligned), kBucketBytes, MADV_HUGEPAGE);
     return reinterpret_cast<MatchFinder::Bucket*>(aligned);
+}
+
+// Moves the slots one on, dropping the oldest, and puts newest first. Done at every position: an
+// overlapping move would be a library call each time.
+void shiftIn(std::uint32_t (&slots)[MatchFinder::kBucketSlots], std::uint32_t newest)
+{
+    static_assert(MatchFinder::kBucketSlots == 8);
+#if defined(__SSE2__)
+    auto* halves = reinterpret_cast<__m128i*>(slots); // the bucket's alignment holds for both
+    __m128i newer = _mm_load_si128(halves);
+    __m128i older = _mm_load_si128(halves + 1);
+    _mm_store_si128(halves + 1, _mm_or_si128(_mm_slli_si128(older, 4), _mm_srli_si128(newer, 12)));
+    _mm_store_si128(halves, _mm_or_si128(_mm_slli_si128(newer, 4), _mm_cvtsi32_si128(static_cast<int>(newest))));
+#else
+    std::memmove(slots + 1, slots, sizeof slots - sizeof slots[0]);
+    slots[0] = newest;
+#endif
 }
 
 } // namespace
@@ -117,10 +137,8 @@ void MatchFinder::insertUpTo(std::size_t position)
         if (inserted_ + 3 < end()) {
             std::uint32_t prefix = prefix4(inserted_);
             Bucket& bucket = buckets_[hash4(prefix)];
-            std::memmove(bucket.prefixes + 1, bucket.prefixes, sizeof bucket.prefixes - sizeof(std::uint32_t));
-            std::memmove(bucket.links + 1, bucket.links, sizeof bucket.links - sizeof(Link));
-            bucket.prefixes[0] = prefix;
-            bucket.links[0] = linkTo(inserted_);
+            shiftIn(bucket.prefixes, prefix);
+            shiftIn(bucket.links, linkTo(inserted_));
         }
         lastTriple_[hash3(inserted_)] = linkTo(inserted_);
         const std::uint8_t* p = data_.data() + (inserted_ - base_);
@@ -169,23 +187,25 @@ std::size_t MatchFinder::matches(std::size_t position, std::uint32_t limit, unsi
     };
     // The nearest three bytes alike, then the four bytes alike. Further away three bytes do not make
     // a match (matchLengthBonus), and looking there is a cache miss.
+    const std::uint32_t reach = this->reach(position);
     std::uint32_t nearest = distanceTo(position, lastTriple_[hash3(position)]);
-    if (limit >= 3 && matchLengthBonus(nearest) == 0 && reachable(position, nearest))
+    if (limit >= 3 && matchLengthBonus(nearest) == 0 && within(nearest, reach))
         consider(nearest);
     // Nothing longer to find: the bucket would be searched past the limit.
     if (longest >= limit || position + 3 >= end())
         return out.size() - before;
     std::uint32_t prefix = prefix4(position);
     const Bucket& bucket = buckets_[hash4(prefix)];
-    unsigned depth = 0;
-    for (unsigned slot = 0; slot < kBucketSlots && depth < chainDepth && bucket.links[slot] != 0; ++slot) {
-        std::uint32_t distance = distanceTo(position, bucket.links[slot]);
-        // Newest first: the rest lie further back still.
-        if (!reachable(position, distance))
+    // Most slots hold other prefixes of the same hash: all eight are told apart at once.
+    unsigned alike = 0;
+    for (unsigned slot = 0; slot < kBucketSlots; ++slot)
+        alike |= static_cast<unsigned>(bucket.prefixes[slot] == prefix) << slot;
+    for (unsigned depth = 0; alike != 0 && depth < chainDepth; ++depth, alike &= alike - 1) {
+        Link link = bucket.links[__builtin_ctz(alike)];
+        // Newest first: the rest lie further back still, or are empty.
+        if (link == 0 || !within(distanceTo(position, link), reach))
             break;
-        if (bucket.prefixes[slot] != prefix)
-            continue;
-        ++depth;
+        std::uint32_t distance = distanceTo(position, link);
         std::uint32_t length = consider(distance);
         // Past this length a longer match saves little and the search costs most.
         if (length >= limit || length >= kGoodEnough)

@@ -33,10 +33,13 @@ public:
 
     // How many bytes at position repeat those distance bytes before it, up to limit.
     std::uint32_t matchLength(std::size_t position, std::uint32_t distance, std::uint32_t limit) const;
-    bool reachable(std::size_t position, std::uint32_t distance) const
+    // The furthest a match at position can reach back; worked out once for all the distances tried there.
+    std::uint32_t reach(std::size_t position) const
     {
-        return distance > 0 && distance <= maxDistance_ && distance <= position - base_;
+        return static_cast<std::uint32_t>(std::min<std::size_t>(maxDistance_, position - base_));
     }
+    static bool within(std::uint32_t distance, std::uint32_t reach) { return distance - 1u < reach; }
+    bool reachable(std::size_t position, std::uint32_t distance) const { return within(distance, reach(position)); }
     // Whether the two bytes at position (both there, distance reachable) repeat those distance bytes
     // before: most tries fail here, cheaper than in matchLength.
     bool startsMatch(std::size_t position, std::uint32_t distance) const

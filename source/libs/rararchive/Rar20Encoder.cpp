@@ -389,7 +389,8 @@ void Rar20Encoder::forEachOption(std::size_t position, std::size_t index, std::u
     const auto& bits = costs.symbolBits;
     std::uint32_t lastLength = history.previousLength;
     std::uint32_t lastDistance = history.previousDistance;
-    if (lastLength >= 2 && lastLength <= limit && finder_.reachable(position, lastDistance) &&
+    const std::uint32_t reach = finder_.reach(position);
+    if (lastLength >= 2 && lastLength <= limit && MatchFinder::within(lastDistance, reach) &&
         finder_.startsMatch(position, lastDistance) &&
         finder_.matchLength(position, lastDistance, lastLength) == lastLength)
         visit(Option{{Token::Kind::RepeatLast, 0, lastLength, lastDistance}, lastLength, bits[kRepeatLastMatch], 0});
@@ -397,7 +398,7 @@ void Rar20Encoder::forEachOption(std::size_t position, std::size_t index, std::u
     for (unsigned k = 1; k <= 4; ++k) {
         std::uint32_t distance = history.recent(k);
         std::uint32_t shortest = kRecentMatchLengthBase + recentMatchLengthBonus(distance);
-        if (limit < shortest || !finder_.reachable(position, distance) || !finder_.startsMatch(position, distance))
+        if (limit < shortest || !MatchFinder::within(distance, reach) || !finder_.startsMatch(position, distance))
             continue;
         std::uint32_t length = finder_.matchLength(position, distance, std::min(limit, shortest + 255));
         if (length >= shortest)
