@@ -56,6 +56,24 @@ void shiftIn(std::uint32_t (&slots)[MatchFinder::kBucketSlots], std::uint32_t ne
 #endif
 }
 
+// A bit for each slot that holds value, the first slot lowest.
+unsigned slotsHolding(const std::uint32_t (&slots)[MatchFinder::kBucketSlots], std::uint32_t value)
+{
+#if defined(__SSE2__)
+    const auto* halves = reinterpret_cast<const __m128i*>(slots);
+    __m128i wanted = _mm_set1_epi32(static_cast<int>(value));
+    auto mask = [&](int half) {
+        return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_load_si128(halves + half), wanted))));
+    };
+    return mask(0) | (mask(1) << 4);
+#else
+    unsigned bits = 0;
+    for (unsigned slot = 0; slot < MatchFinder::kBucketSlots; ++slot)
+        bits |= static_cast<unsigned>(slots[slot] == value) << slot;
+    return bits;
+#endif
+}
+
 } // namespace
 
 void MatchFinder::FreeBuckets::operator()(Bucket* buckets) const
@@ -197,9 +215,7 @@ std::size_t MatchFinder::matches(std::size_t position, std::uint32_t limit, unsi
     std::uint32_t prefix = prefix4(position);
     const Bucket& bucket = buckets_[hash4(prefix)];
     // Most slots hold other prefixes of the same hash: all eight are told apart at once.
-    unsigned alike = 0;
-    for (unsigned slot = 0; slot < kBucketSlots; ++slot)
-        alike |= static_cast<unsigned>(bucket.prefixes[slot] == prefix) << slot;
+    unsigned alike = slotsHolding(bucket.prefixes, prefix);
     for (unsigned depth = 0; alike != 0 && depth < chainDepth; ++depth, alike &= alike - 1) {
         Link link = bucket.links[__builtin_ctz(alike)];
         // Newest first: the rest lie further back still, or are empty.
