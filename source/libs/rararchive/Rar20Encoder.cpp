@@ -66,7 +66,8 @@ struct Rar20Encoder::CodedToken {
     std::size_t main = 0;
     unsigned extraBitsA = 0;
     std::uint32_t extraA = 0;
-    std::optional<std::size_t> second; // distance or repeat-length symbol, as a table index
+    std::size_t second = kNoSecond; // distance or repeat-length symbol, as a table index
+    static constexpr std::size_t kNoSecond = SIZE_MAX;
     unsigned extraBitsB = 0;
     std::uint32_t extraB = 0;
 
@@ -535,8 +536,8 @@ std::uint64_t Rar20Encoder::countLz(const std::vector<Token>& tokens, Frequencie
         CodedToken coded(token);
         ++frequencies[coded.main];
         extraBits += coded.extraBitsA + coded.extraBitsB;
-        if (coded.second)
-            ++frequencies[*coded.second];
+        if (coded.second != CodedToken::kNoSecond)
+            ++frequencies[coded.second];
     }
     return extraBits;
 }
@@ -637,8 +638,8 @@ void Rar20Encoder::writeBlock(BitWriter& out, const Block& block) const
         CodedToken coded(token);
         writeSymbol(out, coded.main);
         out.put(coded.extraA, coded.extraBitsA);
-        if (coded.second) {
-            writeSymbol(out, *coded.second);
+        if (coded.second != CodedToken::kNoSecond) {
+            writeSymbol(out, coded.second);
             out.put(coded.extraB, coded.extraBitsB);
         }
     }
