@@ -164,25 +164,6 @@ void MatchFinder::insertUpTo(std::size_t position)
     }
 }
 
-std::uint32_t MatchFinder::matchLength(std::size_t position, std::uint32_t distance, std::uint32_t limit) const
-{
-    const std::uint8_t* here = data_.data() + (position - base_);
-    const std::uint8_t* there = here - distance;
-    limit = static_cast<std::uint32_t>(std::min<std::size_t>(limit, end() - position));
-    std::uint32_t length = 0;
-    for (; length + 8 <= limit; length += 8) {
-        std::uint64_t a;
-        std::uint64_t b;
-        std::memcpy(&a, here + length, 8);
-        std::memcpy(&b, there + length, 8);
-        if (a != b) // little-endian: the lowest differing byte is the first
-            return length + static_cast<std::uint32_t>(__builtin_ctzll(a ^ b) / 8);
-    }
-    while (length < limit && here[length] == there[length])
-        ++length;
-    return length;
-}
-
 std::size_t MatchFinder::matches(std::size_t position, std::uint32_t limit, unsigned chainDepth,
                                 std::vector<Match>& out)
 {
