@@ -85,10 +85,11 @@ struct Figures {
 
 void print(const char* label, const Figures& figures)
 {
-    const auto [least, most] = std::minmax_element(figures.change.begin(), figures.change.end());
+    std::vector<double> sorted = figures.change;
+    std::sort(sorted.begin(), sorted.end());
     const double worstRatio = *std::max_element(figures.ratio.begin(), figures.ratio.end());
-    std::printf("%-28s %8.1f ms best %8.1f ms worst; longest frame %5.2f x the frame before", label, *least,
-                *most, worstRatio);
+    std::printf("%-28s %8.1f ms best %8.1f ms median %8.1f ms worst; longest frame %5.2f x the frame before", label,
+                sorted.front(), sorted[sorted.size() / 2], sorted.back(), worstRatio);
     if (!figures.frames.empty()) {
         const auto [fewest, mostFrames] = std::minmax_element(figures.frames.begin(), figures.frames.end());
         std::printf("; %d to %d frames", *fewest, *mostFrames);

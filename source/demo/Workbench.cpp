@@ -9,6 +9,7 @@
 #include "demo/ReloadStaging.h"
 #include "demo/Timeline.h"
 #include "platform/FileWatcher.h"
+#include "platform/FreedMemory.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"
 
@@ -47,6 +48,7 @@ void Workbench::start()
     advanced = Clock::now();
     stamps = stampFiles(productionFiles());
     if (options.watch) {
+        platform::keepFreedMemory();
         watcher = std::make_unique<platform::FileWatcher>();
         std::string reason;
         if (!watcher->ready(reason)) {
@@ -140,6 +142,8 @@ void Workbench::requestReload()
         reloadAsked = true;
         return;
     }
+    // A plain run keeps the allocator's defaults until it reloads.
+    platform::keepFreedMemory();
     reloadBegan = Clock::now();
     jobJustStarted = true;
     job = std::make_unique<ReloadJob>(
