@@ -16,9 +16,14 @@ constexpr int KeptAtHeapTop = 256 << 20;
 
 void keepFreedMemory()
 {
-    // Tuning only: where the allocator refuses, memory is handed back as before.
-    static_cast<void>(::mallopt(M_MMAP_THRESHOLD, HeapBlocksBelow));
-    static_cast<void>(::mallopt(M_TRIM_THRESHOLD, KeptAtHeapTop));
+    // Once per process, however often a reload asks. Tuning only: where the allocator refuses,
+    // memory is handed back as before.
+    static const bool kept = [] {
+        static_cast<void>(::mallopt(M_MMAP_THRESHOLD, HeapBlocksBelow));
+        static_cast<void>(::mallopt(M_TRIM_THRESHOLD, KeptAtHeapTop));
+        return true;
+    }();
+    static_cast<void>(kept);
 }
 
 } // namespace platform

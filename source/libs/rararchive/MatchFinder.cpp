@@ -199,10 +199,10 @@ std::size_t MatchFinder::matches(std::size_t position, std::uint32_t limit, unsi
     unsigned alike = slotsHolding(bucket.prefixes, prefix);
     for (unsigned depth = 0; alike != 0 && depth < chainDepth; ++depth, alike &= alike - 1) {
         Link link = bucket.links[__builtin_ctz(alike)];
-        // Newest first: the rest lie further back still, or are empty.
-        if (link == 0 || !within(distanceTo(position, link), reach))
-            break;
         std::uint32_t distance = distanceTo(position, link);
+        // Newest first: the rest lie further back still, or are empty.
+        if (link == 0 || !within(distance, reach))
+            break;
         std::uint32_t length = consider(distance);
         // Past this length a longer match saves little and the search costs most.
         if (length >= limit || length >= kGoodEnough)
