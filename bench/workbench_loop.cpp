@@ -11,6 +11,7 @@
 //    both reloads together ran: the measure's own spread (its times are those longest frames).
 // 3. Seeks of ten minutes back and of the whole demo forward: the frame after the seek against
 //    an ordinary frame at the same time.
+// The run is set up as --watch sets it up, with the overlay off.
 // Frames run on the music's offline clock in a hidden window; every frame ends with glFinish,
 // so the times are the drawing's own.
 #include <GL/gl.h>
@@ -166,12 +167,20 @@ int main(int argc, char** argv)
         options.noDialog = true;
         options.windowed = true;
         options.noSound = true;
+        // As a demo maker runs it; the files are not watched here, the requests are the bench's.
+        options.watch = true;
         DemoSystem demo(options);
         if (!demo.init()) {
             throw std::runtime_error("the example did not load");
         }
         demo.music->useOfflineClock();
         demo.startPlaying();
+        // The frames as a plain run draws them, without the overlay --watch shows.
+        demo.window->keys[VirtualKey::F2] = true;
+        demo.workbench->handleKeys();
+        if (demo.workbench->overlayShown()) {
+            throw std::runtime_error("the overlay did not go");
+        }
         constexpr std::uint32_t at = 40000;
         const double ordinary = ordinaryFrames(demo, at, 60);
         std::printf("ordinary frame at %u ms: %.2f ms\n", at, ordinary);

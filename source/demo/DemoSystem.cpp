@@ -110,13 +110,19 @@ bool isStreamName(const std::string& file)
     return ending == "mp3" || ending == "ogg";
 }
 
-DemoSystem::DemoSystem(RunOptions options) : window(std::make_unique<GLWindow>()), options(std::move(options)) {}
+DemoSystem::DemoSystem(RunOptions options) : window(std::make_unique<GLWindow>()), options(std::move(options))
+{
+    if (this->options.watch && !capturing()) {
+        spareTextures = std::make_unique<RenderTextureStock>();
+    }
+}
 
 DemoSystem::~DemoSystem()
 {
     // Its overlay's texture goes with the GL context, and so do the effects' and models'.
     workbench.reset();
     static_cast<Production&>(*this) = Production{};
+    spareTextures.reset();
     // The player may still read its tune while it closes.
     music.reset();
     if (logFile != nullptr) {
@@ -356,6 +362,10 @@ bool DemoSystem::load()
     }
     loadingScreen->draw(progressOf(loaded + 1, total));
     writeLog("Ended music loading...\n");
+    if (spareTextures) {
+        // Behind the loading screen, so that the first reload finds them too.
+        spareTextures->prepareForReloads();
+    }
     writeLog("Preloading completed...\n");
     return true;
 }
@@ -464,6 +474,7 @@ void DemoSystem::shutdown()
     // The objects go while their GL context still exists; the libraries end up empty.
     workbench.reset();
     static_cast<Production&>(*this) = Production{};
+    spareTextures.reset();
     if (window->active) {
         window->destroy();
     }

@@ -18,6 +18,7 @@
 #include "effects/Stage.h"
 #include "media/DataSource.h"
 #include "media/Model.h"
+#include "media/RenderTexture.h"
 #include "media/Texture.h"
 #include "platform/StopSignals.h"
 
@@ -66,6 +67,7 @@ public:
     WindowSize windowSize() const override;
     Texture* findTexture(const std::string& name) const override;
     Model* findModel(const std::string& name) const override;
+    RenderTextureStock* renderTextureStock() const override { return spareTextures.get(); }
 
     std::unique_ptr<MusicPlayer> music;
     std::uint32_t currentTime = 0;
@@ -93,6 +95,9 @@ public:
     FrameObserver* frameObserver = nullptr;
     // Seeking, the loop, the overlay and reloading, in a live run.
     std::unique_ptr<Workbench> workbench;
+    // From the first reload on, or from the start with --watch: the render textures of effects
+    // a reload replaces wait here for the next reload's new effects.
+    std::unique_ptr<RenderTextureStock> spareTextures;
 
 private:
     // Reloading reads and loads through the same steps as a start.

@@ -144,6 +144,9 @@ void Workbench::requestReload()
     }
     // A plain run keeps the allocator's defaults until it reloads.
     platform::keepFreedMemory();
+    if (!demo.spareTextures) {
+        demo.spareTextures = std::make_unique<RenderTextureStock>();
+    }
     reloadBegan = Clock::now();
     jobJustStarted = true;
     job = std::make_unique<ReloadJob>(
@@ -222,6 +225,7 @@ void Workbench::finishReload()
         changed.empty() ? "nothing changed" : joined({changed.begin(), changed.end()}) + " changed";
     stamps = prepared.stamps;
     staging.reset();
+    demo.spareTextures->trim();
     lastReloadFailed = false;
     pausedFrameDue = demo.paused;
     watchProduction();
@@ -236,6 +240,8 @@ void Workbench::finishReload()
 void Workbench::failReload(std::string error)
 {
     staging.reset();
+    // Staged effects gave their textures back, fresh ones too.
+    demo.spareTextures->trim();
     lastReloadFailed = true;
     std::fprintf(stderr, "demoplayer: reload failed after %lld ms; the old timeline plays on\n", reloadMilliseconds());
     overlay.setReloadResult(error.empty() ? "reload failed" : error, true);

@@ -3,6 +3,7 @@
 #include <string>
 
 class Model;
+class RenderTextureStock;
 class Texture;
 
 // The window's size as it is now; effects that draw over the whole window read it every frame.
@@ -21,4 +22,6 @@ public:
     // nullptr for a name the production does not know.
     virtual Texture* findTexture(const std::string& name) const = 0;
     virtual Model* findModel(const std::string& name) const = 0;
+    // Where screen captures take their textures from and give them back to; null: the driver.
+    virtual RenderTextureStock* renderTextureStock() const { return nullptr; }
 };

@@ -1,11 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+class RenderTextureStock;
 
 // A blank RGBA texture that screen captures copy the frame buffer into.
 class RenderTexture {
 public:
-    RenderTexture(std::int32_t width, std::int32_t height);
+    // With a stock, a spare of that size is taken (and cleared) when there is one, and the
+    // texture goes back to it at the end instead of to the driver.
+    RenderTexture(std::int32_t width, std::int32_t height, RenderTextureStock* stock = nullptr);
     // Its owner goes while the context lives: at shutdown, or when a reload replaces it.
     ~RenderTexture();
     RenderTexture(const RenderTexture&) = delete;
@@ -15,4 +22,45 @@ public:
     std::uint32_t glName = 0;
     std::int32_t width;
     std::int32_t height;
+
+private:
+    RenderTextureStock* stock;
+};
+
+// Spare render textures by size, kept while a production may be reloaded. A reload makes its
+// new effects between frames while the old ones still play; their textures then come from
+// here instead of from fresh driver storage, whose page faults on this kind of machine cost
+// milliseconds a megabyte inside one frame. The replaced effects' textures come back at the swap.
+class RenderTextureStock {
+public:
+    RenderTextureStock() = default;
+    // Deletes the spares: before the GL context goes.
+    ~RenderTextureStock();
+    RenderTextureStock(const RenderTextureStock&) = delete;
+    RenderTextureStock& operator=(const RenderTextureStock&) = delete;
+
+    // Once the production is loaded: one spare for every texture in use, so that a reload that
+    // remakes all their effects finds enough, and the textures in use cleared once more. A
+    // decoder child forked during the load leaves every page of this process to be taken back
+    // at its first write; a spare would otherwise pay for that inside a reload's frame.
+    void prepareForReloads();
+    // Spares beyond the textures in use of their size go back to the driver.
+    void trim();
+    std::size_t spares() const;
+    std::size_t inUse() const;
+
+private:
+    friend class RenderTexture;
+    using Size = std::pair<std::int32_t, std::int32_t>;
+    struct Shelf {
+        std::vector<std::uint32_t> inUse;
+        std::vector<std::uint32_t> spares;
+    };
+
+    // A spare's GL name, or 0 when there is none of that size.
+    std::uint32_t take(Size size);
+    void noteInUse(Size size, std::uint32_t glName);
+    void giveBack(Size size, std::uint32_t glName);
+
+    std::map<Size, Shelf> shelves;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -157,4 +158,112 @@ TEST(RenderTexture, StartsBlack)
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
+namespace {
+
+void fillWithPattern(const RenderTexture& texture)
+{
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < texture.height; ++y) {
+        for (int x = 0; x < texture.width; ++x) {
+            const Rgba colour = pattern(x, y);
+            pixels.insert(pixels.end(), colour.begin(), colour.end());
+        }
+    }
+    texture.bind();
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width, texture.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+}
+
+bool allBlack(const RenderTexture& texture)
+{
+    const std::vector<std::uint8_t> pixels = texels(texture.glName, texture.width, texture.height);
+    return std::count(pixels.begin(), pixels.end(), 0) == static_cast<std::ptrdiff_t>(pixels.size());
+}
+
+} // namespace
+
+// A texture given back is handed to the next of its size, black again, and to no other size;
+// without a stock it goes back to the driver.
+TEST(RenderTextureStock, HandsBackTexturesOfTheSameSizeClearedToBlack)
+{
+    useHeadlessDisplay();
+    GLTestContext context(16, 16);
+    RenderTextureStock stock;
+    GLuint given = 0;
+    {
+        const RenderTexture first(8, 4, &stock);
+        fillWithPattern(first);
+        ASSERT_FALSE(allBlack(first));
+        given = first.glName;
+        EXPECT_EQ(stock.inUse(), 1u);
+    }
+    EXPECT_EQ(stock.spares(), 1u);
+    EXPECT_EQ(glIsTexture(given), GL_TRUE);
+    {
+        const RenderTexture otherSize(4, 8, &stock);
+        EXPECT_NE(otherSize.glName, given);
+        const RenderTexture sameSize(8, 4, &stock);
+        EXPECT_EQ(sameSize.glName, given);
+        EXPECT_TRUE(allBlack(sameSize));
+        EXPECT_EQ(stock.spares(), 0u);
+        EXPECT_EQ(stock.inUse(), 2u);
+    }
+    GLuint plainName = 0;
+    {
+        const RenderTexture plain(8, 4);
+        plainName = plain.glName;
+    }
+    EXPECT_EQ(glIsTexture(plainName), GL_FALSE);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Prepared for reloads, every texture in use has a spare, and the ones in use hold what they held
+// (black: nothing captured yet); a trim leaves as many spares as textures in use, and the
+// stock's end deletes its spares.
+TEST(RenderTextureStock, PreparesOneSpareForEachTextureInUseAndTrimsTheRest)
+{
+    useHeadlessDisplay();
+    GLTestContext context(16, 16);
+    std::vector<GLuint> spareNames;
+    {
+        RenderTextureStock stock;
+        std::vector<std::unique_ptr<RenderTexture>> playing;
+        playing.push_back(std::make_unique<RenderTexture>(8, 8, &stock));
+        playing.push_back(std::make_unique<RenderTexture>(8, 8, &stock));
+        playing.push_back(std::make_unique<RenderTexture>(16, 4, &stock));
+        stock.prepareForReloads();
+        EXPECT_EQ(stock.spares(), 3u);
+        EXPECT_EQ(stock.inUse(), 3u);
+        for (const auto& texture : playing) {
+            EXPECT_TRUE(allBlack(*texture));
+        }
+
+        // A reload that makes the same three anew, and one more, before the old ones go.
+        std::vector<std::unique_ptr<RenderTexture>> staged;
+        staged.push_back(std::make_unique<RenderTexture>(8, 8, &stock));
+        staged.push_back(std::make_unique<RenderTexture>(8, 8, &stock));
+        staged.push_back(std::make_unique<RenderTexture>(16, 4, &stock));
+        staged.push_back(std::make_unique<RenderTexture>(16, 4, &stock));
+        EXPECT_EQ(stock.spares(), 0u);
+        playing = std::move(staged);
+        EXPECT_EQ(stock.spares(), 3u);
+        stock.trim();
+        EXPECT_EQ(stock.spares(), 3u);
+
+        // The next drops two of them.
+        playing.resize(2);
+        stock.trim();
+        EXPECT_EQ(stock.inUse(), 2u);
+        EXPECT_EQ(stock.spares(), 2u);
+        playing.clear();
+        for (int i = 0; i < 4; ++i) {
+            const RenderTexture texture(i < 2 ? 8 : 16, i < 2 ? 8 : 4, &stock);
+            spareNames.push_back(texture.glName);
+        }
+    }
+    for (const GLuint name : spareNames) {
+        EXPECT_EQ(glIsTexture(name), GL_FALSE) << name;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
