@@ -5,7 +5,8 @@
 // 1. Script-only reload: script.txt rewritten (one fade's colour), then the reload the file
 //    watcher would start, while frames keep coming 16 ms of demo time apart: milliseconds from
 //    the request to the end of the first frame of the new timeline, the frames it took, and
-//    the longest of them against the ordinary frame before the request.
+//    the longest of them against the ordinary frame before the request, and the most time the
+//    reload's own work (staging and the swap) took in one of them, against the same frame.
 // 2. One texture rewritten (same pixels, new file): the same figures.
 // Control: with no reload, the longest of as many frames against the one before, as often as
 //    both reloads together ran: the measure's own spread (its times are those longest frames).
@@ -13,7 +14,9 @@
 //    an ordinary frame at the same time.
 // The run is set up as --watch sets it up, with the overlay off.
 // Frames run on the music's offline clock in a hidden window; every frame ends with glFinish,
-// so the times are the drawing's own.
+// so the times are the drawing's own. On a machine without a GPU, llvmpipe's raster threads
+// now and then wake 4 to 6 ms late, in any frame (the control row shows it); run with
+// LP_NUM_THREADS=0 to draw on this thread alone and see the reload's cost without that.
 #include <GL/gl.h>
 #include <unistd.h>
 
@@ -82,6 +85,8 @@ struct Figures {
     std::vector<double> change;
     std::vector<double> ratio;
     std::vector<int> frames;
+    // The most reload work one frame did, against the frame before the request.
+    std::vector<double> ownShare;
 };
 
 void print(const char* label, const Figures& figures)
@@ -95,6 +100,9 @@ void print(const char* label, const Figures& figures)
         const auto [fewest, mostFrames] = std::minmax_element(figures.frames.begin(), figures.frames.end());
         std::printf("; %d to %d frames", *fewest, *mostFrames);
     }
+    if (!figures.ownShare.empty()) {
+        std::printf("; its own work %.2f x at most", *std::max_element(figures.ownShare.begin(), figures.ownShare.end()));
+    }
     std::printf("\n");
 }
 
@@ -106,12 +114,14 @@ void timeReload(DemoSystem& demo, std::uint32_t time, Figures& figures)
     const auto start = Clock::now();
     demo.workbench->requestReload();
     double longest = 0.0;
+    double ownWork = 0.0;
     int frames = 0;
     while (demo.workbench->reloading()) {
         if (++frames > 1000) {
             throw std::runtime_error("the reload did not end");
         }
         longest = std::max(longest, frameAt(demo, time + static_cast<std::uint32_t>(frames) * 16));
+        ownWork = std::max(ownWork, std::chrono::duration<double, std::milli>(demo.workbench->reloadWorkInLastFrame()).count());
     }
     const double total = millisecondsSince(start);
     if (demo.workbench->overlayState().reloadFailed()) {
@@ -120,6 +130,7 @@ void timeReload(DemoSystem& demo, std::uint32_t time, Figures& figures)
     figures.change.push_back(total);
     figures.ratio.push_back(longest / before);
     figures.frames.push_back(frames);
+    figures.ownShare.push_back(ownWork / before);
 }
 
 // The same measure with no reload asked for, over as many frames as the longest reload took:

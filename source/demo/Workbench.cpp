@@ -182,6 +182,7 @@ void Workbench::advanceReload()
     jobJustStarted = false;
     stageFor(budget - (Clock::now() - now));
     advanced = Clock::now();
+    lastReloadWork = advanced - now;
 }
 
 void Workbench::startStaging()

@@ -53,6 +53,8 @@ public:
     // frame's own drawing.
     void advanceReload();
     bool reloading() const { return job != nullptr || staging != nullptr; }
+    // What the last advanceReload took: the reload's own share of that frame, swap included.
+    std::chrono::steady_clock::duration reloadWorkInLastFrame() const { return lastReloadWork; }
     // A whole reload, done before it returns; true when the new timeline plays.
     bool reload();
 
@@ -91,4 +93,5 @@ private:
     Clock::time_point reloadBegan;
     // When the last advanceReload ended: what passes until the next is the frame's own work.
     Clock::time_point advanced;
+    Clock::duration lastReloadWork{};
 };
