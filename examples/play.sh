@@ -11,7 +11,7 @@ packages=(
     cmake g++ pkg-config
     libsdl2-dev libgtk-3-dev libdevil-dev lib3ds-dev
     libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0
-    libopenmpt-dev libmpg123-dev libvorbis-dev libpng-dev libjpeg-dev libasound2-dev
+    libopenmpt-dev libmpg123-dev libvorbis-dev libpng-dev zlib1g-dev libjpeg-dev libasound2-dev
     libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
 )
 missing=()
