@@ -8,9 +8,11 @@
 //    the longest of them against the ordinary frame before the request, and the most time the
 //    reload's own work (staging and the swap) took in one of them, against the same frame.
 // 2. One texture rewritten (same pixels, new file): the same figures.
+// 3. The model rewritten (same bytes, new file): the same figures; lib3ds reads it in a child
+//    process first, as at a start.
 // Control: with no reload, the longest of as many frames against the one before, as often as
-//    both reloads together ran: the measure's own spread (its times are those longest frames).
-// 3. Seeks of ten minutes back and of the whole demo forward: the frame after the seek against
+//    the reloads together ran: the measure's own spread (its times are those longest frames).
+// 4. Seeks of ten minutes back and of the whole demo forward: the frame after the seek against
 //    an ordinary frame at the same time.
 // The run is set up as --watch sets it up, with the overlay off.
 // Frames run on the music's offline clock in a hidden window; every frame ends with glFinish,
@@ -33,6 +35,7 @@
 
 #include "demo/DemoSystem.h"
 #include "demo/Workbench.h"
+#include "platform/ChildProcess.h"
 #include "platform/GLSurface.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"
@@ -133,6 +136,16 @@ void timeReload(DemoSystem& demo, std::uint32_t time, Figures& figures)
     figures.ownShare.push_back(ownWork / before);
 }
 
+// `file` written anew with the same bytes, as a new file (an editor's save), then the reload.
+void rewriteAndReload(DemoSystem& demo, std::uint32_t time, const fs::path& file, Figures& figures)
+{
+    ordinaryFrames(demo, time, 10);
+    const std::string bytes = readText(file);
+    fs::remove(file);
+    writeText(file, bytes);
+    timeReload(demo, time, figures);
+}
+
 // The same measure with no reload asked for, over as many frames as the longest reload took:
 // how far an ordinary frame strays from the one before it on its own.
 void timeWithoutReload(DemoSystem& demo, std::uint32_t time, int frames, Figures& figures)
@@ -150,6 +163,8 @@ void timeWithoutReload(DemoSystem& demo, std::uint32_t time, int frames, Figures
 
 int main(int argc, char** argv)
 {
+    // As the player does: decoder children come from a helper forked while this is small.
+    platform::startIsolationHelper();
     const fs::path example = fs::absolute(argc > 1 ? argv[1] : "examples/glasswake");
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     if (!fs::is_regular_file(example / "script.txt")) {
@@ -195,9 +210,11 @@ int main(int argc, char** argv)
         constexpr std::uint32_t at = 40000;
         const double ordinary = ordinaryFrames(demo, at, 60);
         std::printf("ordinary frame at %u ms: %.2f ms\n", at, ordinary);
+        if (getenv("DPSEQ")) { for (int pass = 0; pass < 4; ++pass) { ordinaryFrames(demo, at, 10); for (int k = 0; k < 12; ++k) fprintf(stderr, "%5.1f ", frameAt(demo, at + 16 * k)); fprintf(stderr, "\n"); } }
 
         Figures scriptOnly;
         Figures oneTexture;
+        Figures oneModel;
         const std::string fade = "fadeColor = ( 1, 1, 1 )";
         for (int round = 0; round < rounds; ++round) {
             ordinaryFrames(demo, at, 10);
@@ -208,22 +225,21 @@ int main(int argc, char** argv)
             writeText("script.txt", edited + "\n# round " + std::to_string(round) + "\n");
             timeReload(demo, at, scriptOnly);
 
-            ordinaryFrames(demo, at, 10);
-            const fs::path texture = "data/graphics/nebula.jpg";
-            const std::string pixels = readText(texture);
-            fs::remove(texture);
-            writeText(texture, pixels);
-            timeReload(demo, at, oneTexture);
+            rewriteAndReload(demo, at, "data/graphics/nebula.jpg", oneTexture);
+            rewriteAndReload(demo, at, "models/beacon.3ds", oneModel);
         }
         Figures control;
-        const int frames = std::max(*std::max_element(scriptOnly.frames.begin(), scriptOnly.frames.end()),
-                                    *std::max_element(oneTexture.frames.begin(), oneTexture.frames.end()));
-        for (int round = 0; round < 2 * rounds; ++round) {
+        int frames = 0;
+        for (const Figures* reloads : {&scriptOnly, &oneTexture, &oneModel}) {
+            frames = std::max(frames, *std::max_element(reloads->frames.begin(), reloads->frames.end()));
+        }
+        for (int round = 0; round < 3 * rounds; ++round) {
             ordinaryFrames(demo, at, 10);
             timeWithoutReload(demo, at, frames, control);
         }
         print("script-only reload:", scriptOnly);
         print("one texture changed:", oneTexture);
+        print("one model changed:", oneModel);
         print("no reload (control):", control);
 
         const struct {

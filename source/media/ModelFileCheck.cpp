@@ -558,20 +558,23 @@ Lib3dsFile* readWithLib3ds(std::span<const std::uint8_t> bytes)
 // lib3ds keeps global state that a read it gives up on leaves unbalanced (its chunk trace grows
 // until a later read overflows it), and not every fault of it can be ruled out by the walk: so
 // a file is read here only after a child has read it whole.
+bool readWhole(std::span<const std::uint8_t> bytes, int, int, std::string& reason)
+{
+    Lib3dsFile* model = readWithLib3ds(bytes);
+    if (model == nullptr) {
+        reason = "not a 3DS file lib3ds can read";
+        return false;
+    }
+    lib3ds_file_free(model);
+    return true;
+}
+
 bool readsInChild(std::span<const std::uint8_t> bytes, std::string& error)
 {
     std::vector<char> output;
-    const auto work = [bytes](int, std::string& reason) {
-        Lib3dsFile* model = readWithLib3ds(bytes);
-        if (model == nullptr) {
-            reason = "not a 3DS file lib3ds can read";
-            return false;
-        }
-        lib3ds_file_free(model);
-        return true;
-    };
     // A model reads in milliseconds: whatever takes seconds is lib3ds going round in circles.
-    return platform::runIsolated(work, 4096, output, error, "lib3ds said too much", ModelReadCpuSeconds);
+    return platform::runIsolated({readWhole, bytes, 0}, 4096, output, error, "lib3ds said too much",
+                                 ModelReadCpuSeconds);
 }
 
 } // namespace

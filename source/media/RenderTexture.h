@@ -41,8 +41,9 @@ public:
 
     // Once the production is loaded: one spare for every texture in use, so that a reload that
     // remakes all their effects finds enough, and the textures in use cleared once more. A
-    // decoder child forked during the load leaves every page of this process to be taken back
-    // at its first write; a spare would otherwise pay for that inside a reload's frame.
+    // decoder child forked from this process during the load (when no helper forks them)
+    // leaves every page of it to be taken back at its first write; a spare would otherwise pay
+    // for that inside a reload's frame.
     void prepareForReloads();
     // Spares beyond the textures in use of their size go back to the driver.
     void trim();

@@ -51,18 +51,29 @@ bool drain(SoundDecoder& decoder, const std::function<bool(const std::int16_t*, 
     }
 }
 
+// In the child: the stream decoded whole, written out as it comes.
+bool decodeStreamTo(std::span<const std::uint8_t> bytes, int rate, int out, std::string& reason)
+{
+    auto decoder = openStreamDecoder(bytes, rate, reason);
+    return decoder && drain(*decoder, [out](const std::int16_t* samples, std::size_t frames) {
+        return writeAll(out, samples, frames * 2 * sizeof(std::int16_t));
+    });
+}
+
+// In the child: the module's song played once through, nothing written.
+bool playModuleThrough(std::span<const std::uint8_t> bytes, int rate, int, std::string& reason)
+{
+    auto decoder = openModuleDecoder(bytes, rate, false, reason);
+    return decoder && drain(*decoder, [](const std::int16_t*, std::size_t) { return true; });
+}
+
 } // namespace
 
 std::unique_ptr<SoundDecoder> decodeStreamIsolated(SoundBytes bytes, int rate, std::string& error)
 {
     std::vector<char> output;
-    const auto work = [bytes, rate](int out, std::string& reason) {
-        auto decoder = openStreamDecoder(bytes, rate, reason);
-        return decoder && drain(*decoder, [out](const std::int16_t* samples, std::size_t frames) {
-            return writeAll(out, samples, frames * 2 * sizeof(std::int16_t));
-        });
-    };
-    if (!runIsolated(work, longestTuneFrames * 2 * sizeof(std::int16_t), output, error, tooLongTune)) {
+    if (!runIsolated({decodeStreamTo, bytes, rate}, longestTuneFrames * 2 * sizeof(std::int16_t), output, error,
+                     tooLongTune)) {
         return nullptr;
     }
     std::vector<std::int16_t> samples(output.size() / sizeof(std::int16_t) / 2 * 2);
@@ -73,11 +84,7 @@ std::unique_ptr<SoundDecoder> decodeStreamIsolated(SoundBytes bytes, int rate, s
 bool moduleSurvivesDecoding(SoundBytes bytes, int rate, std::string& error)
 {
     std::vector<char> output;
-    const auto work = [bytes, rate](int, std::string& reason) {
-        auto decoder = openModuleDecoder(bytes, rate, false, reason);
-        return decoder && drain(*decoder, [](const std::int16_t*, std::size_t) { return true; });
-    };
-    return runIsolated(work, 4096, output, error, tooLongTune);
+    return runIsolated({playModuleThrough, bytes, rate}, 4096, output, error, tooLongTune);
 }
 
 } // namespace platform

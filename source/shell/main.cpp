@@ -10,6 +10,7 @@
 #include "demo/DemoSystem.h"
 #include "demo/ProductionChart.h"
 #include "demo/ProductionCheck.h"
+#include "platform/ChildProcess.h"
 #include "platform/DialogView.h"
 #include "platform/GLSurface.h"
 #include "shell/CommandLine.h"
@@ -83,6 +84,9 @@ int main(int argc, char** argv)
         std::printf("demoplayer %s\n", DEMOPLAYER_VERSION);
         return ExitPlayed;
     }
+    // Before the program grows: decoder children are forked from the helper, not from a
+    // process with its pictures and GL driver loaded.
+    platform::startIsolationHelper();
     RunOptions options = line->options;
     options.captureTarget = absolutePath(options.captureTarget);
     options.chartFile = absolutePath(options.chartFile);

@@ -1,11 +1,14 @@
 // Work run in a child process: its output comes back whole, and a failure or a crash there comes
-// back as a reason while this process carries on.
+// back as a reason while this process carries on; forked from here or by the helper.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,45 +16,120 @@
 
 namespace {
 
-using Work = std::function<bool(int out, std::string& error)>;
+using Bytes = std::span<const std::uint8_t>;
 
 bool writeText(int out, const std::string& text)
 {
-    return ::write(out, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return platform::writeAll(out, text.data(), text.size());
 }
 
-TEST(ChildProcess, HandsBackOutputOrWhyThereIsNone)
+// More than a pipe holds at once.
+const std::string& largeText()
 {
-    const std::string large(200000, 'p'); // more than a pipe holds at once
+    static const std::string text(200000, 'p');
+    return text;
+}
+
+bool writeLarge(Bytes, int, int out, std::string&) { return writeText(out, largeText()); }
+bool writeNothing(Bytes, int, int, std::string&) { return true; }
+bool failWithReason(Bytes, int, int, std::string& error)
+{
+    error = "bad setup header";
+    return false;
+}
+[[noreturn]] bool crash(Bytes, int, int, std::string&) { std::abort(); }
+bool throwOutOfRange(Bytes, int, int, std::string&) { throw std::out_of_range("out of range"); }
+// The input back, each byte plus the argument.
+bool echoShifted(Bytes input, int argument, int out, std::string&)
+{
+    std::string shifted(input.begin(), input.end());
+    for (char& c : shifted) {
+        c = static_cast<char>(c + argument);
+    }
+    return writeText(out, shifted);
+}
+bool writeParent(Bytes, int, int out, std::string&) { return writeText(out, std::to_string(::getppid())); }
+
+class ChildProcess : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam()) {
+            platform::startIsolationHelper();
+            ASSERT_TRUE(platform::isolationHelperRunning());
+        }
+    }
+    void TearDown() override { platform::stopIsolationHelper(); }
+};
+
+TEST_P(ChildProcess, HandsBackOutputOrWhyThereIsNone)
+{
+    std::vector<std::uint8_t> input(300000);
+    std::string shifted;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        input[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+        shifted.push_back(static_cast<char>(input[i] + 3));
+    }
     const struct {
         const char* name;
-        Work work;
+        platform::IsolatedTask task;
         std::size_t limit;
         bool succeeds;
         std::string output;
         std::string error;
     } cases[] = {
-        {"output larger than the pipe", [&](int out, std::string&) { return writeText(out, large); }, 1 << 20, true,
-         large, ""},
-        {"nothing written", [](int, std::string&) { return true; }, 16, true, "", ""},
-        {"the work's own reason", [](int, std::string& error) { error = "bad setup header"; return false; }, 16,
-         false, "", "bad setup header"},
-        {"a crash", [](int, std::string&) -> bool { std::abort(); }, 16, false, "", "the decoder crashed (Aborted)"},
-        {"an exception", [](int, std::string&) -> bool { throw std::runtime_error("out of range"); }, 16, false, "",
-         "out of range"},
-        {"more than the limit", [&](int out, std::string&) { return writeText(out, large); }, 1000, false, "",
-         "too long"},
+        {"output larger than the pipe", {writeLarge, {}, 0}, 1 << 20, true, largeText(), ""},
+        {"input larger than the pipe, and the argument", {echoShifted, input, 3}, 1 << 20, true, shifted, ""},
+        {"nothing written", {writeNothing, {}, 0}, 16, true, "", ""},
+        {"the work's own reason", {failWithReason, {}, 0}, 16, false, "", "bad setup header"},
+        {"a crash", {crash, {}, 0}, 16, false, "", "the decoder crashed (Aborted)"},
+        {"an exception", {throwOutOfRange, {}, 0}, 16, false, "", "out of range"},
+        {"more than the limit", {writeLarge, {}, 0}, 1000, false, "", "too long"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<char> output;
         std::string error;
-        EXPECT_EQ(platform::runIsolated(c.work, c.limit, output, error, "too long"), c.succeeds);
+        EXPECT_EQ(platform::runIsolated(c.task, c.limit, output, error, "too long"), c.succeeds);
         EXPECT_EQ(error, c.error);
         if (c.succeeds) {
             EXPECT_EQ(std::string(output.begin(), output.end()), c.output);
         }
     }
+}
+
+// With the helper the child is its child, not this process's.
+TEST_P(ChildProcess, ForksFromTheHelperWhileItRuns)
+{
+    std::vector<char> output;
+    std::string error;
+    ASSERT_TRUE(platform::runIsolated({writeParent, {}, 0}, 64, output, error, "too long")) << error;
+    const bool fromHere = std::string(output.begin(), output.end()) == std::to_string(::getpid());
+    EXPECT_EQ(fromHere, !GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(ForkedHereOrByTheHelper, ChildProcess, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ByTheHelper" : "Here"; });
+
+// A helper killed from outside: the next task forks from here and still comes back.
+TEST(IsolationHelper, GoneHelperLeavesTheWorkToThisProcess)
+{
+    platform::startIsolationHelper();
+    ASSERT_TRUE(platform::isolationHelperRunning());
+    std::vector<char> output;
+    std::string error;
+    ASSERT_TRUE(platform::runIsolated({writeParent, {}, 0}, 64, output, error, "too long")) << error;
+    const pid_t helper = std::stoi(std::string(output.begin(), output.end()));
+    ASSERT_NE(helper, ::getpid());
+    ASSERT_EQ(::kill(helper, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(helper, &status, 0), helper);
+
+    output.clear();
+    EXPECT_TRUE(platform::runIsolated({writeParent, {}, 0}, 64, output, error, "too long")) << error;
+    EXPECT_EQ(std::string(output.begin(), output.end()), std::to_string(::getpid()));
+    EXPECT_FALSE(platform::isolationHelperRunning());
+    platform::stopIsolationHelper();
 }
 
 } // namespace
