@@ -286,6 +286,7 @@ std::span<const std::uint8_t> mappedInput(int file, std::uint64_t size)
             ::_exit(0);
         }
         const pid_t child = ::fork();
+        const int forkError = errno;
         if (child == 0) {
             ::close(socket);
             IsolatedTask work;
@@ -296,7 +297,7 @@ std::span<const std::uint8_t> mappedInput(int file, std::uint64_t size)
         }
         ::close(fds[0]);
         ::close(fds[1]);
-        const Reply started{child, child < 0 ? errno : 0};
+        const Reply started{child, child < 0 ? forkError : 0};
         if (!sendMessage(socket, &started, sizeof started, {})) {
             ::_exit(0);
         }
