@@ -186,6 +186,8 @@ struct TaskMessage {
     std::uint64_t inputSize;
     std::int32_t argument;
     std::int32_t cpuSeconds;
+    // The asking thread's: a child it forked itself would have inherited it.
+    std::int32_t niceness;
 };
 
 struct Reply {
@@ -293,6 +295,7 @@ std::span<const std::uint8_t> mappedInput(int file, std::uint64_t size)
             work.run = reinterpret_cast<decltype(work.run)>(task.run);
             work.input = mappedInput(fds[0], task.inputSize);
             work.argument = task.argument;
+            ::setpriority(PRIO_PROCESS, 0, task.niceness);
             runChild(fds[1], work, task.cpuSeconds);
         }
         ::close(fds[0]);
@@ -353,8 +356,10 @@ HelperOutcome runInHelper(const IsolatedTask& task, std::size_t outputLimit, std
         }
         return HelperOutcome::Unavailable;
     }
+    // On Linux the niceness belongs to the thread: a reload's thread runs lowered, and so do its children.
+    const int niceness = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
     const TaskMessage message{reinterpret_cast<std::uintptr_t>(task.run), task.input.size(), task.argument,
-                              cpuSeconds};
+                              cpuSeconds, niceness};
     const std::array<int, 2> given{input, fds[1]};
     const bool sent = sendMessage(helperSocket, &message, sizeof message, given);
     ::close(input);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ChildProcess.h"
@@ -49,6 +51,10 @@ bool echoShifted(Bytes input, int argument, int out, std::string&)
     return writeText(out, shifted);
 }
 bool writeParent(Bytes, int, int out, std::string&) { return writeText(out, std::to_string(::getppid())); }
+bool writeNiceness(Bytes, int, int out, std::string&)
+{
+    return writeText(out, std::to_string(::getpriority(PRIO_PROCESS, 0)));
+}
 
 class ChildProcess : public ::testing::TestWithParam<bool> {
 protected:
@@ -106,6 +112,21 @@ TEST_P(ChildProcess, ForksFromTheHelperWhileItRuns)
     ASSERT_TRUE(platform::runIsolated({writeParent, {}, 0}, 64, output, error, "too long")) << error;
     const bool fromHere = std::string(output.begin(), output.end()) == std::to_string(::getpid());
     EXPECT_EQ(fromHere, !GetParam());
+}
+
+// A thread that lowered its priority (a reload's) gets children as low as itself.
+TEST_P(ChildProcess, RunsAtTheAskingThreadsPriority)
+{
+    std::vector<char> output;
+    std::string error;
+    bool ran = false;
+    std::thread lowered([&] {
+        ASSERT_EQ(::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 7), 0);
+        ran = platform::runIsolated({writeNiceness, {}, 0}, 64, output, error, "too long");
+    });
+    lowered.join();
+    ASSERT_TRUE(ran) << error;
+    EXPECT_EQ(std::string(output.begin(), output.end()), "7");
 }
 
 INSTANTIATE_TEST_SUITE_P(ForkedHereOrByTheHelper, ChildProcess, ::testing::Bool(),
