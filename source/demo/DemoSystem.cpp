@@ -119,10 +119,7 @@ DemoSystem::DemoSystem(RunOptions options) : window(std::make_unique<GLWindow>()
 
 DemoSystem::~DemoSystem()
 {
-    // Its overlay's texture goes with the GL context, and so do the effects' and models'.
-    workbench.reset();
-    static_cast<Production&>(*this) = Production{};
-    spareTextures.reset();
+    releaseGLObjects();
     // The player may still read its tune while it closes.
     music.reset();
     if (logFile != nullptr) {
@@ -469,12 +466,19 @@ int DemoSystem::finishPlaying()
     return ExitPlayed;
 }
 
-void DemoSystem::shutdown()
+// The objects go while their GL context still exists: the workbench's overlay texture, the
+// effects' and models', then the spare render textures the effects gave back. The libraries end
+// up empty.
+void DemoSystem::releaseGLObjects()
 {
-    // The objects go while their GL context still exists; the libraries end up empty.
     workbench.reset();
     static_cast<Production&>(*this) = Production{};
     spareTextures.reset();
+}
+
+void DemoSystem::shutdown()
+{
+    releaseGLObjects();
     if (window->active) {
         window->destroy();
     }

@@ -104,6 +104,7 @@ private:
     friend class Workbench;
 
     void applyStartChoices();
+    void releaseGLObjects();
     bool capturing() const { return !options.captureTarget.empty(); }
     bool findMultitexture();
     void openLog();

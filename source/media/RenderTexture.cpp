@@ -26,6 +26,12 @@ void clearToBlack(std::int32_t width, std::int32_t height)
     }
 }
 
+void rewriteBlack(std::uint32_t glName, std::int32_t width, std::int32_t height)
+{
+    glBindTexture(GL_TEXTURE_2D, glName);
+    clearToBlack(width, height);
+}
+
 // A new all-black texture from the driver, left bound.
 std::uint32_t newBlackTexture(std::int32_t width, std::int32_t height)
 {
@@ -55,8 +61,7 @@ RenderTexture::RenderTexture(std::int32_t width, std::int32_t height, RenderText
     if (glName != 0) {
         // A spare holds the last picture its former effect captured; this one starts black, as a
         // texture of its own would.
-        glBindTexture(GL_TEXTURE_2D, glName);
-        clearToBlack(width, height);
+        rewriteBlack(glName, width, height);
     } else {
         glName = newBlackTexture(width, height);
     }
@@ -116,8 +121,7 @@ void RenderTextureStock::prepareForReloads()
     for (auto& [size, shelf] : shelves) {
         const auto [width, height] = size;
         for (const std::uint32_t name : shelf.inUse) {
-            glBindTexture(GL_TEXTURE_2D, name);
-            clearToBlack(width, height);
+            rewriteBlack(name, width, height);
         }
         while (shelf.spares.size() < shelf.inUse.size()) {
             shelf.spares.push_back(newBlackTexture(width, height));
@@ -135,20 +139,11 @@ void RenderTextureStock::trim()
     }
 }
 
-std::size_t RenderTextureStock::spares() const
+std::size_t RenderTextureStock::countOf(std::vector<std::uint32_t> Shelf::*names) const
 {
     std::size_t count = 0;
     for (const auto& [size, shelf] : shelves) {
-        count += shelf.spares.size();
-    }
-    return count;
-}
-
-std::size_t RenderTextureStock::inUse() const
-{
-    std::size_t count = 0;
-    for (const auto& [size, shelf] : shelves) {
-        count += shelf.inUse.size();
+        count += (shelf.*names).size();
     }
     return count;
 }

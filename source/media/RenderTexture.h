@@ -47,8 +47,8 @@ public:
     void prepareForReloads();
     // Spares beyond the textures in use of their size go back to the driver.
     void trim();
-    std::size_t spares() const;
-    std::size_t inUse() const;
+    std::size_t spares() const { return countOf(&Shelf::spares); }
+    std::size_t inUse() const { return countOf(&Shelf::inUse); }
 
 private:
     friend class RenderTexture;
@@ -62,6 +62,7 @@ private:
     std::uint32_t take(Size size);
     void noteInUse(Size size, std::uint32_t glName);
     void giveBack(Size size, std::uint32_t glName);
+    std::size_t countOf(std::vector<std::uint32_t> Shelf::*names) const;
 
     std::map<Size, Shelf> shelves;
 };
