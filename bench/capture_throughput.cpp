@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/Capture.h"
+#include "demo/Recording.h"
 #include "demo/RunOptions.h"
 #include "platform/GLSurface.h"
 
@@ -78,20 +78,20 @@ void copyShortenedExample(const fs::path& example, const fs::path& to, int milli
     std::ofstream(script) << shortened;
 }
 
-RunOptions captureOptions(const fs::path& out, int fps)
+RunOptions recordingOptions(const fs::path& out, int fps)
 {
     RunOptions options;
     options.noDialog = true;
     options.windowed = true;
-    options.captureTarget = out.string();
-    options.captureFps = fps;
+    options.recordingTarget = out.string();
+    options.recordingFps = fps;
     return options;
 }
 
 struct Variant {
     const char* label;
     const char* target; // under the scratch folder
-    CaptureOrder order;
+    RecordingOrder order;
 };
 
 std::uintmax_t bytesUnder(const fs::path& path)
@@ -115,7 +115,7 @@ struct ChildUsage {
 
 double seconds(const timeval& time) { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6; }
 
-CaptureReport captureInChild(const fs::path& production, const fs::path& out, int fps, CaptureOrder order,
+RecordingReport captureInChild(const fs::path& production, const fs::path& out, int fps, RecordingOrder order,
                              ChildUsage* childUsage)
 {
     int ends[2];
@@ -134,14 +134,14 @@ CaptureReport captureInChild(const fs::path& production, const fs::path& out, in
         if (std::freopen("/dev/null", "w", stderr) == nullptr) {
             ::_exit(3);
         }
-        CaptureReport report;
-        const int result = captureProduction(captureOptions(out, fps), order, &report);
+        RecordingReport report;
+        const int result = recordProduction(recordingOptions(out, fps), order, &report);
         platform::shutdownVideo();
         const bool sent = ::write(ends[1], &report, sizeof report) == static_cast<ssize_t>(sizeof report);
         ::_exit(result == 0 && sent ? 0 : 1);
     }
     ::close(ends[1]);
-    CaptureReport report;
+    RecordingReport report;
     const bool received = ::read(ends[0], &report, sizeof report) == static_cast<ssize_t>(sizeof report);
     ::close(ends[0]);
     int status = 0;
@@ -155,7 +155,7 @@ CaptureReport captureInChild(const fs::path& production, const fs::path& out, in
     return report;
 }
 
-void printRow(const Variant& variant, const CaptureReport& r, const ChildUsage& usage, std::uintmax_t bytes)
+void printRow(const Variant& variant, const RecordingReport& r, const ChildUsage& usage, std::uintmax_t bytes)
 {
     const auto perFrame = [&r](double seconds) { return 1000.0 * seconds / static_cast<double>(r.frames); };
     const double capturing = r.wallSeconds - r.loadSeconds;
@@ -192,16 +192,16 @@ int main(int argc, char** argv)
                     "frames", "render", "read", "wait", "flip", "encode", "load", "finish", "/frame", "busy",
                     "RSS MB", "MB");
         const Variant variants[] = {
-            {"PNG, one thread (old)", "png-one-thread", CaptureOrder::OneThread},
-            {"PNG, pipelined", "png-pipelined", CaptureOrder::Pipelined},
-            {"mp4 (H.264 + AAC)", "capture.mp4", CaptureOrder::Pipelined},
-            {"mkv (FFV1 + FLAC)", "capture.mkv", CaptureOrder::Pipelined},
-            {"webm (VP9 + Opus)", "capture.webm", CaptureOrder::Pipelined},
+            {"PNG, one thread (old)", "png-one-thread", RecordingOrder::OneThread},
+            {"PNG, pipelined", "png-pipelined", RecordingOrder::Pipelined},
+            {"mp4 (H.264 + AAC)", "capture.mp4", RecordingOrder::Pipelined},
+            {"mkv (FFV1 + FLAC)", "capture.mkv", RecordingOrder::Pipelined},
+            {"webm (VP9 + Opus)", "capture.webm", RecordingOrder::Pipelined},
         };
         for (const Variant& variant : variants) {
             const fs::path out = scratch.root / variant.target;
             ChildUsage usage;
-            const CaptureReport report = captureInChild(scratch.root / "glasswake", out, fps, variant.order, &usage);
+            const RecordingReport report = captureInChild(scratch.root / "glasswake", out, fps, variant.order, &usage);
             printRow(variant, report, usage, bytesUnder(out));
         }
     } catch (const std::exception& failure) {

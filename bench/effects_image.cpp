@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "BenchFrames.h"
-#include "demo/DemoSystem.h"
+#include "effects/StandaloneStage.h"
 #include "effects/BitmapBlurEffect.h"
 #include "effects/BitmapStandardEffect.h"
 #include "effects/BlurMotionEffect.h"
@@ -81,10 +81,10 @@ int main()
         return 1;
     }
 
-    DemoSystem demo;
-    demo.window->width = Width;
-    demo.window->height = Height;
-    DemoSystem* owner = &demo;
+    StandaloneStage demo;
+    demo.size.width = Width;
+    demo.size.height = Height;
+    StandaloneStage* owner = &demo;
 
     Texture picture("checker", "checker.png");
     picture.glName = checkerTexture();

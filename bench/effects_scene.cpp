@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "BenchFrames.h"
-#include "demo/DemoSystem.h"
+#include "effects/StandaloneStage.h"
 #include "effects/scene/Abstract01Effect.h"
 #include "effects/scene/FireEffect.h"
 #include "effects/scene/MetaballsEffect.h"
@@ -84,9 +84,9 @@ int main()
         return 1;
     }
 
-    DemoSystem demo;
-    demo.window->width = width;
-    demo.window->height = height;
+    StandaloneStage demo;
+    demo.size.width = width;
+    demo.size.height = height;
 
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "bench-effects-scene";
     std::filesystem::create_directories(folder);

@@ -53,8 +53,8 @@ int main()
             return 1;
         }
         const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-        if (demo.effects.size() != static_cast<std::size_t>(effectCount)) {
-            std::fprintf(stderr, "expected %d effects, got %zu\n", effectCount, demo.effects.size());
+        if (demo.production().effects.size() != static_cast<std::size_t>(effectCount)) {
+            std::fprintf(stderr, "expected %d effects, got %zu\n", effectCount, demo.production().effects.size());
             return 1;
         }
         best = elapsed.count() < best ? elapsed.count() : best;

@@ -68,7 +68,7 @@ void writeText(const fs::path& file, const std::string& text)
 double frameAt(DemoSystem& demo, std::uint32_t time)
 {
     const auto start = Clock::now();
-    demo.music->setOfflineTime(time);
+    demo.music().setOfflineTime(time);
     demo.renderFrame();
     glFinish();
     return millisecondsSince(start);
@@ -115,19 +115,19 @@ void timeReload(DemoSystem& demo, std::uint32_t time, Figures& figures)
 {
     const double before = frameAt(demo, time);
     const auto start = Clock::now();
-    demo.workbench->requestReload();
+    demo.workbench()->requestReload();
     double longest = 0.0;
     double ownWork = 0.0;
     int frames = 0;
-    while (demo.workbench->reloading()) {
+    while (demo.workbench()->reloading()) {
         if (++frames > 1000) {
             throw std::runtime_error("the reload did not end");
         }
         longest = std::max(longest, frameAt(demo, time + static_cast<std::uint32_t>(frames) * 16));
-        ownWork = std::max(ownWork, std::chrono::duration<double, std::milli>(demo.workbench->reloadWorkInLastFrame()).count());
+        ownWork = std::max(ownWork, std::chrono::duration<double, std::milli>(demo.workbench()->reloadWorkInLastFrame()).count());
     }
     const double total = millisecondsSince(start);
-    if (demo.workbench->overlayState().reloadFailed()) {
+    if (demo.workbench()->overlayState().reloadFailed()) {
         throw std::runtime_error("the reload failed");
     }
     figures.change.push_back(total);
@@ -199,12 +199,11 @@ int main(int argc, char** argv)
         if (!demo.init()) {
             throw std::runtime_error("the example did not load");
         }
-        demo.music->useOfflineClock();
+        demo.music().useOfflineClock();
         demo.startPlaying();
         // The frames as a plain run draws them, without the overlay --watch shows.
-        demo.window->keys[VirtualKey::F2] = true;
-        demo.workbench->handleKeys();
-        if (demo.workbench->overlayShown()) {
+        demo.workbench()->toggleOverlay();
+        if (demo.workbench()->overlayShown()) {
             throw std::runtime_error("the overlay did not go");
         }
         constexpr std::uint32_t at = 40000;
@@ -252,7 +251,7 @@ int main(int argc, char** argv)
             for (int round = 0; round < rounds; ++round) {
                 const double plain = ordinaryFrames(demo, seek.to, 10);
                 frameAt(demo, seek.from);
-                demo.workbench->seekTo(seek.to);
+                demo.workbench()->seekTo(seek.to);
                 const double after = frameAt(demo, seek.to);
                 figures.change.push_back(after);
                 figures.ratio.push_back(after / plain);

@@ -10,12 +10,16 @@
 #include <vector>
 
 #include "demo/EffectFactory.h"
+#include "demo/FrameObserver.h"
 #include "demo/LoadStep.h"
 #include "demo/LoadingScreen.h"
+#include "demo/LoopSpan.h"
 #include "demo/ProductionReading.h"
+#include "demo/Timeline.h"
 #include "demo/Workbench.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"
+#include "platform/FreedMemory.h"
 #include "platform/GLSurface.h"
 #include "platform/MessageBox.h"
 #include "platform/StopSignals.h"
@@ -36,6 +40,10 @@ constexpr int ExitStopped = 1;
 // Volume steps of the keyboard, and the drop that silences the tune whatever its level.
 constexpr std::int32_t VolumeStep = 10;
 constexpr std::int32_t Silence = 256;
+
+// The workbench's seeks, in milliseconds.
+constexpr std::int64_t ShortSeek = 1000;
+constexpr std::int64_t LongSeek = 10000;
 
 void showError(const std::string& caption, const std::string& text)
 {
@@ -75,11 +83,26 @@ float progressOf(std::size_t done, std::size_t total)
     return total == 0 ? 1.0f : static_cast<float>(done) / static_cast<float>(total);
 }
 
-template <typename Function>
-bool fetchEntryPoint(const char* name, Function* entry)
+bool hasEntryPoint(const char* name)
 {
-    *entry = reinterpret_cast<Function>(platform::GLSurface::getProcAddress(name));
-    return *entry != nullptr;
+    return platform::GLSurface::getProcAddress(name) != nullptr;
+}
+
+// The multitexture entry points are looked up so that a GL without them fails at start, with
+// the message, rather than in an effect.
+bool findMultitexture()
+{
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (extensions == nullptr || std::strstr(extensions, "GL_ARB_multitexture") == nullptr) {
+        showError(ErrorCaption, "GL_ARB_multitexture extension was not found");
+        return false;
+    }
+    const bool found = hasEntryPoint("glActiveTextureARB") & hasEntryPoint("glMultiTexCoord2fARB") &
+                       hasEntryPoint("glClientActiveTextureARB");
+    if (!found) {
+        showError(ErrorCaption, "One or more GL_ARB_multitexture functions were not found");
+    }
+    return found;
 }
 
 // The script caps capture sizes for any GL; this window's GL may take less. Without a GL to
@@ -100,20 +123,12 @@ void checkCaptureSides(const EffectDeclaration& effect, GLint largestSide)
 
 } // namespace
 
-// Streams are told by the name's last three characters, exactly as written.
-bool isStreamName(const std::string& file)
+DemoSystem::DemoSystem(RunOptions options)
+    : options(std::move(options)), glWindow(std::make_unique<GLWindow>()), musicPlayer(std::make_unique<MusicPlayer>())
 {
-    if (file.size() < 3) {
-        return false;
-    }
-    const std::string ending = file.substr(file.size() - 3);
-    return ending == "mp3" || ending == "ogg";
-}
-
-DemoSystem::DemoSystem(RunOptions options) : window(std::make_unique<GLWindow>()), options(std::move(options))
-{
-    if (this->options.watch && !capturing()) {
-        spareTextures = std::make_unique<RenderTextureStock>();
+    // With --watch the effects the load makes already take their textures from the stock.
+    if (this->options.watch && !recording()) {
+        getReadyForReloads();
     }
 }
 
@@ -121,7 +136,7 @@ DemoSystem::~DemoSystem()
 {
     releaseGLObjects();
     // The player may still read its tune while it closes.
-    music.reset();
+    musicPlayer.reset();
     if (logFile != nullptr) {
         std::fclose(logFile);
     }
@@ -129,7 +144,7 @@ DemoSystem::~DemoSystem()
 
 void DemoSystem::writeLog(const std::string& line)
 {
-    if (window->log && logFile != nullptr) {
+    if (glWindow->log && logFile != nullptr) {
         std::fputs(line.c_str(), logFile);
     }
 }
@@ -138,49 +153,33 @@ void DemoSystem::writeLog(const std::string& line)
 // line changes them.
 void DemoSystem::applyStartChoices()
 {
-    window->bits = options.bits.value_or(32);
-    window->fullscreen = !options.windowed;
-    window->sound = !options.noSound;
-    window->width = 1024;
-    window->height = 768;
-    window->log = options.log;
-    window->hidden = capturing();
-}
-
-bool DemoSystem::findMultitexture()
-{
-    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (extensions == nullptr || std::strstr(extensions, "GL_ARB_multitexture") == nullptr) {
-        showError(ErrorCaption, "GL_ARB_multitexture extension was not found");
-        return false;
-    }
-    const bool found = fetchEntryPoint("glActiveTextureARB", &glActiveTextureARB) &
-                       fetchEntryPoint("glMultiTexCoord2fARB", &glMultiTexCoord2fARB) &
-                       fetchEntryPoint("glClientActiveTextureARB", &glClientActiveTextureARB);
-    if (!found) {
-        showError(ErrorCaption, "One or more GL_ARB_multitexture functions were not found");
-    }
-    return found;
+    GLWindow& window = *glWindow;
+    window.bits = options.bits.value_or(32);
+    window.fullscreen = !options.windowed;
+    window.sound = !options.noSound;
+    window.width = 1024;
+    window.height = 768;
+    window.log = options.log;
+    window.hidden = recording();
 }
 
 void DemoSystem::useLaunchDialog(std::function<std::optional<int>(GLWindow& window, std::string* error)> runner)
 {
-    window->runLaunchDialog = std::move(runner);
+    glWindow->runLaunchDialog = std::move(runner);
 }
 
 bool DemoSystem::init()
 {
     applyStartChoices();
-    if (!options.noDialog && !window->showLaunchDialog()) {
-        quitInDialog = window->dialogShown;
+    if (!options.noDialog && !glWindow->showLaunchDialog()) {
+        quitChosenInDialog = glWindow->dialogShown;
         return false;
     }
-    if (!window->create()) {
+    if (!glWindow->create()) {
         return false;
     }
-    music = std::make_unique<MusicPlayer>();
-    if (capturing()) {
-        music->useOfflineClock();
+    if (recording()) {
+        musicPlayer->useOfflineClock();
     }
     parser = std::make_unique<ScriptParser>();
     paused = false;
@@ -225,9 +224,10 @@ bool DemoSystem::readScript()
 
 void DemoSystem::loadMusic(DataSource& source)
 {
+    const std::string& musicFile = playing.musicFile;
     if (musicFile.empty()) {
         // A production without music is valid: it plays on the silent clock.
-        music->open(nullptr, false, 0);
+        musicPlayer->open(nullptr, false, 0);
         return;
     }
     std::string reason;
@@ -236,9 +236,9 @@ void DemoSystem::loadMusic(DataSource& source)
         musicData = std::move(*data);
     }
     // Opened even without data: the player then keeps a silent clock for the demo.
-    if (!music->open(musicData.data(), isStreamName(musicFile), musicData.size)) {
+    if (!musicPlayer->open(musicData.data(), isStreamName(musicFile), musicData.size)) {
         if (data) {
-            reason = music->openError();
+            reason = musicPlayer->openError();
         }
         std::fprintf(stderr, "demoplayer: cannot play \"%s\": %s\n", musicFile.c_str(), reason.c_str());
         showError("VesperSystem", "Error while trying to load the tune \nor setting up the sound.");
@@ -247,23 +247,20 @@ void DemoSystem::loadMusic(DataSource& source)
 
 void DemoSystem::build(ProductionScript declared)
 {
-    script = std::move(declared);
-    title = script.settings.title;
-    musicFile = script.settings.music;
-    length = script.settings.length;
-    start = script.settings.start;
-    for (const GraphicDeclaration& graphic : script.graphics) {
-        declaredTextures.push_back(textures.insert(graphic.name, std::make_unique<Texture>(graphic.name, graphic.file)));
+    DeclaredObjects objects = declareResources(declared);
+    std::vector<Texture*> textures;
+    for (const std::unique_ptr<Texture>& texture : objects.textures) {
+        textures.push_back(texture.get());
     }
-    for (const ModelDeclaration& model : script.models) {
-        declaredModels.push_back(
-            models.insert(model.name, std::make_unique<Model>(model.name, model.file, model.texturesPath)));
+    std::vector<Model*> models;
+    for (const std::unique_ptr<Model>& model : objects.models) {
+        models.push_back(model.get());
     }
-    builtFor = windowSize();
-    const DeclaredResources resources{declaredTextures, declaredModels};
-    for (const EffectDeclaration& effect : script.effects) {
-        declaredEffects.push_back(effects.insert(effect.name, makeEffect(effect, resources)));
+    const DeclaredResources resources{textures, models};
+    for (const EffectDeclaration& effect : declared.effects) {
+        objects.effects.push_back(makeEffect(effect, resources));
     }
+    playing = assembleProduction(std::move(declared), std::move(objects), windowSize());
 }
 
 std::unique_ptr<Effect> DemoSystem::makeEffect(const EffectDeclaration& declaration, const DeclaredResources& resources)
@@ -274,35 +271,35 @@ std::unique_ptr<Effect> DemoSystem::makeEffect(const EffectDeclaration& declarat
 
 WindowSize DemoSystem::windowSize() const
 {
-    return {window->width, window->height};
+    return {glWindow->width, glWindow->height};
 }
 
 Texture* DemoSystem::findTexture(const std::string& name) const
 {
-    return textures.find(name);
+    return playing.textures.find(name);
 }
 
 Model* DemoSystem::findModel(const std::string& name) const
 {
-    return models.find(name);
+    return playing.models.find(name);
 }
 
 // Model files are read by the 3DS reader from the directory tree, so they are not listed.
 std::vector<std::string> DemoSystem::plannedDataFiles() const
 {
     std::vector<std::string> files;
-    for (const auto& [name, texture] : textures) {
+    for (const auto& [name, texture] : playing.textures) {
         files.push_back(texture->file);
     }
-    if (!musicFile.empty()) {
-        files.push_back(musicFile);
+    if (!playing.musicFile.empty()) {
+        files.push_back(playing.musicFile);
     }
     return files;
 }
 
 bool DemoSystem::load()
 {
-    if (window->log) {
+    if (glWindow->log) {
         openLog();
     }
     writeLog("Starting log file\n\n");
@@ -317,8 +314,8 @@ bool DemoSystem::load()
     if (!loadStep(loadingImage->file, [&] { return loadTexture(*loadingImage, pictureSource); })) {
         return false;
     }
-    loadingScreen = std::make_unique<LoadingScreen>(this, loadingImage.get());
-    loadingScreen->draw(0.0f);
+    loadingBar = std::make_unique<LoadingScreen>(*glWindow, loadingImage.get());
+    loadingBar->draw(0.0f);
 
     writeLog("Parsing demo script.\n");
     if (!loadStep(ScriptFileName, [&] { return readScript(); })) {
@@ -327,37 +324,38 @@ bool DemoSystem::load()
 
     // Every file the load reads from the data source, in the order it reads them.
     DataSource source(useArchive, plannedDataFiles());
-    const std::size_t total = textures.size() + models.size();
+    const std::size_t total = playing.textures.size() + playing.models.size();
     std::size_t loaded = 0;
     writeLog("Beginning texture loading...\n");
-    for (const auto& [name, texture] : textures) {
+    for (const auto& [name, texture] : playing.textures) {
         writeLog("     texture :" + texture->file + "\n");
         if (stopWhileLoading(stopSignals) ||
             !loadStep(texture->file, [&] { return loadTexture(*texture, source); })) {
             return false;
         }
-        loadingScreen->draw(progressOf(++loaded, total));
+        loadingBar->draw(progressOf(++loaded, total));
     }
     writeLog("Ended texture loading...\n");
 
     writeLog("Beginning model loading...\n");
-    for (const auto& [name, model] : models) {
+    for (const auto& [name, model] : playing.models) {
         writeLog("     model :" + model->file + "\n");
-        if (stopWhileLoading(stopSignals) || !loadStep(model->file, [&] { return model->load(textures); })) {
+        if (stopWhileLoading(stopSignals) ||
+            !loadStep(model->file, [&] { return model->load(playing.textures); })) {
             return false;
         }
-        loadingScreen->draw(progressOf(++loaded, total));
+        loadingBar->draw(progressOf(++loaded, total));
     }
     writeLog("Ended model loading...\n");
 
     writeLog("Beginning music loading...\n");
-    if (!loadStep(musicFile, [&] {
+    if (!loadStep(playing.musicFile, [&] {
             loadMusic(source);
             return true;
         })) {
         return false;
     }
-    loadingScreen->draw(progressOf(loaded + 1, total));
+    loadingBar->draw(progressOf(loaded + 1, total));
     writeLog("Ended music loading...\n");
     if (spareTextures) {
         // Behind the loading screen, so that the first reload finds them too.
@@ -367,44 +365,101 @@ bool DemoSystem::load()
     return true;
 }
 
+void DemoSystem::pause()
+{
+    paused = true;
+    if (glWindow->sound) {
+        musicPlayer->pause();
+    }
+}
+
+void DemoSystem::resume()
+{
+    paused = false;
+    if (glWindow->sound) {
+        musicPlayer->resume();
+    }
+}
+
 // False when the program has to stop: a fullscreen switch that failed.
 bool DemoSystem::handleKeys()
 {
-    if (window->takeKey(VirtualKey::F1) && !window->toggleFullscreen()) {
+    GLWindow& window = *glWindow;
+    if (window.takeKey(VirtualKey::F1) && !window.toggleFullscreen()) {
         return false;
     }
-    if (window->takeKey(VirtualKey::F5) && paused) {
+    if (window.takeKey(VirtualKey::F5) && paused) {
+        resume();
+    }
+    if (window.takeKey(VirtualKey::F6)) {
         paused = false;
-        if (window->sound) {
-            music->resume();
+        if (window.sound) {
+            musicPlayer->play();
         }
     }
-    if (window->takeKey(VirtualKey::F6)) {
-        paused = false;
-        if (window->sound) {
-            music->play();
-        }
+    if (window.takeKey(VirtualKey::F8) && !paused) {
+        pause();
     }
-    if (window->takeKey(VirtualKey::F8) && !paused) {
-        paused = true;
-        if (window->sound) {
-            music->pause();
-        }
+    if (window.takeKey(VirtualKey::F3)) {
+        musicPlayer->changeVolume(false, VolumeStep);
     }
-    if (window->takeKey(VirtualKey::F3)) {
-        music->changeVolume(false, VolumeStep);
+    if (window.takeKey(VirtualKey::F4)) {
+        musicPlayer->changeVolume(true, VolumeStep);
     }
-    if (window->takeKey(VirtualKey::F4)) {
-        music->changeVolume(true, VolumeStep);
-    }
-    if (workbench) {
-        workbench->handleKeys();
+    if (tools) {
+        handleWorkbenchKeys();
     }
     // Escape's flag stays set.
-    if (window->keys[VirtualKey::Escape]) {
+    if (window.keys[VirtualKey::Escape]) {
         quit = true;
     }
     return true;
+}
+
+// Every key acts from the time the pass began, so that keys pressed together do not add up.
+void DemoSystem::handleWorkbenchKeys()
+{
+    GLWindow& window = *glWindow;
+    Workbench& bench = *tools;
+    const std::uint32_t now = currentTime;
+    const struct {
+        int key;
+        std::int64_t delta;
+    } seeks[] = {
+        {VirtualKey::Left, -ShortSeek}, {VirtualKey::Right, ShortSeek},
+        {VirtualKey::PageUp, -LongSeek}, {VirtualKey::PageDown, LongSeek},
+    };
+    for (const auto& seek : seeks) {
+        if (window.takeKey(seek.key)) {
+            bench.seekTo(seekTarget(now, seek.delta, playing.length));
+        }
+    }
+    if (window.takeKey(VirtualKey::Home)) {
+        bench.seekTo(0);
+    }
+    const bool back = window.takeKey(VirtualKey::Comma);
+    const bool forward = window.takeKey(VirtualKey::Period);
+    if (back != forward) {
+        bench.stepFrame(now, forward ? 1 : -1);
+    }
+    if (window.takeKey(VirtualKey::BracketOpen)) {
+        bench.setLoopIn(now);
+    }
+    if (window.takeKey(VirtualKey::BracketClose)) {
+        bench.setLoopOut(now);
+    }
+    if (window.takeKey(VirtualKey::Backspace)) {
+        bench.clearLoop();
+    }
+    if (window.takeKey(VirtualKey::F2)) {
+        bench.toggleOverlay();
+    }
+    // A watched file written while F9 was pressed is seen at the next pass.
+    if (window.takeKey(VirtualKey::F9)) {
+        bench.requestReload();
+    } else {
+        bench.reloadIfFilesChanged();
+    }
 }
 
 int DemoSystem::run()
@@ -422,15 +477,15 @@ void DemoSystem::startPlaying()
     quit = false;
     stopped = false;
     writeLog("Playing music...\n");
-    music->play();
+    musicPlayer->play();
     writeLog("Setting music time...\n");
-    music->setTime(start);
-    if (!window->sound) {
-        music->changeVolume(false, Silence);
+    musicPlayer->setTime(playing.start);
+    if (!glWindow->sound) {
+        musicPlayer->changeVolume(false, Silence);
     }
-    if (!capturing()) {
-        workbench = std::make_unique<Workbench>(*this);
-        workbench->start();
+    if (!recording()) {
+        tools = std::make_unique<Workbench>(*this);
+        tools->start();
     }
     writeLog("Playing demo main loop...\n");
 }
@@ -442,14 +497,39 @@ bool DemoSystem::playOnePass()
         if (event.kind == platform::EventKind::Quit) {
             quit = true;
         } else {
-            window->windowProc(event);
+            glWindow->windowProc(event);
         }
     } else if (!handleKeys()) {
         stopped = true;
         return false;
     }
     renderFrame();
-    return currentTime <= static_cast<std::uint32_t>(length) && !quit;
+    return currentTime <= static_cast<std::uint32_t>(playing.length) && !quit;
+}
+
+bool DemoSystem::renderFrame()
+{
+    if (tools) {
+        tools->advanceReload();
+    }
+    if (paused && !(tools && tools->takePausedFrame())) {
+        return true;
+    }
+    currentTime = musicPlayer->getTime();
+    if (tools) {
+        currentTime = tools->frameTime(currentTime);
+    }
+    selectActive(currentTime, playing.effects, active);
+    drawEffects(active, currentTime);
+    if (tools) {
+        tools->afterTimeline();
+    }
+    if (frameObserver != nullptr) {
+        frameObserver->frameDrawn();
+    }
+    glWindow->swapBuffers();
+    ++frameCount;
+    return true;
 }
 
 int DemoSystem::finishPlaying()
@@ -466,24 +546,74 @@ int DemoSystem::finishPlaying()
     return ExitPlayed;
 }
 
+void DemoSystem::seek(std::uint32_t time)
+{
+    musicPlayer->seek(time);
+    currentTime = time;
+    announceJump(playing.effects, time);
+}
+
+Production DemoSystem::releaseProduction()
+{
+    // The active list points at the production's effects until the next frame fills it again.
+    active.clear();
+    return std::exchange(playing, Production{});
+}
+
+void DemoSystem::playProduction(Production next)
+{
+    playing = std::move(next);
+    announceJump(playing.effects, currentTime);
+}
+
+bool DemoSystem::usesOfflineClock() const
+{
+    return musicPlayer->usesOfflineClock();
+}
+
+void DemoSystem::replaceTune(std::unique_ptr<MusicPlayer> tune, DataFile bytes)
+{
+    const std::int32_t volume = musicPlayer->getVolume();
+    tune->play();
+    tune->changeVolume(false, 255 - volume);
+    tune->seek(currentTime);
+    if (paused) {
+        tune->pause();
+    }
+    std::swap(musicPlayer, tune);
+    std::swap(musicData, bytes);
+    // The old tune goes before the bytes it plays from.
+    tune.reset();
+}
+
+RenderTextureStock& DemoSystem::getReadyForReloads()
+{
+    // A plain run keeps the allocator's defaults until it reloads.
+    platform::keepFreedMemory();
+    if (!spareTextures) {
+        spareTextures = std::make_unique<RenderTextureStock>();
+    }
+    return *spareTextures;
+}
+
 // The objects go while their GL context still exists: the workbench's overlay texture, the
 // effects' and models', then the spare render textures the effects gave back. The libraries end
 // up empty.
 void DemoSystem::releaseGLObjects()
 {
-    workbench.reset();
-    static_cast<Production&>(*this) = Production{};
+    tools.reset();
+    playing = Production{};
     spareTextures.reset();
 }
 
 void DemoSystem::shutdown()
 {
     releaseGLObjects();
-    if (window->active) {
-        window->destroy();
+    if (glWindow->active) {
+        glWindow->destroy();
     }
-    if (window->sound && music) {
-        music->close();
-        music.reset();
+    if (glWindow->sound && musicPlayer) {
+        musicPlayer->close();
+        musicPlayer.reset();
     }
 }

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -11,28 +8,26 @@
 #include <string>
 #include <vector>
 
-#include "demo/EffectFactory.h"
+#include "demo/PlayingDemo.h"
 #include "demo/Production.h"
 #include "demo/RunOptions.h"
 #include "effects/Effect.h"
 #include "effects/Stage.h"
 #include "media/DataSource.h"
-#include "media/Model.h"
 #include "media/RenderTexture.h"
 #include "media/Texture.h"
 #include "platform/StopSignals.h"
 
-class MusicPlayer;
-class ScriptParser;
-struct ProductionScript;
+class FrameObserver;
 class GLWindow;
 class LoadingScreen;
-class FrameObserver;
+class MusicPlayer;
+class ScriptParser;
 class Workbench;
 
 // The application object: load, play and shut down one production. Its effects see it as
-// their stage.
-class DemoSystem : public Stage, public Production {
+// their stage; the workbench and a reload see it as the playing demo.
+class DemoSystem : public Stage, public PlayingDemo {
 public:
     explicit DemoSystem(RunOptions options = {});
     ~DemoSystem() override;
@@ -46,6 +41,8 @@ public:
     // The main loop; 0 when the demo ended or the user quit, 1 when it had to stop.
     int run();
     void shutdown();
+    // Set when init ended because the user pressed Quit in the launch dialog.
+    bool quitInDialog() const { return quitChosenInDialog; }
 
     // The main loop in its three parts, so that tests can act between passes.
     void startPlaying();
@@ -56,57 +53,51 @@ public:
 
     // One frame of the timeline; does nothing while paused.
     bool renderFrame();
+    // Offline recording reads each finished frame before it is presented; null: nobody.
+    void setFrameObserver(FrameObserver* observer) { frameObserver = observer; }
+    // Frames drawn since playing started.
+    std::uint32_t framesDrawn() const { return frameCount; }
 
-    // Takes the script's settings and makes its textures and models (not loaded yet) and its
-    // effects, in script order.
+    // The picture freezes and the music stops (F8), or both go on (F5).
+    void pause();
+    void resume();
+
+    // Makes the script's textures and models (not loaded yet) and its effects, in script
+    // order, and plays them from then on.
     void build(ProductionScript declared);
-    // One effect of the production, playing on this stage; a reload makes its new effects here
-    // too, through the same checks.
-    std::unique_ptr<Effect> makeEffect(const EffectDeclaration& declaration, const DeclaredResources& resources);
 
+    GLWindow& window() const { return *glWindow; }
+    MusicPlayer& music() const { return *musicPlayer; }
+    // The demo maker's tools, once a live run plays; null before and in a recording.
+    Workbench* workbench() const { return tools.get(); }
+    const LoadingScreen* loadingScreen() const { return loadingBar.get(); }
+
+    // The stage.
     WindowSize windowSize() const override;
     Texture* findTexture(const std::string& name) const override;
     Model* findModel(const std::string& name) const override;
     RenderTextureStock* renderTextureStock() const override { return spareTextures.get(); }
 
-    std::unique_ptr<MusicPlayer> music;
-    std::uint32_t currentTime = 0;
-    std::uint32_t frameCount = 0;
-    bool paused = false;
-    std::unique_ptr<ScriptParser> parser;
-    std::FILE* logFile = nullptr;
-    std::unique_ptr<GLWindow> window;
-    PFNGLACTIVETEXTUREARBPROC glActiveTextureARB = nullptr;
-    PFNGLMULTITEXCOORD2FARBPROC glMultiTexCoord2fARB = nullptr;
-    PFNGLCLIENTACTIVETEXTUREARBPROC glClientActiveTextureARB = nullptr;
-
-    RunOptions options;
-    bool useArchive = false;
-    // Set when init ended because the user pressed Quit in the launch dialog.
-    bool quitInDialog = false;
-    // The loading picture (not one of the script's textures) and the screen that shows it.
-    std::unique_ptr<Texture> loadingImage;
-    std::unique_ptr<LoadingScreen> loadingScreen;
-    // The tune plays from this buffer, so it lives as long as the player.
-    DataFile musicData;
-    // Reused by every frame so that the timeline allocates nothing while playing.
-    std::vector<Effect*> activeEffects;
-    // Offline capture reads each finished frame before it is presented.
-    FrameObserver* frameObserver = nullptr;
-    // Seeking, the loop, the overlay and reloading, in a live run.
-    std::unique_ptr<Workbench> workbench;
-    // From the first reload on, or from the start with --watch: the render textures of effects
-    // a reload replaces wait here for the next reload's new effects.
-    std::unique_ptr<RenderTextureStock> spareTextures;
+    // The playing demo.
+    const RunOptions& runOptions() const override { return options; }
+    bool readsArchive() const override { return useArchive; }
+    std::uint32_t time() const override { return currentTime; }
+    bool isPaused() const override { return paused; }
+    void seek(std::uint32_t time) override;
+    const Production& production() const override { return playing; }
+    const std::vector<Effect*>& activeEffects() const override { return active; }
+    std::unique_ptr<Effect> makeEffect(const EffectDeclaration& declaration,
+                                       const DeclaredResources& resources) override;
+    Production releaseProduction() override;
+    void playProduction(Production next) override;
+    bool usesOfflineClock() const override;
+    void replaceTune(std::unique_ptr<MusicPlayer> tune, DataFile bytes) override;
+    RenderTextureStock& getReadyForReloads() override;
 
 private:
-    // Reloading reads and loads through the same steps as a start.
-    friend class Workbench;
-
     void applyStartChoices();
     void releaseGLObjects();
-    bool capturing() const { return !options.captureTarget.empty(); }
-    bool findMultitexture();
+    bool recording() const { return !options.recordingTarget.empty(); }
     void openLog();
     void writeLog(const std::string& line);
     bool loadTexture(Texture& texture, DataSource& source);
@@ -114,12 +105,36 @@ private:
     bool readScript();
     void loadMusic(DataSource& source);
     bool handleKeys();
+    void handleWorkbenchKeys();
+
+    RunOptions options;
+    std::unique_ptr<GLWindow> glWindow;
+    std::unique_ptr<MusicPlayer> musicPlayer;
+    std::unique_ptr<ScriptParser> parser;
+    std::FILE* logFile = nullptr;
+    bool useArchive = false;
+    bool quitChosenInDialog = false;
+    // The loading picture (not one of the script's textures) and the screen that shows it.
+    std::unique_ptr<Texture> loadingImage;
+    std::unique_ptr<LoadingScreen> loadingBar;
+    // The tune plays from this buffer, so it lives as long as the tune.
+    DataFile musicData;
+
+    Production playing;
+    std::uint32_t currentTime = 0;
+    std::uint32_t frameCount = 0;
+    bool paused = false;
+    // Reused by every frame so that the timeline allocates nothing while playing.
+    std::vector<Effect*> active;
+    FrameObserver* frameObserver = nullptr;
+    // Seeking, the loop, the overlay and reloading, in a live run.
+    std::unique_ptr<Workbench> tools;
+    // Once ready for reloads: the render textures of effects a reload replaces wait here for
+    // the next reload's new effects.
+    std::unique_ptr<RenderTextureStock> spareTextures;
 
     bool quit = false;
     bool stopped = false;
     // From construction on, SIGINT and SIGTERM only ask the load or the demo to end.
     platform::StopSignals stopSignals;
 };
-
-// Streams are told by the name's last three characters (mp3, ogg), exactly as written.
-bool isStreamName(const std::string& file);

@@ -2,9 +2,9 @@
 
 #include <GL/gl.h>
 
-#include "demo/DemoSystem.h"
 #include "effects/ScreenSpace.h"
 #include "media/GLWindow.h"
+#include "media/Texture.h"
 
 namespace {
 
@@ -25,20 +25,20 @@ std::int32_t scaled(std::int32_t size, float fraction)
 
 } // namespace
 
-LoadingScreen::LoadingScreen(DemoSystem* owner, Texture* image)
-    : owner(owner),
+LoadingScreen::LoadingScreen(GLWindow& window, Texture* image)
+    : window(window),
       image(image),
-      barLeft(scaled(owner->window->width, BarLeftFraction)),
-      barRight(scaled(owner->window->width, BarRightFraction)),
-      barBottom(scaled(owner->window->height, BarBottomFraction)),
-      barTop(scaled(owner->window->height, BarTopFraction))
+      barLeft(scaled(window.width, BarLeftFraction)),
+      barRight(scaled(window.width, BarRightFraction)),
+      barBottom(scaled(window.height, BarBottomFraction)),
+      barTop(scaled(window.height, BarTopFraction))
 {
 }
 
 void LoadingScreen::draw(float progress)
 {
-    const int width = owner->window->width;
-    const int height = owner->window->height;
+    const int width = window.width;
+    const int height = window.height;
 
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -56,5 +56,5 @@ void LoadingScreen::draw(float progress)
     drawPlainQuad({static_cast<float>(barLeft), static_cast<float>(barBottom), filledTo, static_cast<float>(barTop)});
 
     closeScreenSpace();
-    owner->window->swapBuffers();
+    window.swapBuffers();
 }

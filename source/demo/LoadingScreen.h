@@ -2,18 +2,18 @@
 
 #include <cstdint>
 
-class DemoSystem;
+class GLWindow;
 class Texture;
 
 // The picture and progress bar shown while a production loads.
 class LoadingScreen {
 public:
-    LoadingScreen(DemoSystem* owner, Texture* image);
+    LoadingScreen(GLWindow& window, Texture* image);
 
     // Draws the picture and a bar filled to progress (0 to 1), then presents the frame.
     void draw(float progress);
 
-    DemoSystem* owner;
+    GLWindow& window;
     Texture* image;
     std::int32_t barLeft;
     std::int32_t barRight;

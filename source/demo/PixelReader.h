@@ -5,8 +5,7 @@
 #include <vector>
 
 // How a read hands the pixels over, bottom row first. BGRA is what GL gives without converting;
-// RGB is how captures read before they were pipelined, GL converting each pixel (kept so that
-// the old order can still be measured as it was).
+// RGB has GL convert each pixel, as the one-thread order the benchmark compares against reads.
 enum class PixelLayout { Bgra, Rgb };
 
 constexpr std::size_t bytesPerPixel(PixelLayout layout) { return layout == PixelLayout::Bgra ? 4 : 3; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,6 @@
 // What one reading of the script made: its settings, textures, models and effects, with the
 // declarations they came from, so that a reload can tell what changed.
 struct Production {
-    std::string title;
     std::string musicFile;
     std::int32_t length = 0;
     std::int32_t start = 0;
@@ -30,3 +30,18 @@ struct Production {
     // keep it.
     WindowSize builtFor{0, 0};
 };
+
+// One object per declaration of a script, in its order.
+struct DeclaredObjects {
+    std::vector<std::unique_ptr<Texture>> textures;
+    std::vector<std::unique_ptr<Model>> models;
+    std::vector<std::unique_ptr<Effect>> effects;
+};
+
+// A texture and a model, not loaded yet, for each of the script's declarations; no effects.
+DeclaredObjects declareResources(const ProductionScript& script);
+
+// The production a script and its objects make: the objects are filed under their names in
+// script order, so the last declaration of a name is the one found by it, while the earlier
+// objects stay alive for the effects that point at them.
+Production assembleProduction(ProductionScript script, DeclaredObjects objects, WindowSize builtFor);

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "demo/DemoSystem.h"
 #include "demo/LoadStep.h"
+#include "demo/ProductionReading.h"
 #include "media/DataSource.h"
 #include "media/Model.h"
 #include "media/MusicPlayer.h"
@@ -85,8 +85,11 @@ template <typename Declaration>
 std::map<std::string, const Declaration*> latestByName(const std::vector<Declaration>& declarations)
 {
     std::map<std::string, const Declaration*> latest;
-    for (const Declaration& declaration : declarations) {
-        latest[declaration.name] = &declaration;
+    const std::vector<bool> last = inForce(declarations);
+    for (std::size_t i = 0; i < declarations.size(); ++i) {
+        if (last[i]) {
+            latest.emplace(declarations[i].name, &declarations[i]);
+        }
     }
     return latest;
 }

@@ -47,3 +47,12 @@ std::optional<DecodedPicture> readPicture(const Texture& texture, DataSource& so
     }
     return picture;
 }
+
+bool isStreamName(const std::string& file)
+{
+    if (file.size() < 3) {
+        return false;
+    }
+    const std::string ending = file.substr(file.size() - 3);
+    return ending == "mp3" || ending == "ogg";
+}

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "demo/Production.h"
 #include "demo/ProductionReading.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadPriority.h"
@@ -37,24 +38,7 @@ std::set<std::string> changedSince(const FileStamps& before, bool useArchive)
     return changed;
 }
 
-// The libraries as the new script declares them, unloaded: the names a reload plans with and
-// the files the models' materials are matched against.
-struct DeclaredLibraries {
-    TextureLibrary textures;
-    ModelLibrary models;
-
-    explicit DeclaredLibraries(const ProductionScript& script)
-    {
-        for (const GraphicDeclaration& graphic : script.graphics) {
-            textures.insert(graphic.name, std::make_unique<Texture>(graphic.name, graphic.file));
-        }
-        for (const ModelDeclaration& model : script.models) {
-            models.insert(model.name, std::make_unique<Model>(model.name, model.file, model.texturesPath));
-        }
-    }
-};
-
-bool decodePictures(const DeclaredLibraries& declared, DataSource& source, int maxSide, PreparedReload& prepared)
+bool decodePictures(const Production& declared, DataSource& source, int maxSide, PreparedReload& prepared)
 {
     for (const std::string& name : prepared.textures.loaded) {
         std::optional<DecodedPicture> picture = readPicture(*declared.textures.find(name), source, maxSide);
@@ -66,7 +50,7 @@ bool decodePictures(const DeclaredLibraries& declared, DataSource& source, int m
     return true;
 }
 
-bool readModels(const DeclaredLibraries& declared, PreparedReload& prepared)
+bool readModels(const Production& declared, PreparedReload& prepared)
 {
     for (const std::string& name : prepared.models.loaded) {
         const Model& model = *declared.models.find(name);
@@ -103,7 +87,9 @@ bool prepare(const ReloadRequest& request, PreparedReload& prepared)
         return false;
     }
     prepared.script = std::move(*script);
-    const DeclaredLibraries declared(prepared.script);
+    // The libraries as the new script declares them, unloaded: the names a reload plans with
+    // and the files the models' materials are matched against.
+    const Production declared = assembleProduction(prepared.script, declareResources(prepared.script), {0, 0});
     const std::string& musicFile = prepared.script.settings.music;
     prepared.stamps = stampFiles(productionFiles(musicFile, namesOf(declared.textures), namesOf(declared.models)));
     prepared.stamps[ScriptFileName] = scriptStamp;

@@ -7,28 +7,13 @@
 #include <map>
 #include <utility>
 
-#include "demo/DemoSystem.h"
 #include "demo/EffectFactory.h"
+#include "demo/PlayingDemo.h"
+#include "demo/ProductionReading.h"
 #include "media/MusicPlayer.h"
 #include "platform/MessageBox.h"
 
 namespace {
-
-// For each declaration, whether it is the last under its name: the one the library's index
-// keeps, and the only one a reload may carry over or load.
-template <typename Declaration>
-std::vector<bool> lastOfTheirNames(const std::vector<Declaration>& declarations)
-{
-    std::map<std::string, std::size_t> last;
-    for (std::size_t i = 0; i < declarations.size(); ++i) {
-        last[declarations[i].name] = i;
-    }
-    std::vector<bool> result(declarations.size(), false);
-    for (const auto& [name, index] : last) {
-        result[index] = true;
-    }
-    return result;
-}
 
 bool contains(const std::vector<std::string>& names, const std::string& name)
 {
@@ -57,7 +42,7 @@ void stageResources(const std::vector<Declaration>& declared, const ReloadPlan& 
                     const NameLibrary<Resource>& playing, std::vector<Resource*>& objects,
                     std::vector<std::unique_ptr<Resource>>& staged, Make make)
 {
-    const std::vector<bool> last = lastOfTheirNames(declared);
+    const std::vector<bool> last = inForce(declared);
     for (std::size_t i = 0; i < declared.size(); ++i) {
         if (last[i] && contains(plan.kept, declared[i].name)) {
             objects.push_back(playing.find(declared[i].name));
@@ -78,7 +63,7 @@ std::unique_ptr<Resource> carriedOver(Library& playing, std::unique_ptr<Resource
 
 } // namespace
 
-ReloadStaging::ReloadStaging(DemoSystem& demo, PreparedReload preparedReload)
+ReloadStaging::ReloadStaging(PlayingDemo& demo, PreparedReload preparedReload)
     : demo(demo), prepared(std::move(preparedReload)), window(demo.windowSize())
 {
     stageTextures();
@@ -100,7 +85,7 @@ ReloadStaging::~ReloadStaging()
 
 void ReloadStaging::stageTextures()
 {
-    stageResources(prepared.script.graphics, prepared.textures, demo.textures, textures, newTextures,
+    stageResources(prepared.script.graphics, prepared.textures, demo.production().textures, textures, newTextures,
                    [this](const GraphicDeclaration& graphic, std::size_t i, bool indexed) {
                        if (indexed) {
                            pieces.emplace_back([this, i] { return uploadPicture(*newTextures[i]); });
@@ -119,7 +104,7 @@ bool ReloadStaging::uploadPicture(Texture& texture)
 
 void ReloadStaging::stageModels()
 {
-    stageResources(prepared.script.models, prepared.models, demo.models, models, newModels,
+    stageResources(prepared.script.models, prepared.models, demo.production().models, models, newModels,
                    [this](const ModelDeclaration& model, std::size_t, bool indexed) {
                        const auto loaded = prepared.loadedModels.find(model.name);
                        if (indexed && loaded != prepared.loadedModels.end()) {
@@ -131,27 +116,30 @@ void ReloadStaging::stageModels()
 
 Effect* ReloadStaging::reusable(std::size_t declaration) const
 {
+    const Production& production = demo.production();
     const EffectDeclaration& now = prepared.script.effects[declaration];
-    Effect* playing = demo.effects.find(now.name);
+    Effect* playing = production.effects.find(now.name);
     if (playing == nullptr || !reusableAcrossReload(now)) {
         return nullptr;
     }
-    const auto made = std::find(demo.declaredEffects.begin(), demo.declaredEffects.end(), playing);
-    if (made == demo.declaredEffects.end()) {
+    const auto made = std::find(production.declaredEffects.begin(), production.declaredEffects.end(), playing);
+    if (made == production.declaredEffects.end()) {
         return nullptr;
     }
-    const auto index = static_cast<std::size_t>(made - demo.declaredEffects.begin());
-    const EffectDeclaration& before = demo.script.effects[index];
-    const bool same = sameEffect({before, demo.declaredTextures, demo.declaredModels}, {now, textures, models});
+    const auto index = static_cast<std::size_t>(made - production.declaredEffects.begin());
+    const EffectDeclaration& before = production.script.effects[index];
+    const bool same =
+        sameEffect({before, production.declaredTextures, production.declaredModels}, {now, textures, models});
     return same ? playing : nullptr;
 }
 
 void ReloadStaging::stageEffects()
 {
     const std::vector<EffectDeclaration>& declared = prepared.script.effects;
-    const std::vector<bool> last = lastOfTheirNames(declared);
+    const std::vector<bool> last = inForce(declared);
     // Effects that draw over the whole window keep its size from when they were made.
-    const bool sameWindow = window.width == demo.builtFor.width && window.height == demo.builtFor.height;
+    const WindowSize builtFor = demo.production().builtFor;
+    const bool sameWindow = window.width == builtFor.width && window.height == builtFor.height;
     for (std::size_t i = 0; i < declared.size(); ++i) {
         Effect* playing = last[i] && sameWindow ? reusable(i) : nullptr;
         effects.push_back(playing);
@@ -180,7 +168,7 @@ void ReloadStaging::stageTune()
 bool ReloadStaging::openTune()
 {
     tune = std::make_unique<MusicPlayer>();
-    if (demo.music->usesOfflineClock()) {
+    if (demo.usesOfflineClock()) {
         tune->useOfflineClock();
     }
     const std::string& file = prepared.script.settings.music;
@@ -215,56 +203,27 @@ bool ReloadStaging::step()
     return true;
 }
 
-// Where the old production left off, the new tune takes over.
-void ReloadStaging::startTune()
-{
-    const std::int32_t volume = demo.music->getVolume();
-    tune->play();
-    tune->changeVolume(false, 255 - volume);
-    tune->seek(demo.currentTime);
-    if (demo.paused) {
-        tune->pause();
-    }
-    std::swap(demo.music, tune);
-    std::swap(demo.musicData, prepared.tune);
-    // The old tune goes before the bytes it plays from.
-    tune.reset();
-    prepared.tune = DataFile{};
-}
-
 std::string ReloadStaging::commit()
 {
-    const ProductionScript& script = prepared.script;
-    const std::size_t madeEffects = script.effects.size() - keptEffects;
-    Production next;
-    next.title = script.settings.title;
-    next.musicFile = script.settings.music;
-    next.length = script.settings.length;
-    next.start = script.settings.start;
-    // In script order, so that a later declaration under a name takes the index, as in a load.
-    for (std::size_t i = 0; i < script.graphics.size(); ++i) {
-        next.declaredTextures.push_back(
-            next.textures.insert(script.graphics[i].name, carriedOver(demo.textures, newTextures[i], textures[i])));
+    const std::size_t madeEffects = prepared.script.effects.size() - keptEffects;
+    // What is left of the old production goes at the end, with its GL objects.
+    Production old = demo.releaseProduction();
+    DeclaredObjects objects;
+    for (std::size_t i = 0; i < textures.size(); ++i) {
+        objects.textures.push_back(carriedOver(old.textures, newTextures[i], textures[i]));
     }
-    for (std::size_t i = 0; i < script.models.size(); ++i) {
-        next.declaredModels.push_back(
-            next.models.insert(script.models[i].name, carriedOver(demo.models, newModels[i], models[i])));
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        objects.models.push_back(carriedOver(old.models, newModels[i], models[i]));
     }
-    for (std::size_t i = 0; i < script.effects.size(); ++i) {
-        next.declaredEffects.push_back(
-            next.effects.insert(script.effects[i].name, carriedOver(demo.effects, newEffects[i], effects[i])));
+    for (std::size_t i = 0; i < effects.size(); ++i) {
+        objects.effects.push_back(carriedOver(old.effects, newEffects[i], effects[i]));
     }
-    next.builtFor = window;
-    next.script = std::move(prepared.script);
-    std::swap(static_cast<Production&>(demo), next);
+    demo.playProduction(assembleProduction(std::move(prepared.script), std::move(objects), window));
     committed = true;
     if (tune) {
-        startTune();
+        demo.replaceTune(std::move(tune), std::move(prepared.tune));
     }
-    // The active list still points at the old effects until the next frame fills it again.
-    demo.activeEffects.clear();
-    // What is left of the old production goes now, with its GL objects.
-    for (const auto& [name, texture] : next.textures) {
+    for (const auto& [name, texture] : old.textures) {
         deleteTexture(*texture);
     }
     std::string summary = counted("textures", prepared.textures) + "; " + counted("models", prepared.models) +

@@ -9,7 +9,7 @@
 #include "demo/ReloadJob.h"
 #include "effects/Stage.h"
 
-class DemoSystem;
+class PlayingDemo;
 class Effect;
 class Model;
 class MusicPlayer;
@@ -20,7 +20,7 @@ class Texture;
 // frames while the old timeline plays on; then the new production swapped in at once.
 class ReloadStaging {
 public:
-    ReloadStaging(DemoSystem& demo, PreparedReload prepared);
+    ReloadStaging(PlayingDemo& demo, PreparedReload prepared);
     // Frees what was staged, unless it was committed.
     ~ReloadStaging();
     ReloadStaging(const ReloadStaging&) = delete;
@@ -45,9 +45,8 @@ private:
     Effect* reusable(std::size_t declaration) const;
     bool uploadPicture(Texture& texture);
     bool openTune();
-    void startTune();
 
-    DemoSystem& demo;
+    PlayingDemo& demo;
     PreparedReload prepared;
     WindowSize window;
     // One per declaration: the playing object where it is kept, the staged one otherwise.

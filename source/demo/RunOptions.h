@@ -13,8 +13,8 @@ struct RunOptions {
     bool noSound = false;
     bool log = false;
     bool check = false;
-    std::string captureTarget; // a folder or a video file; empty: play in real time
-    int captureFps = 60;
+    std::string recordingTarget; // a folder or a video file; empty: play in real time
+    int recordingFps = 60;
     // The demo maker's loop: reload on change, start and loop points in demo milliseconds,
     // and the timeline chart to write instead of playing.
     bool watch = false;

@@ -3,12 +3,6 @@
 #include <cstddef>
 #include <utility>
 
-#include "demo/Capture.h"
-#include "demo/DemoSystem.h"
-#include "demo/Workbench.h"
-#include "media/GLWindow.h"
-#include "media/MusicPlayer.h"
-
 void selectActive(std::uint32_t time, const EffectMap& effects, std::vector<Effect*>& active)
 {
     // The timeline never grows during playback, so one reservation covers every frame.
@@ -73,29 +67,4 @@ void drawEffects(std::span<Effect* const> active, std::uint32_t time)
     for (Effect* effect : active) {
         effect->finish(time);
     }
-}
-
-bool DemoSystem::renderFrame()
-{
-    if (workbench) {
-        workbench->advanceReload();
-    }
-    if (paused && !(workbench && workbench->takePausedFrame())) {
-        return true;
-    }
-    currentTime = music->getTime();
-    if (workbench) {
-        currentTime = workbench->frameTime(currentTime);
-    }
-    selectActive(currentTime, effects, activeEffects);
-    drawEffects(activeEffects, currentTime);
-    if (workbench) {
-        workbench->afterTimeline();
-    }
-    if (frameObserver != nullptr) {
-        frameObserver->frameDrawn();
-    }
-    window->swapBuffers();
-    ++frameCount;
-    return true;
 }

@@ -5,18 +5,14 @@
 #include <cstdio>
 #include <utility>
 
-#include "demo/DemoSystem.h"
+#include "demo/PlayingDemo.h"
 #include "demo/ReloadStaging.h"
-#include "demo/Timeline.h"
+#include "demo/RunOptions.h"
+#include "media/RenderTexture.h"
 #include "platform/FileWatcher.h"
-#include "platform/FreedMemory.h"
-#include "media/GLWindow.h"
-#include "media/MusicPlayer.h"
 
 namespace {
 
-constexpr std::int64_t shortSeek = 1000;
-constexpr std::int64_t longSeek = 10000;
 constexpr double frameMilliseconds = 1000.0 / 60.0;
 
 std::uint64_t steadyMilliseconds()
@@ -37,18 +33,17 @@ std::string joined(const std::vector<std::string>& names)
 
 } // namespace
 
-Workbench::Workbench(DemoSystem& demo) : demo(demo) {}
+Workbench::Workbench(PlayingDemo& demo) : demo(demo) {}
 
 Workbench::~Workbench() = default;
 
 void Workbench::start()
 {
-    const RunOptions& options = demo.options;
+    const RunOptions& options = demo.runOptions();
     overlayOn = options.watch;
     advanced = Clock::now();
     stamps = stampFiles(productionFiles());
     if (options.watch) {
-        platform::keepFreedMemory();
         watcher = std::make_unique<platform::FileWatcher>();
         std::string reason;
         if (!watcher->ready(reason)) {
@@ -69,10 +64,8 @@ void Workbench::start()
 
 void Workbench::seekTo(std::uint32_t time)
 {
-    demo.music->seek(time);
-    demo.currentTime = time;
-    announceJump(demo.effects, time);
-    pausedFrameDue = demo.paused;
+    demo.seek(time);
+    pausedFrameDue = demo.isPaused();
 }
 
 std::uint32_t Workbench::frameStep(std::uint32_t time, int direction)
@@ -81,52 +74,24 @@ std::uint32_t Workbench::frameStep(std::uint32_t time, int direction)
     return static_cast<std::uint32_t>(std::lround(std::max(frame, 0.0) * frameMilliseconds));
 }
 
-void Workbench::handleKeys()
+void Workbench::stepFrame(std::uint32_t now, int direction)
 {
-    GLWindow& window = *demo.window;
-    const std::uint32_t now = demo.currentTime;
-    const struct {
-        int key;
-        std::int64_t delta;
-    } seeks[] = {
-        {VirtualKey::Left, -shortSeek}, {VirtualKey::Right, shortSeek},
-        {VirtualKey::PageUp, -longSeek}, {VirtualKey::PageDown, longSeek},
-    };
-    for (const auto& seek : seeks) {
-        if (window.takeKey(seek.key)) {
-            seekTo(seekTarget(now, seek.delta, demo.length));
-        }
+    if (demo.isPaused()) {
+        seekTo(seekTarget(frameStep(now, direction), 0, demo.production().length));
     }
-    if (window.takeKey(VirtualKey::Home)) {
-        seekTo(0);
-    }
-    // Frame steps only mean something to a frozen picture.
-    const bool back = window.takeKey(VirtualKey::Comma);
-    const bool forward = window.takeKey(VirtualKey::Period);
-    if (demo.paused && back != forward) {
-        seekTo(seekTarget(frameStep(now, forward ? 1 : -1), 0, demo.length));
-    }
-    if (window.takeKey(VirtualKey::BracketOpen)) {
-        span.setIn(now);
-    }
-    if (window.takeKey(VirtualKey::BracketClose)) {
-        span.setOut(now);
-    }
-    if (window.takeKey(VirtualKey::Backspace)) {
-        span.clear();
-    }
-    if (window.takeKey(VirtualKey::F2)) {
-        overlayOn = !overlayOn;
-    }
-    const bool filesWritten = watcher && !watcher->changed().empty();
-    if (window.takeKey(VirtualKey::F9) || filesWritten) {
+}
+
+void Workbench::reloadIfFilesChanged()
+{
+    if (watcher && !watcher->changed().empty()) {
         requestReload();
     }
 }
 
 std::vector<std::string> Workbench::productionFiles() const
 {
-    return ::productionFiles(demo.musicFile, namesOf(demo.textures), namesOf(demo.models));
+    const Production& production = demo.production();
+    return ::productionFiles(production.musicFile, namesOf(production.textures), namesOf(production.models));
 }
 
 void Workbench::watchProduction()
@@ -142,16 +107,13 @@ void Workbench::requestReload()
         reloadAsked = true;
         return;
     }
-    // A plain run keeps the allocator's defaults until it reloads.
-    platform::keepFreedMemory();
-    if (!demo.spareTextures) {
-        demo.spareTextures = std::make_unique<RenderTextureStock>();
-    }
+    demo.getReadyForReloads();
     reloadBegan = Clock::now();
     jobJustStarted = true;
-    job = std::make_unique<ReloadJob>(
-        ReloadRequest{demo.useArchive, stamps, namesOf(demo.textures), namesOf(demo.models), demo.musicFile,
-                      largestTextureSide()});
+    const Production& production = demo.production();
+    job = std::make_unique<ReloadJob>(ReloadRequest{demo.readsArchive(), stamps, namesOf(production.textures),
+                                                    namesOf(production.models), production.musicFile,
+                                                    largestTextureSide()});
 }
 
 bool Workbench::reload()
@@ -226,11 +188,10 @@ void Workbench::finishReload()
         changed.empty() ? "nothing changed" : joined({changed.begin(), changed.end()}) + " changed";
     stamps = prepared.stamps;
     staging.reset();
-    demo.spareTextures->trim();
+    demo.getReadyForReloads().trim();
     lastReloadFailed = false;
-    pausedFrameDue = demo.paused;
+    pausedFrameDue = demo.isPaused();
     watchProduction();
-    announceJump(demo.effects, demo.currentTime);
     const std::string line = "reloaded in " + std::to_string(reloadMilliseconds()) + " ms: " + changes + "; " + summary;
     std::fprintf(stderr, "demoplayer: %s\n", line.c_str());
     overlay.setReloadResult(line, false);
@@ -242,7 +203,7 @@ void Workbench::failReload(std::string error)
 {
     staging.reset();
     // Staged effects gave their textures back, fresh ones too.
-    demo.spareTextures->trim();
+    demo.getReadyForReloads().trim();
     lastReloadFailed = true;
     std::fprintf(stderr, "demoplayer: reload failed after %lld ms; the old timeline plays on\n", reloadMilliseconds());
     overlay.setReloadResult(error.empty() ? "reload failed" : error, true);
@@ -279,6 +240,7 @@ void Workbench::afterTimeline()
 {
     overlay.frameShown(steadyMilliseconds());
     if (overlayOn) {
-        overlay.draw(demo.window->width, demo.window->height, demo.currentTime, span, demo.activeEffects);
+        const WindowSize window = demo.windowSize();
+        overlay.draw(window.width, window.height, demo.time(), span, demo.activeEffects());
     }
 }

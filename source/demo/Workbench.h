@@ -12,7 +12,7 @@
 #include "demo/Overlay.h"
 #include "demo/ReloadJob.h"
 
-class DemoSystem;
+class PlayingDemo;
 class ReloadStaging;
 
 namespace platform {
@@ -23,15 +23,22 @@ class FileWatcher;
 // the production. A plain run that uses none of its keys or options plays as without it.
 class Workbench {
 public:
-    explicit Workbench(DemoSystem& demo);
+    explicit Workbench(PlayingDemo& demo);
     ~Workbench();
     Workbench(const Workbench&) = delete;
     Workbench& operator=(const Workbench&) = delete;
 
     // After the tune started: --start-at and --loop; the overlay shows from the start with --watch.
     void start();
-    // The keys of the demo maker, each taken once.
-    void handleKeys();
+    // What the demo maker's keys ask for. Seeks and steps count from `now`, the time when the
+    // keys were read. A frame step only means something to a frozen picture.
+    void stepFrame(std::uint32_t now, int direction);
+    void setLoopIn(std::uint32_t now) { span.setIn(now); }
+    void setLoopOut(std::uint32_t now) { span.setOut(now); }
+    void clearLoop() { span.clear(); }
+    void toggleOverlay() { overlayOn = !overlayOn; }
+    // With --watch: a reload once one of the production's files was written.
+    void reloadIfFilesChanged();
     // Time as the frame about to be drawn reads it, after the loop: past the out point it
     // goes back to the in point, music and all.
     std::uint32_t frameTime(std::uint32_t clockTime);
@@ -40,7 +47,8 @@ public:
     // Drawn over the finished timeline, before the picture is shown.
     void afterTimeline();
 
-    // Moves demo time and the music together; effects are told of the jump.
+    // Moves demo time and the music together; effects are told of the jump. Paused, the frame
+    // of the new time is drawn once.
     void seekTo(std::uint32_t time);
 
     // Starts a reload: the script is read again and changed pictures and models decoded on a
@@ -77,7 +85,7 @@ private:
     // One frame of 1/60 s from `time`, on the grid of whole frames.
     static std::uint32_t frameStep(std::uint32_t time, int direction);
 
-    DemoSystem& demo;
+    PlayingDemo& demo;
     LoopSpan span;
     Overlay overlay;
     bool overlayOn = false;

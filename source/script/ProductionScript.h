@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "script/DeclaredValues.h"
@@ -47,3 +48,16 @@ struct ProductionScript {
     std::vector<ModelDeclaration> models;
     std::vector<EffectDeclaration> effects;
 };
+
+// Which declarations are in force: the last under each name, as a load files them. The result
+// holds one flag per declaration.
+template <typename Declaration>
+std::vector<bool> inForce(const std::vector<Declaration>& declarations)
+{
+    std::vector<bool> last(declarations.size(), false);
+    std::unordered_set<std::string> seen;
+    for (std::size_t i = declarations.size(); i-- > 0;) {
+        last[i] = seen.insert(declarations[i].name).second;
+    }
+    return last;
+}

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "demo/Capture.h"
+#include "demo/Recording.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ std::optional<int> framesPerSecond(const std::string& text)
 bool isCaptureTarget(const std::string& target)
 {
     std::error_code ignored;
-    return captureKindOf(target) != CaptureKind::Unknown || std::filesystem::is_directory(target, ignored);
+    return recordingKindOf(target) != RecordingKind::Unknown || std::filesystem::is_directory(target, ignored);
 }
 
 bool startsWithOption(const std::string& argument, const std::string& name)
@@ -165,10 +165,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
                 return usageError(error, "--capture needs the folder or video file to write the frames into");
             }
             if (!isCaptureTarget(*value.text)) {
-                return usageError(error, std::string("--capture writes a folder or a ") + CaptureVideoExtensions +
+                return usageError(error, std::string("--capture writes a folder or a ") + RecordingVideoExtensions +
                                              " file, not '" + *value.text + "'");
             }
-            line.options.captureTarget = *value.text;
+            line.options.recordingTarget = *value.text;
             i += value.usedNext ? 1 : 0;
         } else if (startsWithOption(argument, "--fps")) {
             const OptionValue value = valueOf(argument, "--fps", arguments, i);
@@ -177,7 +177,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
                 return usageError(error, "--fps must be a whole number from 1 to 1000, not '" +
                                              value.text.value_or("") + "'");
             }
-            line.options.captureFps = *fps;
+            line.options.recordingFps = *fps;
             fpsGiven = true;
             i += value.usedNext ? 1 : 0;
         } else if (std::optional<std::string> fault; readDemoMakerOption(arguments, i, line.options, &fault)) {
@@ -188,16 +188,16 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
             return usageError(error, "unknown option '" + argument + "'");
         }
     }
-    if (fpsGiven && line.options.captureTarget.empty()) {
+    if (fpsGiven && line.options.recordingTarget.empty()) {
         return usageError(error, "--fps only goes with --capture");
     }
-    if (line.options.check && !line.options.captureTarget.empty()) {
+    if (line.options.check && !line.options.recordingTarget.empty()) {
         return usageError(error, "--check and --capture cannot be used together");
     }
-    if (!line.options.chartFile.empty() && (line.options.check || !line.options.captureTarget.empty())) {
+    if (!line.options.chartFile.empty() && (line.options.check || !line.options.recordingTarget.empty())) {
         return usageError(error, "--chart goes with neither --check nor --capture");
     }
-    if ((line.options.watch || line.options.loop) && !line.options.captureTarget.empty()) {
+    if ((line.options.watch || line.options.loop) && !line.options.recordingTarget.empty()) {
         return usageError(error, "--watch and --loop do not go with --capture, which renders once");
     }
     return line;

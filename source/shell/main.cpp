@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/Capture.h"
+#include "demo/Recording.h"
 #include "demo/DemoSystem.h"
 #include "demo/ProductionChart.h"
 #include "demo/ProductionCheck.h"
@@ -37,7 +37,7 @@ int play(const RunOptions& options)
         if (demo.init()) {
             result = demo.run();
             demo.shutdown();
-        } else if (demo.quitInDialog) {
+        } else if (demo.quitInDialog()) {
             result = ExitPlayed;
         }
     }
@@ -47,7 +47,7 @@ int play(const RunOptions& options)
 
 int capture(const RunOptions& options)
 {
-    const int result = captureProduction(options);
+    const int result = recordProduction(options);
     platform::shutdownVideo();
     return result;
 }
@@ -88,7 +88,7 @@ int main(int argc, char** argv)
     // process with its pictures and GL driver loaded.
     platform::startIsolationHelper();
     RunOptions options = line->options;
-    options.captureTarget = absolutePath(options.captureTarget);
+    options.recordingTarget = absolutePath(options.recordingTarget);
     options.chartFile = absolutePath(options.chartFile);
     if (!line->directory.empty() && ::chdir(line->directory.c_str()) != 0) {
         std::fprintf(stderr, "demoplayer: cannot enter the production folder '%s': %s\n", line->directory.c_str(),
@@ -98,7 +98,7 @@ int main(int argc, char** argv)
     if (options.check) {
         return checkProduction(options);
     }
-    if (!options.captureTarget.empty()) {
+    if (!options.recordingTarget.empty()) {
         return capture(options);
     }
     if (!options.chartFile.empty()) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "capture/CaptureFiles.h"
-#include "demo/Capture.h"
+#include "demo/Recording.h"
 #include "demo/RunOptions.h"
 #include "platform/GLSurface.h"
 #include "support/ProductionFiles.h"
@@ -146,11 +146,11 @@ TEST_F(ModuleCapture, TheOldOneThreadOrderWritesTheSameFiles)
     RunOptions options;
     options.noDialog = true;
     options.windowed = true;
-    options.captureTarget = old.string();
-    options.captureFps = Fps;
+    options.recordingTarget = old.string();
+    options.recordingFps = Fps;
     const fs::path previous = fs::current_path();
     fs::current_path(*root / "production");
-    const int result = captureProduction(options, CaptureOrder::OneThread);
+    const int result = recordProduction(options, RecordingOrder::OneThread);
     fs::current_path(previous);
     platform::shutdownVideo();
     ASSERT_EQ(result, 0);

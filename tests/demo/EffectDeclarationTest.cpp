@@ -43,8 +43,8 @@ protected:
     void SetUp() override
     {
         demo = std::make_unique<DemoSystem>();
-        demo->window->width = 64;
-        demo->window->height = 48;
+        demo->window().width = 64;
+        demo->window().height = 48;
     }
     void TearDown() override { demo.reset(); }
 
@@ -195,12 +195,12 @@ std::vector<TypeCase> typeCases()
          })},
         {"bitmap_standard", "texture = \"logo\" " + placement, typeid(BitmapStandardEffect),
          checkAs<BitmapStandardEffect>([](auto& e, auto& demo) {
-             EXPECT_EQ(e.texture, demo.textures.find("logo"));
+             EXPECT_EQ(e.texture, demo.production().textures.find("logo"));
              expectPlacement(e);
          })},
         {"bitmap_blur", "texture = \"logo\" " + placement + "times = 10 displacementX = 11 displacementY = 12",
          typeid(BitmapBlurEffect), checkAs<BitmapBlurEffect>([](auto& e, auto& demo) {
-             EXPECT_EQ(e.texture, demo.textures.find("logo"));
+             EXPECT_EQ(e.texture, demo.production().textures.find("logo"));
              expectPlacement(e);
              EXPECT_EQ(at0(e.times), 10.0f);
              EXPECT_EQ(at0(e.displacementX), 11.0f);
@@ -217,7 +217,7 @@ std::vector<TypeCase> typeCases()
          checkAs<StencilStatusEffect>([](auto& e, auto&) { EXPECT_TRUE(e.scissor); })},
         {"scene_standard", "model = \"ship\" lighting = true wireframe = false wireColor = ( 0.5, 0.5, 0.5 )",
          typeid(SceneStandardEffect), checkAs<SceneStandardEffect>([](auto& e, auto& demo) {
-             EXPECT_EQ(e.model, demo.models.find("ship"));
+             EXPECT_EQ(e.model, demo.production().models.find("ship"));
              EXPECT_TRUE(e.lighting);
              EXPECT_FALSE(e.wireframe);
              expectColor(e.wireColor, 0.5f, 0.5f, 0.5f);
@@ -247,7 +247,7 @@ std::vector<TypeCase> typeCases()
          checkAs<Abstract01Effect>([](auto& e, auto&) { EXPECT_EQ(at0(e.interval), 35.0f); })},
         {"particle_expansion", "texture = \"logo\" interval = 15", typeid(ParticleExpansionEffect),
          checkAs<ParticleExpansionEffect>([](auto& e, auto& demo) {
-             EXPECT_EQ(e.texture, demo.textures.find("logo"));
+             EXPECT_EQ(e.texture, demo.production().textures.find("logo"));
              EXPECT_EQ(at0(e.interval), 15.0f);
          })},
     };
@@ -263,8 +263,8 @@ TEST_F(EffectDeclarationTest, EveryTypeConstructsItsClassWithItsValues)
         ASSERT_EQ(parse(resources + "effect ( \"" + c.keyword + "\" ) { name = \"e\" begin = 100 end = 200 layer = 7\n" +
                         c.keys + " }"),
                   "");
-        ASSERT_EQ(demo->effects.size(), 1u);
-        Effect* effect = demo->effects.find("e");
+        ASSERT_EQ(demo->production().effects.size(), 1u);
+        Effect* effect = demo->production().effects.find("e");
         ASSERT_NE(effect, nullptr);
         ASSERT_EQ(typeid(*effect), c.type);
         EXPECT_EQ(effect->stage, demo.get());
@@ -285,12 +285,12 @@ TEST_F(EffectDeclarationTest, ResourcesAreReplacedByNameWhileEarlierEffectsKeepT
                     "effect ( \"bitmap_standard\" ) { name = \"late\" texture = \"logo\" }\n"
                     "model { name = \"ship\" file = \"data/ship.3ds\" texturesPath = \"data/maps\" }"),
               "");
-    ASSERT_EQ(demo->textures.size(), 2u);
-    EXPECT_EQ(demo->textures.find("logo")->file, "second.jpg");
-    EXPECT_EQ(demo->textures.find("logo")->name, "logo");
-    EXPECT_EQ(demo->textures.find("")->file, "unnamed.png");
-    EXPECT_EQ(dynamic_cast<BitmapStandardEffect&>(*demo->effects.find("early")).texture->file, "first.jpg");
-    EXPECT_EQ(dynamic_cast<BitmapStandardEffect&>(*demo->effects.find("late")).texture->file, "second.jpg");
+    ASSERT_EQ(demo->production().textures.size(), 2u);
+    EXPECT_EQ(demo->production().textures.find("logo")->file, "second.jpg");
+    EXPECT_EQ(demo->production().textures.find("logo")->name, "logo");
+    EXPECT_EQ(demo->production().textures.find("")->file, "unnamed.png");
+    EXPECT_EQ(dynamic_cast<BitmapStandardEffect&>(*demo->production().effects.find("early")).texture->file, "first.jpg");
+    EXPECT_EQ(dynamic_cast<BitmapStandardEffect&>(*demo->production().effects.find("late")).texture->file, "second.jpg");
     const Model* ship = demo->findModel("ship");
     ASSERT_NE(ship, nullptr);
     EXPECT_EQ(ship->file, "data/ship.3ds");
@@ -300,7 +300,7 @@ TEST_F(EffectDeclarationTest, ResourcesAreReplacedByNameWhileEarlierEffectsKeepT
 TEST_F(EffectDeclarationTest, OmittedKeysTakeTheirDefaults)
 {
     ASSERT_EQ(parse("effect ( \"fade_standard\" ) { }"), "");
-    auto* fade = dynamic_cast<FadeStandardEffect*>(demo->effects.find(""));
+    auto* fade = dynamic_cast<FadeStandardEffect*>(demo->production().effects.find(""));
     ASSERT_NE(fade, nullptr);
     EXPECT_EQ(fade->begin, 0);
     EXPECT_EQ(fade->end, 0);
@@ -332,8 +332,8 @@ TEST_F(EffectDeclarationTest, ALaterDeclarationReplacesUnlessAFullStopSwitchesIt
         SCOPED_TRACE(c.what);
         SetUp();
         ASSERT_EQ(parse(first + second + c.after), "");
-        ASSERT_EQ(demo->effects.size(), 1u);
-        auto* viewport = dynamic_cast<ViewportEffect*>(demo->effects.find("v"));
+        ASSERT_EQ(demo->production().effects.size(), 1u);
+        auto* viewport = dynamic_cast<ViewportEffect*>(demo->production().effects.find("v"));
         ASSERT_NE(viewport, nullptr);
         EXPECT_EQ(viewport->width, c.width);
     }
@@ -345,8 +345,8 @@ TEST_F(EffectDeclarationTest, SwitchedOffAndUnknownDeclarationsCreateNothing)
                     "effect ( \"metaballs\" ) { name = \"balls\" begin = 9000 end = 20000 layer = 3 } .\n"
                     "effect ( \"Viewport\" ) { name = \"v\" # unknown types may hold header keys\n begin = 5 }\n"),
               "");
-    EXPECT_TRUE(demo->effects.empty());
-    EXPECT_TRUE(demo->textures.empty());
+    EXPECT_TRUE(demo->production().effects.empty());
+    EXPECT_TRUE(demo->production().textures.empty());
 }
 
 TEST_F(EffectDeclarationTest, AFailingDeclarationEntersNothingAndKeepsEarlierOnes)
@@ -354,8 +354,8 @@ TEST_F(EffectDeclarationTest, AFailingDeclarationEntersNothingAndKeepsEarlierOne
     EXPECT_EQ(parse("effect ( \"viewport\" ) { name = \"kept\" width = 1 }\n"
                     "effect ( \"viewport\" ) { name = \"lost\" width = 2 bogus }"),
               "Line 2: Error while parsing viewport");
-    EXPECT_NE(demo->effects.find("kept"), nullptr);
-    EXPECT_EQ(demo->effects.find("lost"), nullptr);
+    EXPECT_NE(demo->production().effects.find("kept"), nullptr);
+    EXPECT_EQ(demo->production().effects.find("lost"), nullptr);
 }
 
 } // namespace

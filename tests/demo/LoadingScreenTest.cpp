@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "demo/DemoSystem.h"
 #include "demo/LoadingScreen.h"
 #include "media/GLWindow.h"
 
@@ -25,10 +24,10 @@ class LoadingBar : public ::testing::TestWithParam<BarCase> {};
 // Each product of the window size and the fraction is truncated toward zero.
 TEST_P(LoadingBar, FollowsTheWindowSize)
 {
-    DemoSystem demo;
-    demo.window->width = GetParam().width;
-    demo.window->height = GetParam().height;
-    const LoadingScreen screen(&demo, nullptr);
+    GLWindow window;
+    window.width = GetParam().width;
+    window.height = GetParam().height;
+    const LoadingScreen screen(window, nullptr);
     EXPECT_EQ(screen.barLeft, GetParam().left);
     EXPECT_EQ(screen.barRight, GetParam().right);
     EXPECT_EQ(screen.barBottom, GetParam().bottom);

@@ -24,7 +24,7 @@ protected:
     }
 
     DemoSystem& demo() { return *production->demo; }
-    void at(std::uint32_t milliseconds) { demo().music->setOfflineTime(milliseconds); }
+    void at(std::uint32_t milliseconds) { demo().music().setOfflineTime(milliseconds); }
 
     void post(platform::EventKind kind, int key = 0) { ASSERT_TRUE(platform::postEvent({kind, key})); }
 
@@ -39,21 +39,21 @@ TEST_F(MainLoop, F8FreezesFramesAndTimeAndF5Resumes)
     start(true);
     at(100);
     settle();
-    EXPECT_EQ(demo().currentTime, 100u);
+    EXPECT_EQ(demo().time(), 100u);
 
     press(VirtualKey::F8);
-    EXPECT_TRUE(demo().paused);
-    const std::uint32_t frames = demo().frameCount;
+    EXPECT_TRUE(demo().isPaused());
+    const std::uint32_t frames = demo().framesDrawn();
     at(200);
     settle();
     settle();
-    EXPECT_EQ(demo().frameCount, frames);
-    EXPECT_EQ(demo().currentTime, 100u);
+    EXPECT_EQ(demo().framesDrawn(), frames);
+    EXPECT_EQ(demo().time(), 100u);
 
     press(VirtualKey::F5);
-    EXPECT_FALSE(demo().paused);
-    EXPECT_GT(demo().frameCount, frames);
-    EXPECT_EQ(demo().currentTime, 200u);
+    EXPECT_FALSE(demo().isPaused());
+    EXPECT_GT(demo().framesDrawn(), frames);
+    EXPECT_EQ(demo().time(), 200u);
 }
 
 struct RestartCase {
@@ -75,10 +75,10 @@ TEST_P(MainLoopRestart, F6RestartsTheTuneOnlyWithSound)
     at(250);
     settle();
     press(VirtualKey::F8);
-    ASSERT_TRUE(demo().paused);
+    ASSERT_TRUE(demo().isPaused());
     press(VirtualKey::F6);
-    EXPECT_FALSE(demo().paused);
-    EXPECT_EQ(demo().currentTime, GetParam().timeAfterF6);
+    EXPECT_FALSE(demo().isPaused());
+    EXPECT_EQ(demo().time(), GetParam().timeAfterF6);
 }
 
 INSTANTIATE_TEST_SUITE_P(MainLoop, MainLoopRestart,
@@ -87,17 +87,17 @@ INSTANTIATE_TEST_SUITE_P(MainLoop, MainLoopRestart,
 TEST_F(MainLoop, F3AndF4StepTheVolume)
 {
     start(true);
-    const std::int32_t full = demo().music->getVolume();
+    const std::int32_t full = demo().music().getVolume();
     press(VirtualKey::F3);
-    EXPECT_EQ(demo().music->getVolume(), full - 10);
+    EXPECT_EQ(demo().music().getVolume(), full - 10);
     press(VirtualKey::F4);
-    EXPECT_EQ(demo().music->getVolume(), full);
+    EXPECT_EQ(demo().music().getVolume(), full);
 }
 
 TEST_F(MainLoop, WithoutSoundTheTuneIsSilenced)
 {
     start(false);
-    EXPECT_EQ(demo().music->getVolume(), 0);
+    EXPECT_EQ(demo().music().getVolume(), 0);
 }
 
 struct EndCase {
@@ -124,16 +124,16 @@ TEST_P(MainLoopEnd, EndsAfterOneMoreFrame)
         press(VirtualKey::F8);
     }
     post(GetParam().kind, GetParam().key);
-    std::uint32_t framesBefore = demo().frameCount;
+    std::uint32_t framesBefore = demo().framesDrawn();
     int passes = 0;
     bool going = true;
     while (going && passes < 10) {
-        framesBefore = demo().frameCount;
+        framesBefore = demo().framesDrawn();
         going = demo().playOnePass();
         ++passes;
     }
     ASSERT_FALSE(going);
-    EXPECT_EQ(demo().frameCount, framesBefore + (GetParam().paused ? 0u : 1u));
+    EXPECT_EQ(demo().framesDrawn(), framesBefore + (GetParam().paused ? 0u : 1u));
     EXPECT_EQ(demo().finishPlaying(), 0);
 }
 
@@ -151,7 +151,7 @@ TEST_F(MainLoop, FramesAtTheLengthGoOnAndTheFirstPastItIsTheLast)
     EXPECT_TRUE(settle());
     at(301);
     EXPECT_FALSE(demo().playOnePass());
-    EXPECT_EQ(demo().currentTime, 301u);
+    EXPECT_EQ(demo().time(), 301u);
 }
 
 std::vector<unsigned char> texels(GLuint texture)
@@ -169,17 +169,17 @@ std::vector<unsigned char> texels(GLuint texture)
 TEST_F(MainLoop, F1SwitchesFullscreenAndTexturesStayValid)
 {
     start(true);
-    const GLuint texture = demo().textures.find("alpha")->glName;
+    const GLuint texture = demo().production().textures.find("alpha")->glName;
     const std::vector<unsigned char> before = texels(texture);
     ASSERT_FALSE(before.empty());
 
     press(VirtualKey::F1);
-    EXPECT_TRUE(demo().window->fullscreen);
+    EXPECT_TRUE(demo().window().fullscreen);
     EXPECT_TRUE(glIsTexture(texture));
     EXPECT_EQ(texels(texture), before);
 
     press(VirtualKey::F1);
-    EXPECT_FALSE(demo().window->fullscreen);
+    EXPECT_FALSE(demo().window().fullscreen);
     EXPECT_EQ(texels(texture), before);
     EXPECT_TRUE(settle());
 }

@@ -186,9 +186,9 @@ TEST_P(FirstFrame, ShowsTheLoadingScreen)
     ASSERT_TRUE(demo.init());
     demo.startPlaying();
     demo.playOnePass();
-    ASSERT_EQ(demo.frameCount, 1u);
+    ASSERT_EQ(demo.framesDrawn(), 1u);
 
-    const LoadingScreen& screen = *demo.loadingScreen;
+    const LoadingScreen& screen = *demo.loadingScreen();
     ASSERT_EQ(screen.barLeft, 481);
     ASSERT_EQ(screen.barBottom, 26);
     ASSERT_EQ(screen.barTop, 30);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/Capture.h"
+#include "demo/FrameObserver.h"
 #include "demo/Workbench.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"
@@ -50,9 +50,9 @@ protected:
         writeImage("data/graphics/frame0.png", 4, 4, 3, plain({20, 220, 40, 255}));
         writeImage("data/graphics/frame1.png", 4, 4, 3, plain({230, 210, 20, 255}));
         ASSERT_TRUE(startOnOfflineClock(demo()));
-        grab.width = demo().window->width;
-        grab.height = demo().window->height;
-        demo().frameObserver = &grab;
+        grab.width = demo().window().width;
+        grab.height = demo().window().height;
+        demo().setFrameObserver(&grab);
         script = readFileText("script.txt");
         // Long enough that every effect has state to carry.
         for (std::uint32_t time = 1000; time <= 2000; time += 16) {
@@ -60,13 +60,13 @@ protected:
         }
     }
 
-    void TearDown() override { demo().frameObserver = nullptr; }
+    void TearDown() override { demo().setFrameObserver(nullptr); }
 
     DemoSystem& demo() { return *production->demo; }
 
     const std::vector<std::uint8_t>& frameAt(std::uint32_t time)
     {
-        demo().music->setOfflineTime(time);
+        demo().music().setOfflineTime(time);
         demo().renderFrame();
         return grab.pixels;
     }
@@ -90,7 +90,7 @@ protected:
     {
         std::map<std::string, Effect*> playing;
         for (const std::string& name : effectNames) {
-            playing[name] = demo().effects.find(name);
+            playing[name] = demo().production().effects.find(name);
         }
         return playing;
     }
@@ -100,7 +100,7 @@ protected:
     {
         std::set<std::string> remade;
         for (const auto& [name, effect] : before) {
-            if (demo().effects.find(name) != effect) {
+            if (demo().production().effects.find(name) != effect) {
                 remade.insert(name);
             }
         }
@@ -127,7 +127,7 @@ TEST_F(ReloadKeeping, AKeptEffectDrawsWhatARemadeOneDraws)
     // draw from the random generator, so no two of their pictures match.
     editScript("name = \"stars\" begin = 0 end = 600000", "name = \"stars\" begin = 0 end = 2100");
     const auto before = playingEffects();
-    ASSERT_TRUE(demo().workbench->reload());
+    ASSERT_TRUE(demo().workbench()->reload());
     EXPECT_EQ(remadeSince(before), (std::set<std::string>{"stars"}));
     const std::vector<std::uint8_t> kept = frameAt(2550);
     ASSERT_GT(distinctColours(kept), 4u) << "the picture shows the effects";
@@ -140,11 +140,11 @@ TEST_F(ReloadKeeping, AKeptEffectDrawsWhatARemadeOneDraws)
     }
     writeFileText("script.txt", shortened);
     const auto keptEffects = playingEffects();
-    ASSERT_TRUE(demo().workbench->reload());
+    ASSERT_TRUE(demo().workbench()->reload());
     EXPECT_EQ(remadeSince(keptEffects), std::set<std::string>(effectNames.begin(), effectNames.end()));
     EXPECT_EQ(frameAt(2550), kept);
     // Both as after a seek there: the flip-book shows the frame of the time, not the next one.
-    demo().workbench->seekTo(2550);
+    demo().workbench()->seekTo(2550);
     EXPECT_EQ(frameAt(2550), kept);
 }
 
@@ -176,7 +176,7 @@ TEST_F(ReloadKeeping, AChangeRemakesOnlyTheEffectsItTouches)
     for (const auto& change : cases) {
         const auto before = playingEffects();
         change.change();
-        ASSERT_TRUE(demo().workbench->reload()) << change.what;
+        ASSERT_TRUE(demo().workbench()->reload()) << change.what;
         EXPECT_EQ(remadeSince(before), change.remade) << change.what;
         time += 100;
         frameAt(time);
@@ -202,26 +202,26 @@ TEST_F(ReloadKeeping, AReloadThatFailsInTheBackgroundOrWhileStagingKeepsTheOldTi
         script = working;
         writeFileText("script.txt", script);
         const auto before = playingEffects();
-        const GLuint sky = demo().textures.find("sky")->glName;
-        MusicPlayer* tune = demo().music.get();
+        const GLuint sky = demo().production().textures.find("sky")->glName;
+        MusicPlayer* tune = &demo().music();
         broken.breakIt();
-        demo().workbench->requestReload();
+        demo().workbench()->requestReload();
         // Nothing changes before frames move the reload on.
-        EXPECT_TRUE(demo().workbench->reloading()) << broken.what;
+        EXPECT_TRUE(demo().workbench()->reloading()) << broken.what;
         EXPECT_TRUE(remadeSince(before).empty()) << broken.what;
-        for (int frame = 0; frame < 500 && demo().workbench->reloading(); ++frame) {
+        for (int frame = 0; frame < 500 && demo().workbench()->reloading(); ++frame) {
             time += 16;
             frameAt(time);
         }
-        ASSERT_FALSE(demo().workbench->reloading()) << broken.what;
-        EXPECT_TRUE(demo().workbench->overlayState().reloadFailed()) << broken.what;
-        EXPECT_NE(demo().workbench->overlayState().reloadResult().find(broken.message), std::string::npos)
-            << broken.what << ": " << demo().workbench->overlayState().reloadResult();
+        ASSERT_FALSE(demo().workbench()->reloading()) << broken.what;
+        EXPECT_TRUE(demo().workbench()->overlayState().reloadFailed()) << broken.what;
+        EXPECT_NE(demo().workbench()->overlayState().reloadResult().find(broken.message), std::string::npos)
+            << broken.what << ": " << demo().workbench()->overlayState().reloadResult();
         EXPECT_TRUE(remadeSince(before).empty()) << broken.what;
-        EXPECT_EQ(demo().textures.find("sky")->glName, sky) << broken.what;
+        EXPECT_EQ(demo().production().textures.find("sky")->glName, sky) << broken.what;
         EXPECT_TRUE(glIsTexture(sky)) << broken.what;
-        EXPECT_EQ(demo().music.get(), tune) << broken.what;
-        EXPECT_EQ(demo().textures.find("gone"), nullptr) << broken.what;
+        EXPECT_EQ(&demo().music(), tune) << broken.what;
+        EXPECT_EQ(demo().production().textures.find("gone"), nullptr) << broken.what;
     }
 }
 
@@ -261,16 +261,15 @@ std::vector<std::uint8_t> trailFrame(std::uint32_t time, const std::function<voi
     writeImage("data/graphics/zeta.png", 8, 8, 3, checker({30, 60, 200, 255}, {240, 240, 240, 255}));
     DemoSystem& demo = *production.demo;
     EXPECT_TRUE(startOnOfflineClock(demo));
-    demo.window->keys[VirtualKey::F2] = true;
-    demo.workbench->handleKeys();
+    demo.workbench()->toggleOverlay();
     FrameGrab grab;
-    grab.width = demo.window->width;
-    grab.height = demo.window->height;
-    demo.frameObserver = &grab;
+    grab.width = demo.window().width;
+    grab.height = demo.window().height;
+    demo.setFrameObserver(&grab);
     before(demo, grab);
-    demo.music->setOfflineTime(time);
+    demo.music().setOfflineTime(time);
     demo.renderFrame();
-    demo.frameObserver = nullptr;
+    demo.setFrameObserver(nullptr);
     return grab.pixels;
 }
 
@@ -285,13 +284,13 @@ TEST(ReloadRecycling, ARemadeTrailDrawsAsAFreshOneThoughItsTexturesHeldTheOldTra
         std::uint32_t time = 0;
         for (int reload = 0; reload < 2; ++reload) {
             for (int frame = 0; frame < 40; ++frame) {
-                demo.music->setOfflineTime(time += 16);
+                demo.music().setOfflineTime(time += 16);
                 demo.renderFrame();
             }
             writeFileText("script.txt", std::string(trailScript) + "# reload " + std::to_string(reload) + "\n");
-            ASSERT_TRUE(demo.workbench->reload());
-            ASSERT_NE(demo.spareTextures, nullptr);
-            EXPECT_EQ(demo.spareTextures->spares(), demo.spareTextures->inUse());
+            ASSERT_TRUE(demo.workbench()->reload());
+            ASSERT_NE(demo.renderTextureStock(), nullptr);
+            EXPECT_EQ(demo.renderTextureStock()->spares(), demo.renderTextureStock()->inUse());
         }
     });
     EXPECT_EQ(remade, fresh);

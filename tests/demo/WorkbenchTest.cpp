@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "demo/Capture.h"
+#include "demo/FrameObserver.h"
 #include "demo/Workbench.h"
 #include "platform/WindowEvents.h"
 #include "media/GLWindow.h"
@@ -39,7 +39,7 @@ protected:
     }
 
     DemoSystem& demo() { return *production->demo; }
-    void at(std::uint32_t milliseconds) { demo().music->setOfflineTime(milliseconds); }
+    void at(std::uint32_t milliseconds) { demo().music().setOfflineTime(milliseconds); }
 
     bool settle() { return settleLoop(demo()); }
     void press(int key) { tapKey(demo(), key); }
@@ -62,13 +62,13 @@ TEST_F(WorkbenchLoop, SeekKeysMoveDemoTimeAndTheMusicTogether)
     };
     for (const auto& press : presses) {
         this->press(press.key);
-        EXPECT_EQ(demo().currentTime, press.time) << "key " << press.key;
-        EXPECT_EQ(demo().music->getTime(), press.time) << "key " << press.key;
+        EXPECT_EQ(demo().time(), press.time) << "key " << press.key;
+        EXPECT_EQ(demo().music().getTime(), press.time) << "key " << press.key;
     }
     at(599500);
     settle();
     press(VirtualKey::PageDown);
-    EXPECT_EQ(demo().currentTime, 600000u) << "held to the length";
+    EXPECT_EQ(demo().time(), 600000u) << "held to the length";
 }
 
 TEST_F(WorkbenchLoop, WhilePausedASeekOrAFrameStepDrawsExactlyOneFrame)
@@ -77,7 +77,7 @@ TEST_F(WorkbenchLoop, WhilePausedASeekOrAFrameStepDrawsExactlyOneFrame)
     at(5000);
     settle();
     press(VirtualKey::F8);
-    ASSERT_TRUE(demo().paused);
+    ASSERT_TRUE(demo().isPaused());
     const struct {
         int key;
         std::uint32_t time;
@@ -88,19 +88,19 @@ TEST_F(WorkbenchLoop, WhilePausedASeekOrAFrameStepDrawsExactlyOneFrame)
         {VirtualKey::Comma, 0},
     };
     for (const auto& press : presses) {
-        const std::uint32_t frames = demo().frameCount;
+        const std::uint32_t frames = demo().framesDrawn();
         this->press(press.key);
         settle();
-        EXPECT_EQ(demo().frameCount, frames + 1) << "key " << press.key;
-        EXPECT_EQ(demo().currentTime, press.time) << "key " << press.key;
-        EXPECT_TRUE(demo().paused);
+        EXPECT_EQ(demo().framesDrawn(), frames + 1) << "key " << press.key;
+        EXPECT_EQ(demo().time(), press.time) << "key " << press.key;
+        EXPECT_TRUE(demo().isPaused());
     }
     // Frame steps do nothing while playing.
     press(VirtualKey::F5);
     at(7000);
     settle();
     press(VirtualKey::Period);
-    EXPECT_EQ(demo().currentTime, 7000u);
+    EXPECT_EQ(demo().time(), 7000u);
 }
 
 TEST_F(WorkbenchLoop, ALoopWrapsTimeAndMusicBackToItsInPoint)
@@ -112,19 +112,19 @@ TEST_F(WorkbenchLoop, ALoopWrapsTimeAndMusicBackToItsInPoint)
     at(3500);
     settle();
     press(VirtualKey::BracketClose);
-    ASSERT_TRUE(demo().workbench->loop().active());
+    ASSERT_TRUE(demo().workbench()->loop().active());
     at(3400);
     settle();
-    EXPECT_EQ(demo().currentTime, 3400u);
+    EXPECT_EQ(demo().time(), 3400u);
     at(3501);
     settle();
-    EXPECT_EQ(demo().currentTime, 2000u);
-    EXPECT_EQ(demo().music->getTime(), 2000u);
+    EXPECT_EQ(demo().time(), 2000u);
+    EXPECT_EQ(demo().music().getTime(), 2000u);
 
     press(VirtualKey::Backspace);
     at(3600);
     settle();
-    EXPECT_EQ(demo().currentTime, 3600u);
+    EXPECT_EQ(demo().time(), 3600u);
 }
 
 TEST_F(WorkbenchLoop, StartAtAndLoopFromTheCommandLine)
@@ -133,12 +133,12 @@ TEST_F(WorkbenchLoop, StartAtAndLoopFromTheCommandLine)
     options.startAt = 42000;
     options.loop = std::make_pair(41000u, 43000u);
     start(options);
-    EXPECT_EQ(demo().currentTime, 42000u);
-    EXPECT_EQ(demo().music->getTime(), 42000u);
+    EXPECT_EQ(demo().time(), 42000u);
+    EXPECT_EQ(demo().music().getTime(), 42000u);
     at(43001);
     settle();
-    EXPECT_EQ(demo().currentTime, 41000u);
-    EXPECT_FALSE(demo().workbench->overlayShown());
+    EXPECT_EQ(demo().time(), 41000u);
+    EXPECT_FALSE(demo().workbench()->overlayShown());
 }
 
 TEST_F(WorkbenchLoop, F2TogglesTheOverlayOverThePicture)
@@ -146,14 +146,14 @@ TEST_F(WorkbenchLoop, F2TogglesTheOverlayOverThePicture)
     start();
     PixelProbe corner;
     corner.x = 3;
-    corner.y = demo().window->height - 3;
-    demo().frameObserver = &corner;
+    corner.y = demo().window().height - 3;
+    demo().setFrameObserver(&corner);
     at(1000);
     settle();
     const GLTestContext::Rgb tint{51, 102, 153};
     EXPECT_TRUE(near(corner.seen, tint));
     press(VirtualKey::F2);
-    EXPECT_TRUE(demo().workbench->overlayShown());
+    EXPECT_TRUE(demo().workbench()->overlayShown());
     at(1020);
     settle();
     // The overlay's dark panel sits in the top left corner, over the tint.
@@ -162,7 +162,7 @@ TEST_F(WorkbenchLoop, F2TogglesTheOverlayOverThePicture)
     at(1040);
     settle();
     EXPECT_TRUE(near(corner.seen, tint));
-    demo().frameObserver = nullptr;
+    demo().setFrameObserver(nullptr);
 }
 
 } // namespace
@@ -187,23 +187,23 @@ protected:
         RunOptions options = LoadedProduction::headlessOptions();
         options.watch = true;
         start(options);
-        probe.x = demo().window->width / 2;
-        probe.y = demo().window->height / 2;
-        demo().frameObserver = &probe;
+        probe.x = demo().window().width / 2;
+        probe.y = demo().window().height / 2;
+        demo().setFrameObserver(&probe);
         at(1000);
         settle();
     }
 
-    void TearDown() override { demo().frameObserver = nullptr; }
+    void TearDown() override { demo().setFrameObserver(nullptr); }
 
     // Passes of the loop until a reload has happened, at most a second.
     bool reloaded()
     {
-        const std::string before = demo().workbench->overlayState().reloadResult();
+        const std::string before = demo().workbench()->overlayState().reloadResult();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         while (std::chrono::steady_clock::now() < deadline) {
             settle();
-            if (demo().workbench->overlayState().reloadResult() != before) {
+            if (demo().workbench()->overlayState().reloadResult() != before) {
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -217,12 +217,12 @@ protected:
 TEST_F(ReloadLoop, ARewrittenScriptShowsAtTheSameDemoTime)
 {
     ASSERT_TRUE(near(probe.seen, firstTint));
-    Effect* before = demo().effects.find("tint");
+    Effect* before = demo().production().effects.find("tint");
     writeFileText("script.txt", workbenchScript("0.8, 0.2, 0.2"));
     ASSERT_TRUE(reloaded());
-    EXPECT_FALSE(demo().workbench->overlayState().reloadFailed());
-    EXPECT_NE(demo().effects.find("tint"), before);
-    EXPECT_EQ(demo().currentTime, 1000u);
+    EXPECT_FALSE(demo().workbench()->overlayState().reloadFailed());
+    EXPECT_NE(demo().production().effects.find("tint"), before);
+    EXPECT_EQ(demo().time(), 1000u);
     EXPECT_TRUE(near(probe.seen, {204, 51, 51}));
 }
 
@@ -236,17 +236,17 @@ TEST_F(ReloadLoop, AScriptWrittenThenRenamedIsNoticed)
 
 TEST_F(ReloadLoop, ABrokenScriptKeepsTheOldPictureAndSaysWhyOnStderr)
 {
-    const Texture* wall = demo().textures.find("wall");
+    const Texture* wall = demo().production().textures.find("wall");
     testing::internal::CaptureStderr();
     writeFileText("script.txt", workbenchScript("0.8, 0.2, 0.2") + "effect ( \"no_such_effect\" ) {\n");
     const bool happened = reloaded();
     const std::string said = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(happened);
-    EXPECT_TRUE(demo().workbench->overlayState().reloadFailed());
+    EXPECT_TRUE(demo().workbench()->overlayState().reloadFailed());
     EXPECT_NE(said.find("Script error: "), std::string::npos) << said;
     EXPECT_NE(said.find("reload failed"), std::string::npos) << said;
-    EXPECT_NE(demo().workbench->overlayState().reloadResult().find("Script error: "), std::string::npos);
-    EXPECT_EQ(demo().textures.find("wall"), wall);
+    EXPECT_NE(demo().workbench()->overlayState().reloadResult().find("Script error: "), std::string::npos);
+    EXPECT_EQ(demo().production().textures.find("wall"), wall);
     EXPECT_NE(wall->glName, 0u);
     at(1100);
     settle();
@@ -255,16 +255,16 @@ TEST_F(ReloadLoop, ABrokenScriptKeepsTheOldPictureAndSaysWhyOnStderr)
     // Fixed, it loads.
     writeFileText("script.txt", workbenchScript("0.8, 0.2, 0.2"));
     ASSERT_TRUE(reloaded());
-    EXPECT_FALSE(demo().workbench->overlayState().reloadFailed());
+    EXPECT_FALSE(demo().workbench()->overlayState().reloadFailed());
     EXPECT_TRUE(near(probe.seen, {204, 51, 51}));
 }
 
 TEST_F(ReloadLoop, ATextureRewrittenOnDiskShowsItsNewPixelsAndTheOthersStay)
 {
-    const GLuint before = demo().textures.find("wall")->glName;
+    const GLuint before = demo().production().textures.find("wall")->glName;
     writeImage("data/graphics/wall.png", 4, 4, 3, plain({10, 200, 30, 255}));
     ASSERT_TRUE(reloaded());
-    const GLuint after = demo().textures.find("wall")->glName;
+    const GLuint after = demo().production().textures.find("wall")->glName;
     EXPECT_FALSE(glIsTexture(before) && before != after) << "the old texture was freed";
     std::vector<unsigned char> texels(4 * 4 * 4);
     glBindTexture(GL_TEXTURE_2D, after);
@@ -275,7 +275,7 @@ TEST_F(ReloadLoop, ATextureRewrittenOnDiskShowsItsNewPixelsAndTheOthersStay)
 
     // A reload with nothing changed keeps it.
     tapKey(demo(), VirtualKey::F9);
-    EXPECT_EQ(demo().textures.find("wall")->glName, after);
+    EXPECT_EQ(demo().production().textures.find("wall")->glName, after);
 }
 
 } // namespace

@@ -70,7 +70,7 @@ void paintHalves()
     paintRect(16, 0, 16, 24, Blue);
 }
 
-DistortionStandardEffect standardDistortion(DemoSystem* demo, std::int32_t quadsX, std::int32_t quadsY)
+DistortionStandardEffect standardDistortion(StandaloneStage* demo, std::int32_t quadsX, std::int32_t quadsY)
 {
     return DistortionStandardEffect(demo, "distort", 0, 10000, 2, 32, 24, quadsX, quadsY, Param::constant(100.0f),
                                     64.0f / 48.0f, Param::constant(0.1f), Param::constant(0.2f),
@@ -152,7 +152,7 @@ TEST_F(Distortion, StandardMovesOnlyInnerVerticesAndOnlyWhenTheIntervalWraps)
     }
 }
 
-DistortionWaterEffect water(DemoSystem* demo, std::int32_t quads, float generators, float damping)
+DistortionWaterEffect water(StandaloneStage* demo, std::int32_t quads, float generators, float damping)
 {
     return DistortionWaterEffect(demo, "water", 0, 10000, 2, 32, 24, quads, quads, Param::constant(generators),
                                  Param::constant(1.0f), Param::constant(damping), Param::constant(100.0f),

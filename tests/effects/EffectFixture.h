@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "demo/DemoSystem.h"
+#include "effects/StandaloneStage.h"
 #include "effects/Random.h"
 #include "media/GLWindow.h"
 #include "script/Curve.h"
@@ -75,14 +75,14 @@ inline bool enabled(GLenum capability)
     return glIsEnabled(capability) == GL_TRUE;
 }
 
-// An offscreen GL context of the window's size and a DemoSystem whose window record says so;
+// An offscreen GL context of the window's size and a stage of the same size;
 // the random generator starts afresh for every test.
 class EffectTest : public ::testing::Test {
 protected:
     explicit EffectTest(int width = 64, int height = 48) : context(width, height)
     {
-        demo.window->width = width;
-        demo.window->height = height;
+        demo.size.width = width;
+        demo.size.height = height;
         Random::instance().reset();
         // As a frame's framebuffer_clear would leave it: the overlays that keep the depth test
         // on draw at mid depth.
@@ -112,6 +112,6 @@ protected:
     }
 
     GLTestContext context;
-    DemoSystem demo;
+    StandaloneStage demo;
     std::vector<GLuint> textureNames;
 };

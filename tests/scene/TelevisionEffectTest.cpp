@@ -47,7 +47,7 @@ TEST_F(TelevisionTest, BandsFollowTheWindowSizeOfEachRender)
 {
     // A window record half the context's height stretches the bands to four pixel rows in
     // every eight.
-    demo.window->height = context.height() / 2;
+    demo.size.height = context.height() / 2;
     renderOverWhite(1.0f);
     for (int y = 0; y < context.height(); ++y) {
         EXPECT_TRUE(near(pixel(3, y), y % 8 < 4 ? Black : White)) << "row " << y;

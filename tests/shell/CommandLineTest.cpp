@@ -133,7 +133,7 @@ TEST(CommandLine, CaptureTargetKindFollowsTheExtension)
         std::string error;
         const std::optional<CommandLine> line = parseCommandLine({"--capture", target}, &error);
         ASSERT_TRUE(line.has_value()) << target << ": " << error;
-        EXPECT_EQ(line->options.captureTarget, target);
+        EXPECT_EQ(line->options.recordingTarget, target);
     }
     for (const std::string& target : std::vector<std::string>{"out.avi", "frames.v3", "clip.mp4.tmp", (root / "missing.v2").string()}) {
         std::string error;

@@ -28,7 +28,7 @@ bool startOnOfflineClock(DemoSystem& demo)
     if (!demo.init()) {
         return false;
     }
-    demo.music->useOfflineClock();
+    demo.music().useOfflineClock();
     demo.startPlaying();
     settleLoop(demo);
     return true;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "demo/Capture.h"
 #include "demo/DemoSystem.h"
+#include "demo/FrameObserver.h"
 #include "demo/Timeline.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"
@@ -26,14 +26,13 @@ class FrameCompositionTest : public testing::Test {
 protected:
     FrameCompositionTest() : context(width, height)
     {
-        demo.window->width = width;
-        demo.window->height = height;
-        demo.music = std::make_unique<MusicPlayer>();
+        demo.window().width = width;
+        demo.window().height = height;
     }
 
     void drawAt(std::uint32_t time)
     {
-        selectActive(time, demo.effects, active);
+        selectActive(time, demo.production().effects, active);
         drawEffects(active, time);
     }
 
@@ -72,12 +71,12 @@ TEST_F(FrameCompositionTest, AClearUnderAScissorRectangleTouchesOnlyTheRectangle
         "effect ( \"stencil_status\" ) { name = \"a\" begin = 0 end = 10 layer = 3 scissor = false }\n",
         demo), "");
     PixelObserver observer(context, 8, 4);
-    demo.frameObserver = &observer;
+    demo.setFrameObserver(&observer);
     ASSERT_TRUE(demo.renderFrame());
-    EXPECT_EQ(demo.frameCount, 1u);
+    EXPECT_EQ(demo.framesDrawn(), 1u);
     ASSERT_EQ(observer.seen.size(), 1u);
     EXPECT_TRUE(near(observer.seen[0], red));
-    EXPECT_EQ(demo.currentTime, 0u);
+    EXPECT_EQ(demo.time(), 0u);
 
     struct Probe {
         int x;
@@ -101,15 +100,15 @@ TEST_F(FrameCompositionTest, APausedFrameDrawsNothingAndKeepsItsTime)
                          demo), "");
     glClearColor(0.0f, 1.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    demo.currentTime = 77;
-    demo.paused = true;
+    demo.seek(77);
+    demo.pause();
     PixelObserver observer(context, 10, 10);
-    demo.frameObserver = &observer;
+    demo.setFrameObserver(&observer);
     ASSERT_TRUE(demo.renderFrame());
     EXPECT_TRUE(observer.seen.empty());
     EXPECT_TRUE(near(context.pixel(10, 10), green));
-    EXPECT_EQ(demo.currentTime, 77u);
-    EXPECT_EQ(demo.frameCount, 0u);
+    EXPECT_EQ(demo.time(), 77u);
+    EXPECT_EQ(demo.framesDrawn(), 0u);
 }
 
 TEST_F(FrameCompositionTest, ViewportEffectsSetTheViewportForWhatFollows)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "demo/RecordingFrames.h"
+#include "media/ImageFiles.h"
+
+// Where the frames and the sound end up.
+class RecordingOutput {
+public:
+    virtual ~RecordingOutput() = default;
+    // sound: the whole capture's, from its first frame; it outlives the output's use of it.
+    virtual bool start(int width, int height, const RecordingSpan& span, const std::vector<std::int16_t>& sound,
+                       std::string* error) = 0;
+    // On any worker, several at once.
+    virtual bool prepareFrame(std::int64_t index, const RgbImage& image, std::string* error) = 0;
+    // In order, one at a time.
+    virtual bool writeFrame(std::int64_t index, const RgbImage& image, std::string* error) = 0;
+    // Completes the output with the first `frames` frames and their sound.
+    virtual bool finish(std::int64_t frames, const std::vector<std::int16_t>& sound) = 0;
+    // Drops what an unfinished output left behind.
+    virtual void abandon() {}
+    virtual std::string sheetPath() const = 0;
+    virtual std::string name() const = 0;
+    virtual void describeDone(std::int64_t frames) const = 0;
+};
+
+// The output the target names: a folder of PNG frames, or a video file by its extension.
+// Null, with the reason in error, when it cannot be written.
+std::unique_ptr<RecordingOutput> makeRecordingOutput(const std::string& target, std::string* error);

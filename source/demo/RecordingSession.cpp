@@ -1,0 +1,236 @@
+#include "demo/RecordingSession.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "demo/DemoSystem.h"
+#include "demo/Timeline.h"
+#include "media/GLWindow.h"
+#include "media/MusicPlayer.h"
+#include "platform/StopSignals.h"
+
+namespace {
+
+constexpr int ExitDone = 0;
+constexpr int ExitFailed = 1;
+constexpr int SheetColumns = 4;
+constexpr int SheetRows = 4;
+constexpr int ThumbnailFactor = 4;
+// Two cores: one renders, the workers share the rest and the time the renderer waits.
+constexpr int WorkerThreads = 2;
+// Frames in flight at most: read, queued or being encoded.
+constexpr int FrameSlots = 4;
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The first `frames` stereo frames of the recording's sound.
+std::vector<std::int16_t> leadingFrames(const std::vector<std::int16_t>& samples, std::size_t frames)
+{
+    return {samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(std::min(frames * 2, samples.size()))};
+}
+
+} // namespace
+
+void RecordingSession::frameDrawn()
+{
+    const Clock::time_point start = Clock::now();
+    reader->start();
+    report.readSeconds += secondsSince(start);
+    while (failure.empty() && reader->pending() > reader->lag()) {
+        handOverOldestRead();
+    }
+}
+
+void RecordingSession::handOverOldestRead()
+{
+    const Clock::time_point start = Clock::now();
+    FramePipeline::Slot* slot = pipeline->acquire(handedOver);
+    const Clock::time_point acquired = Clock::now();
+    report.waitSeconds += std::chrono::duration<double>(acquired - start).count();
+    if (slot == nullptr) {
+        failure = "a frame could not be written";
+        return;
+    }
+    if (!reader->take(slot->raw)) {
+        failure = "cannot read frame " + std::to_string(handedOver) + " back from GL";
+    }
+    ++handedOver;
+    report.readSeconds += secondsSince(acquired);
+    // A slot taken is always submitted, so that the frames after it are not held up.
+    pipeline->submit(slot);
+}
+
+bool RecordingSession::prepareFrame(std::int64_t index, const RgbImage& image, std::string* error)
+{
+    const auto tile = std::find(sheetFrames.begin(), sheetFrames.end(), index);
+    if (tile != sheetFrames.end()) {
+        thumbnails[static_cast<std::size_t>(tile - sheetFrames.begin())] = shrink(image, ThumbnailFactor);
+    }
+    return output.prepareFrame(index, image, error);
+}
+
+bool RecordingSession::writeFrame(std::int64_t index, const RgbImage& image, std::string* error)
+{
+    return output.writeFrame(index, image, error);
+}
+
+// Evenly spaced over the whole capture, first and last included.
+void RecordingSession::chooseSheetFrames()
+{
+    const std::int64_t tiles = std::min<std::int64_t>(span.count, SheetColumns * SheetRows);
+    for (std::int64_t k = 0; k < tiles; ++k) {
+        sheetFrames.push_back(tiles == 1 ? 0 : k * (span.count - 1) / (tiles - 1));
+    }
+    thumbnails.resize(sheetFrames.size());
+}
+
+void RecordingSession::showProgress() const
+{
+    constexpr int Width = 40;
+    const std::int64_t count = span.count;
+    const std::int64_t done = current + 1;
+    const int filled = static_cast<int>(done * Width / count);
+    const std::int64_t before = current * 100 / count;
+    const std::int64_t now = done * 100 / count;
+    if (current != 0 && now == before && done != count) {
+        return;
+    }
+    const double elapsed = secondsSince(started);
+    const double rate = elapsed > 0 ? static_cast<double>(done) / elapsed : 0;
+    const long long left = rate > 0 ? static_cast<long long>(static_cast<double>(count - done) / rate + 0.5) : 0;
+    std::fprintf(stderr, "\rcapturing [%s%s] %3lld%% (%lld/%lld frames) %.1f frames/s, %lld:%02lld left ",
+                 std::string(filled, '#').c_str(), std::string(Width - filled, ' ').c_str(),
+                 static_cast<long long>(now), static_cast<long long>(done), static_cast<long long>(count), rate,
+                 left / 60, left % 60);
+    if (done == count) {
+        std::fputc('\n', stderr);
+    }
+}
+
+// The tune from where playing started, as long as the frames last. Read before the frames:
+// the pictures follow the offline clock alone, so taking the sound first changes neither.
+void RecordingSession::readSound()
+{
+    MusicPlayer& music = demo.music();
+    music.play();
+    // Where the first frame is, which is where the script's start put the tune.
+    music.seek(static_cast<std::uint32_t>(span.first));
+    span.rate = music.mixRate() > 0 ? music.mixRate() : 44100;
+    const std::size_t frames = soundFramesFor(span.count, span.rate, span.fps);
+    sound.assign(frames * 2, 0);
+    music.readPcm(sound.data(), frames);
+}
+
+bool RecordingSession::writeSheet()
+{
+    std::vector<const RgbImage*> tiles;
+    for (const RgbImage& thumbnail : thumbnails) {
+        if (thumbnail.width > 0) {
+            tiles.push_back(&thumbnail);
+        }
+    }
+    if (tiles.empty()) {
+        return true;
+    }
+    RgbImage sheet;
+    sheet.width = tiles.front()->width * SheetColumns;
+    const int rows = (static_cast<int>(tiles.size()) + SheetColumns - 1) / SheetColumns;
+    sheet.height = tiles.front()->height * rows;
+    sheet.pixels.assign(static_cast<std::size_t>(sheet.width) * static_cast<std::size_t>(sheet.height) * 3, 0);
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const int column = static_cast<int>(i) % SheetColumns;
+        const int row = static_cast<int>(i) / SheetColumns;
+        paste(sheet, *tiles[i], column * tiles[i]->width, row * tiles[i]->height);
+    }
+    std::string error;
+    if (!writePng(output.sheetPath(), sheet, &error)) {
+        std::fprintf(stderr, "demoplayer: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+int RecordingSession::reportStopped(std::int64_t frames, int signal) const
+{
+    std::fprintf(stderr, "\ndemoplayer: capture stopped by signal %d; %s holds the first %lld of %lld frames\n",
+                 signal, output.name().c_str(), static_cast<long long>(frames), static_cast<long long>(span.count));
+    return ExitFailed;
+}
+
+int RecordingSession::run()
+{
+    demo.startPlaying();
+    // A module always starts at its beginning; a stream where the script says; either where
+    // --start-at says.
+    const Production& production = demo.production();
+    span.first = demo.music().isStream ? std::max<std::int32_t>(production.start, 0) : 0;
+    if (const auto startAt = demo.runOptions().startAt) {
+        span.first = *startAt;
+        announceJump(production.effects, *startAt);
+    }
+    span.count = recordingFrameCount(span.first, production.length, span.fps);
+    readSound();
+    chooseSheetFrames();
+    const int width = demo.windowSize().width;
+    const int height = demo.windowSize().height;
+    if (!output.start(width, height, span, sound, &failure)) {
+        std::fprintf(stderr, "demoplayer: %s\n", failure.c_str());
+        return ExitFailed;
+    }
+    const bool oneThread = order == RecordingOrder::OneThread;
+    // The one-thread order reads RGB at once, the plain way the benchmark compares against.
+    const PixelLayout layout = oneThread ? PixelLayout::Rgb : PixelLayout::Bgra;
+    reader = std::make_unique<PixelReader>(width, height, !oneThread, layout);
+    pipeline = std::make_unique<FramePipeline>(*this, width, height, layout, oneThread ? 0 : WorkerThreads,
+                                               oneThread ? 1 : FrameSlots);
+    const platform::StopSignals stop;
+    started = Clock::now();
+    demo.setFrameObserver(this);
+    for (current = 0; current < span.count && failure.empty() && !stop.requested(); ++current) {
+        demo.music().setOfflineTime(static_cast<std::uint32_t>(recordingFrameTime(span.first, current, span.fps)));
+        const Clock::time_point before = Clock::now();
+        const double observedBefore = report.readSeconds + report.waitSeconds;
+        demo.renderFrame();
+        report.renderSeconds += secondsSince(before) - (report.readSeconds + report.waitSeconds - observedBefore);
+        showProgress();
+    }
+    demo.setFrameObserver(nullptr);
+    while (failure.empty() && reader->pending() > 0) {
+        handOverOldestRead();
+    }
+    std::string pipelineFailure;
+    if (!pipeline->finish(&pipelineFailure) && failure.empty()) {
+        failure = pipelineFailure;
+    }
+    report.convertSeconds = pipeline->times().convert;
+    report.encodeSeconds = pipeline->times().prepare + pipeline->times().write;
+    reader.reset();
+    if (!failure.empty()) {
+        std::fprintf(stderr, "\ndemoplayer: %s\n", failure.c_str());
+        output.abandon();
+        return ExitFailed;
+    }
+    const Clock::time_point finishing = Clock::now();
+    const std::int64_t frames = handedOver;
+    report.frames = frames;
+    const bool finished = output.finish(frames, leadingFrames(sound, soundFramesFor(frames, span.rate, span.fps))) &&
+                          writeSheet();
+    report.finishSeconds = secondsSince(finishing);
+    if (!finished) {
+        output.abandon();
+        return ExitFailed;
+    }
+    if (stop.requested()) {
+        return reportStopped(frames, stop.signalNumber());
+    }
+    output.describeDone(frames);
+    return ExitDone;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "demo/FrameObserver.h"
+#include "demo/FramePipeline.h"
+#include "demo/PixelReader.h"
+#include "demo/Recording.h"
+#include "demo/RecordingFrames.h"
+#include "demo/RecordingOutputs.h"
+#include "media/ImageFiles.h"
+
+class DemoSystem;
+
+// Plays a loaded production on the offline clock, frame by frame, into an output: the frames
+// are read back behind the drawing and encoded on workers, the sound is the tune's over the
+// same span, and a contact sheet goes beside them.
+class RecordingSession : public FrameObserver, public FrameSink {
+public:
+    RecordingSession(DemoSystem& demo, RecordingOutput& output, int fps, RecordingOrder order, RecordingReport& report)
+        : demo(demo), output(output), order(order), report(report)
+    {
+        span.fps = fps;
+    }
+
+    int run();
+    void frameDrawn() override;
+    bool prepareFrame(std::int64_t index, const RgbImage& image, std::string* error) override;
+    bool writeFrame(std::int64_t index, const RgbImage& image, std::string* error) override;
+
+private:
+    void readSound();
+    void handOverOldestRead();
+    void chooseSheetFrames();
+    void showProgress() const;
+    bool writeSheet();
+    int reportStopped(std::int64_t frames, int signal) const;
+
+    DemoSystem& demo;
+    RecordingOutput& output;
+    RecordingOrder order;
+    RecordingReport& report;
+    RecordingSpan span;
+    std::int64_t current = 0;
+    std::int64_t handedOver = 0;
+    std::chrono::steady_clock::time_point started;
+    std::vector<std::int64_t> sheetFrames;
+    std::vector<RgbImage> thumbnails;
+    std::unique_ptr<PixelReader> reader;
+    std::unique_ptr<FramePipeline> pipeline;
+    std::vector<std::int16_t> sound;
+    std::string failure;
+};
