@@ -318,9 +318,7 @@ const std::array<std::array<std::int8_t, 16>, 256> MetaballsEffect::triangleTabl
     {{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}},
 }};
 
-MetaballsEffect::MetaballsEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
-                                 std::int32_t layer)
-    : Effect(stage, std::move(name), begin, end, layer)
+MetaballsEffect::MetaballsEffect(EffectHeader header) : Effect(std::move(header))
 {
     balls[0].strength = 10.0f;
     // Balls 1 and 2 sit close together in the middle of the grid so that their fields merge

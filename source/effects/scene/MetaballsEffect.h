@@ -32,7 +32,7 @@ public:
 
     using Triangle = std::array<Vertex, 3>;
 
-    MetaballsEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer);
+    explicit MetaballsEffect(EffectHeader header);
 
     void render(std::uint32_t time) override;
 

@@ -19,10 +19,8 @@ float draw(float range, float oddBase, float evenBase)
 
 } // namespace
 
-ParticleExpansionEffect::ParticleExpansionEffect(Stage* stage, std::string name, std::int32_t begin,
-                                                 std::int32_t end, std::int32_t layer, Texture* texture,
-                                                 Param interval)
-    : Effect(stage, std::move(name), begin, end, layer), texture(texture), interval(std::move(interval))
+ParticleExpansionEffect::ParticleExpansionEffect(EffectHeader header, Texture* texture, Param interval)
+    : Effect(std::move(header)), texture(texture), interval(std::move(interval))
 {
     for (Particle& particle : particles) {
         particle.z = draw(128.5f, -512.0f, -255.0f);
