@@ -57,9 +57,6 @@ public:
     // The point where the surface crosses the edge from p1 (value v1) to p2 (value v2).
     static Vertex interpolate(double isoLevel, const Vertex& p1, const Vertex& p2, double v1, double v2);
 
-    static const std::array<std::int32_t, 256> edgeTable;
-    static const std::array<std::array<std::int8_t, 16>, 256> triangleTable;
-
 private:
     void sampleField();
     void polygoniseCell(int i, int j, int k);
