@@ -27,7 +27,7 @@ ParticleExpansionEffect::ParticleExpansionEffect(EffectHeader header, Texture* t
         particle.y = draw(4.0f, -5.0f, 5.0f);
         particle.x = draw(4.0f, -5.0f, 5.0f);
         particle.speed = draw(5.0f, 0.0f, 10.0f);
-        // Two more values whose results the motion never used; drawn so that every later
+        // Two more values the motion does not use, drawn all the same so that every later
         // effect receives the same numbers.
         draw(0.1f, 0.0f, 0.0f);
         draw(0.1f, 0.0f, 0.0f);
