@@ -89,23 +89,23 @@ int main()
     Texture picture("checker", "checker.png");
     picture.glName = checkerTexture();
 
-    FramebufferClearEffect clear(owner, "clear", 0, 1000000, 0, true, false, true, Color(0.0f, 0.0f, 0.0f, 1.0f), 0,
+    FramebufferClearEffect clear({owner, "clear", 0, 1000000, 0}, true, false, true, Color(0.0f, 0.0f, 0.0f, 1.0f), 0,
                                  1.0f);
-    BitmapStandardEffect bitmap(owner, "bitmap", 0, 1000000, 1, &picture, constant(0.0f), constant(0.0f),
+    BitmapStandardEffect bitmap({owner, "bitmap", 0, 1000000, 1}, &picture, constant(0.0f), constant(0.0f),
                                 constant(-5.0f), constant(2.0f), constant(2.0f), constant(0.0f), constant(0.0f),
                                 constant(15.0f), constant(1.0f));
-    FadeStandardEffect fade(owner, "fade", 0, 1000000, 2, Color(0.0f, 0.0f, 0.0f, 1.0f), constant(0.5f));
-    FadeCrossfadeEffect crossfade(owner, "crossfade", 0, 1000000, 2, 512, 512, constant(0.5f));
-    BitmapBlurEffect bitmapBlur(owner, "bitmapBlur", 0, 1000000, 2, &picture, constant(0.0f), constant(0.0f),
+    FadeStandardEffect fade({owner, "fade", 0, 1000000, 2}, Color(0.0f, 0.0f, 0.0f, 1.0f), constant(0.5f));
+    FadeCrossfadeEffect crossfade({owner, "crossfade", 0, 1000000, 2}, 512, 512, constant(0.5f));
+    BitmapBlurEffect bitmapBlur({owner, "bitmapBlur", 0, 1000000, 2}, &picture, constant(0.0f), constant(0.0f),
                                 constant(-5.0f), constant(1.0f), constant(1.0f), constant(0.0f), constant(0.0f),
                                 constant(0.0f), constant(1.0f), constant(10.0f), constant(0.1f), constant(0.1f));
-    BlurStandardEffect blurStandard(owner, "blurStandard", 0, 1000000, 2, 512, 512, constant(3.0f), constant(4.0f));
-    BlurRadialEffect blurRadial(owner, "blurRadial", 0, 1000000, 2, 256, 256, constant(20.0f));
-    BlurMotionEffect blurMotion(owner, "blurMotion", 0, 1000000, 2, 512, 512, constant(100.0f), 0.6f);
-    DistortionPixelizeEffect pixelize(owner, "pixelize", 0, 1000000, 2, 512, 512, 64, 48);
-    DistortionStandardEffect distortion(owner, "distortion", 0, 1000000, 2, 512, 512, 16, 12, constant(200.0f),
+    BlurStandardEffect blurStandard({owner, "blurStandard", 0, 1000000, 2}, 512, 512, constant(3.0f), constant(4.0f));
+    BlurRadialEffect blurRadial({owner, "blurRadial", 0, 1000000, 2}, 256, 256, constant(20.0f));
+    BlurMotionEffect blurMotion({owner, "blurMotion", 0, 1000000, 2}, 512, 512, constant(100.0f), 0.6f);
+    DistortionPixelizeEffect pixelize({owner, "pixelize", 0, 1000000, 2}, 512, 512, 64, 48);
+    DistortionStandardEffect distortion({owner, "distortion", 0, 1000000, 2}, 512, 512, 16, 12, constant(200.0f),
                                         4.0f / 3.0f, constant(0.1f), constant(0.05f), constant(0.05f));
-    DistortionWaterEffect water(owner, "water", 0, 1000000, 2, 512, 512, 32, 24, constant(3.0f), constant(0.08f),
+    DistortionWaterEffect water({owner, "water", 0, 1000000, 2}, 512, 512, 32, 24, constant(3.0f), constant(0.08f),
                                 constant(0.05f), constant(50.0f), 4.0f / 3.0f);
 
     struct Row {

@@ -117,18 +117,20 @@ int main()
     };
     Case cases[] = {
         {"clear only", nullptr},
-        {"scene_standard (lit)", std::make_unique<SceneStandardEffect>(&demo, "", 0, 1000000, 0, model, true, false,
-                                                                       Color{})},
+        {"scene_standard (lit)",
+         std::make_unique<SceneStandardEffect>(EffectHeader{&demo, "", 0, 1000000, 0}, model, true, false, Color{})},
         {"scene_standard (wireframe)",
-         std::make_unique<SceneStandardEffect>(&demo, "", 0, 1000000, 0, model, false, true, Color{})},
-        {"metaballs", std::make_unique<MetaballsEffect>(&demo, "", 0, 1000000, 0)},
-        {"fire", std::make_unique<FireEffect>(&demo, "", 0, 1000000, 0, interval)},
-        {"particle_expansion", std::make_unique<ParticleExpansionEffect>(&demo, "", 0, 1000000, 0, skin, interval)},
-        {"television", std::make_unique<TelevisionEffect>(&demo, "", 0, 1000000, 0, Param::constant(0.5f))},
-        {"sequence", std::make_unique<SequenceEffect>(&demo, "", 0, 1000000, 0, zero, zero, zero, one, one, zero,
-                                                      zero, zero, one, interval,
-                                                      std::vector<std::string>{"red", "green", "blue"})},
-        {"abstract01", std::make_unique<Abstract01Effect>(&demo, "", 0, 1000000, 0, interval)},
+         std::make_unique<SceneStandardEffect>(EffectHeader{&demo, "", 0, 1000000, 0}, model, false, true, Color{})},
+        {"metaballs", std::make_unique<MetaballsEffect>(EffectHeader{&demo, "", 0, 1000000, 0})},
+        {"fire", std::make_unique<FireEffect>(EffectHeader{&demo, "", 0, 1000000, 0}, interval)},
+        {"particle_expansion",
+         std::make_unique<ParticleExpansionEffect>(EffectHeader{&demo, "", 0, 1000000, 0}, skin, interval)},
+        {"television",
+         std::make_unique<TelevisionEffect>(EffectHeader{&demo, "", 0, 1000000, 0}, Param::constant(0.5f))},
+        {"sequence",
+         std::make_unique<SequenceEffect>(EffectHeader{&demo, "", 0, 1000000, 0}, zero, zero, zero, one, one, zero,
+                                          zero, zero, one, interval, std::vector<std::string>{"red", "green", "blue"})},
+        {"abstract01", std::make_unique<Abstract01Effect>(EffectHeader{&demo, "", 0, 1000000, 0}, interval)},
     };
     // Rounds over all cases, so that a burst of load on the shared machine does not fall on
     // one case alone; the median round counts.
@@ -147,11 +149,11 @@ int main()
     }
 
     constexpr int simulations = 200;
-    MetaballsEffect balls(&demo, "", 0, 1000000, 0);
+    MetaballsEffect balls({&demo, "", 0, 1000000, 0});
     const double ballsCpu = cpuMilliseconds(simulations, [&](int i) {
         balls.simulate(static_cast<std::uint32_t>(i) * frameMilliseconds);
     });
-    FireEffect fire(&demo, "", 0, 1000000, 0, interval);
+    FireEffect fire({&demo, "", 0, 1000000, 0}, interval);
     const double fireCpu = cpuMilliseconds(simulations, [&](int) { fire.step(); });
     std::printf("simulation alone, CPU time per call over %d calls\n", simulations);
     std::printf("  %-28s %8.4f ms (%zu triangles in the last)\n", "metaballs field + surface", ballsCpu,

@@ -27,8 +27,8 @@ void fill(EffectMap& effects, std::int32_t duration)
     for (int i = 0; i < effectCount; ++i) {
         const std::int32_t begin = i * 300;
         effects.insert("effect" + std::to_string(i),
-                       std::make_unique<EmptyEffect>(nullptr, "effect" + std::to_string(i), begin, begin + duration,
-                                                     (i * 5) % 8));
+                       std::make_unique<EmptyEffect>(
+                           EffectHeader{nullptr, "effect" + std::to_string(i), begin, begin + duration, (i * 5) % 8}));
     }
 }
 

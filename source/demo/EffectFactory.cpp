@@ -1,6 +1,5 @@
 #include "demo/EffectFactory.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,12 +30,6 @@
 
 namespace {
 
-// What every effect's constructor takes first.
-struct EffectHeader {
-    Stage* stage;
-    const EffectDeclaration& declaration;
-};
-
 // A declaration's values with its texture and model names turned into the resources.
 class EffectValues {
 public:
@@ -59,117 +52,128 @@ private:
     const DeclaredResources& resources;
 };
 
-using H = EffectHeader;
-using V = EffectValues;
-
 template <typename EffectClass, typename... Values>
-std::unique_ptr<Effect> make(const EffectHeader& header, Values&&... values)
+std::unique_ptr<Effect> make(EffectHeader& header, Values&&... values)
 {
-    const EffectDeclaration& declaration = header.declaration;
-    return std::make_unique<EffectClass>(header.stage, declaration.name, declaration.begin, declaration.end,
-                                         declaration.layer, std::forward<Values>(values)...);
+    return std::make_unique<EffectClass>(std::move(header), std::forward<Values>(values)...);
 }
 
-struct EffectConstructor {
-    std::string_view keyword;
-    std::unique_ptr<Effect> (*build)(const EffectHeader& header, const EffectValues& values);
-};
-
-// One constructor for every type the script knows.
-const EffectConstructor constructors[] = {
-    {"framebuffer_clear", [](const H& h, const V& v) {
-         return make<FramebufferClearEffect>(h, v.flag("clearColor"), v.flag("clearStencil"), v.flag("clearDepth"),
-                                             v.color("colorValue"), v.integer("stencilValue"),
-                                             static_cast<float>(v.integer("depthValue")));
-     }},
-    {"fade_standard", [](const H& h, const V& v) { return make<FadeStandardEffect>(h, v.color("fadeColor"), v.param("alpha")); }},
-    {"fade_crossfade", [](const H& h, const V& v) {
-         return make<FadeCrossfadeEffect>(h, v.integer("textureSizeX"), v.integer("textureSizeY"), v.param("alpha"));
-     }},
-    {"distortion_standard", [](const H& h, const V& v) {
-         return make<DistortionStandardEffect>(h, v.integer("textureSizeX"), v.integer("textureSizeY"),
-                                               v.integer("numQuadsX"), v.integer("numQuadsY"), v.param("interval"),
-                                               v.real("aspectRatio"), v.param("heightRange"),
-                                               v.param("horizontalRange"), v.param("verticalRange"));
-     }},
-    {"distortion_pixelize", [](const H& h, const V& v) {
-         return make<DistortionPixelizeEffect>(h, v.integer("textureSizeX"), v.integer("textureSizeY"),
-                                               v.integer("meshSizeX"), v.integer("meshSizeY"));
-     }},
-    {"distortion_water", [](const H& h, const V& v) {
-         return make<DistortionWaterEffect>(h, v.integer("textureSizeX"), v.integer("textureSizeY"),
-                                            v.integer("numQuadsX"), v.integer("numQuadsY"), v.param("numGenerators"),
-                                            v.param("generatorsHeight"), v.param("damping"), v.param("interval"),
-                                            v.real("aspectRatio"));
-     }},
-    {"blur_standard", [](const H& h, const V& v) {
-         return make<BlurStandardEffect>(h, v.integer("textureSizeX"), v.integer("textureSizeY"), v.param("times"),
-                                         v.param("displacement"));
-     }},
-    {"blur_radial", [](const H& h, const V& v) {
-         return make<BlurRadialEffect>(h, v.integer("textureSizeX"), v.integer("textureSizeY"), v.param("times"));
-     }},
-    {"blur_motion", [](const H& h, const V& v) {
-         return make<BlurMotionEffect>(h, v.integer("textureSizeX"), v.integer("textureSizeY"), v.param("interval"),
-                                       v.real("newAlpha"));
-     }},
-    {"bitmap_standard", [](const H& h, const V& v) {
-         return make<BitmapStandardEffect>(h, v.texture("texture"), v.param("x"), v.param("y"), v.param("z"),
-                                           v.param("width"), v.param("height"), v.param("angleX"),
-                                           v.param("angleY"), v.param("angleZ"), v.param("alpha"));
-     }},
-    {"bitmap_blur", [](const H& h, const V& v) {
-         return make<BitmapBlurEffect>(h, v.texture("texture"), v.param("x"), v.param("y"), v.param("z"),
-                                       v.param("width"), v.param("height"), v.param("angleX"), v.param("angleY"),
-                                       v.param("angleZ"), v.param("alpha"), v.param("times"),
-                                       v.param("displacementX"), v.param("displacementY"));
-     }},
-    {"scissor", [](const H& h, const V& v) {
-         return make<ScissorEffect>(h, v.param("x"), v.param("y"), v.param("width"), v.param("height"));
-     }},
-    {"stencil_status", [](const H& h, const V& v) { return make<StencilStatusEffect>(h, v.flag("scissor")); }},
-    {"scene_standard", [](const H& h, const V& v) {
-         return make<SceneStandardEffect>(h, v.model("model"), v.flag("lighting"), v.flag("wireframe"),
-                                          v.color("wireColor"));
-     }},
-    {"viewport", [](const H& h, const V& v) { return make<ViewportEffect>(h, v.integer("width"), v.integer("height")); }},
-    {"television", [](const H& h, const V& v) { return make<TelevisionEffect>(h, v.param("alpha")); }},
-    {"sequence", [](const H& h, const V& v) {
-         return make<SequenceEffect>(h, v.param("x"), v.param("y"), v.param("z"), v.param("width"),
-                                     v.param("height"), v.param("angleX"), v.param("angleY"), v.param("angleZ"),
-                                     v.param("alpha"), v.param("interval"), v.frames("frame"));
-     }},
-    {"metaballs", [](const H& h, const V&) { return make<MetaballsEffect>(h); }},
-    {"fire", [](const H& h, const V& v) { return make<FireEffect>(h, v.param("interval")); }},
-    {"abstract01", [](const H& h, const V& v) { return make<Abstract01Effect>(h, v.param("interval")); }},
-    {"particle_expansion", [](const H& h, const V& v) {
-         return make<ParticleExpansionEffect>(h, v.texture("texture"), v.param("interval"));
-     }},
-};
+// No default: -Wswitch names a kind without a constructor.
+std::unique_ptr<Effect> construct(EffectKind kind, EffectHeader header, const EffectValues& v)
+{
+    switch (kind) {
+    case EffectKind::FramebufferClear:
+        return make<FramebufferClearEffect>(header, v.flag("clearColor"), v.flag("clearStencil"), v.flag("clearDepth"),
+                                            v.color("colorValue"), v.integer("stencilValue"),
+                                            static_cast<float>(v.integer("depthValue")));
+    case EffectKind::FadeStandard:
+        return make<FadeStandardEffect>(header, v.color("fadeColor"), v.param("alpha"));
+    case EffectKind::FadeCrossfade:
+        return make<FadeCrossfadeEffect>(header, v.integer("textureSizeX"), v.integer("textureSizeY"),
+                                         v.param("alpha"));
+    case EffectKind::DistortionStandard:
+        return make<DistortionStandardEffect>(header, v.integer("textureSizeX"), v.integer("textureSizeY"),
+                                              v.integer("numQuadsX"), v.integer("numQuadsY"), v.param("interval"),
+                                              v.real("aspectRatio"), v.param("heightRange"), v.param("horizontalRange"),
+                                              v.param("verticalRange"));
+    case EffectKind::DistortionPixelize:
+        return make<DistortionPixelizeEffect>(header, v.integer("textureSizeX"), v.integer("textureSizeY"),
+                                              v.integer("meshSizeX"), v.integer("meshSizeY"));
+    case EffectKind::DistortionWater:
+        return make<DistortionWaterEffect>(header, v.integer("textureSizeX"), v.integer("textureSizeY"),
+                                           v.integer("numQuadsX"), v.integer("numQuadsY"), v.param("numGenerators"),
+                                           v.param("generatorsHeight"), v.param("damping"), v.param("interval"),
+                                           v.real("aspectRatio"));
+    case EffectKind::BlurStandard:
+        return make<BlurStandardEffect>(header, v.integer("textureSizeX"), v.integer("textureSizeY"), v.param("times"),
+                                        v.param("displacement"));
+    case EffectKind::BlurRadial:
+        return make<BlurRadialEffect>(header, v.integer("textureSizeX"), v.integer("textureSizeY"), v.param("times"));
+    case EffectKind::BlurMotion:
+        return make<BlurMotionEffect>(header, v.integer("textureSizeX"), v.integer("textureSizeY"), v.param("interval"),
+                                      v.real("newAlpha"));
+    case EffectKind::BitmapStandard:
+        return make<BitmapStandardEffect>(header, v.texture("texture"), v.param("x"), v.param("y"), v.param("z"),
+                                          v.param("width"), v.param("height"), v.param("angleX"), v.param("angleY"),
+                                          v.param("angleZ"), v.param("alpha"));
+    case EffectKind::BitmapBlur:
+        return make<BitmapBlurEffect>(header, v.texture("texture"), v.param("x"), v.param("y"), v.param("z"),
+                                      v.param("width"), v.param("height"), v.param("angleX"), v.param("angleY"),
+                                      v.param("angleZ"), v.param("alpha"), v.param("times"), v.param("displacementX"),
+                                      v.param("displacementY"));
+    case EffectKind::Scissor:
+        return make<ScissorEffect>(header, v.param("x"), v.param("y"), v.param("width"), v.param("height"));
+    case EffectKind::StencilStatus:
+        return make<StencilStatusEffect>(header, v.flag("scissor"));
+    case EffectKind::SceneStandard:
+        return make<SceneStandardEffect>(header, v.model("model"), v.flag("lighting"), v.flag("wireframe"),
+                                         v.color("wireColor"));
+    case EffectKind::Viewport:
+        return make<ViewportEffect>(header, v.integer("width"), v.integer("height"));
+    case EffectKind::Television:
+        return make<TelevisionEffect>(header, v.param("alpha"));
+    case EffectKind::Sequence:
+        return make<SequenceEffect>(header, v.param("x"), v.param("y"), v.param("z"), v.param("width"),
+                                    v.param("height"), v.param("angleX"), v.param("angleY"), v.param("angleZ"),
+                                    v.param("alpha"), v.param("interval"), v.frames("frame"));
+    case EffectKind::Metaballs:
+        return make<MetaballsEffect>(header);
+    case EffectKind::Fire:
+        return make<FireEffect>(header, v.param("interval"));
+    case EffectKind::Abstract01:
+        return make<Abstract01Effect>(header, v.param("interval"));
+    case EffectKind::ParticleExpansion:
+        return make<ParticleExpansionEffect>(header, v.texture("texture"), v.param("interval"));
+    }
+    throw std::logic_error("no constructor for effect kind " + std::to_string(static_cast<int>(kind)));
+}
 
 // Trails, height fields, flames, particles and the moving ball carry what earlier renders did;
-// the distortions, flames, water and particles draw random numbers when made.
-constexpr std::string_view statefulTypes[] = {"distortion_standard", "distortion_water", "blur_motion",
-                                             "metaballs",           "fire",             "particle_expansion"};
+// the distortions, flames, water and particles draw random numbers when made. No default:
+// -Wswitch names a kind left undecided.
+bool carriesState(EffectKind kind)
+{
+    switch (kind) {
+    case EffectKind::DistortionStandard:
+    case EffectKind::DistortionWater:
+    case EffectKind::BlurMotion:
+    case EffectKind::Metaballs:
+    case EffectKind::Fire:
+    case EffectKind::ParticleExpansion:
+        return true;
+    case EffectKind::FramebufferClear:
+    case EffectKind::FadeStandard:
+    case EffectKind::FadeCrossfade:
+    case EffectKind::DistortionPixelize:
+    case EffectKind::BlurStandard:
+    case EffectKind::BlurRadial:
+    case EffectKind::BitmapStandard:
+    case EffectKind::BitmapBlur:
+    case EffectKind::Scissor:
+    case EffectKind::StencilStatus:
+    case EffectKind::SceneStandard:
+    case EffectKind::Viewport:
+    case EffectKind::Television:
+    case EffectKind::Sequence:
+    case EffectKind::Abstract01:
+        return false;
+    }
+    throw std::logic_error("no state rule for effect kind " + std::to_string(static_cast<int>(kind)));
+}
 
 } // namespace
 
 bool reusableAcrossReload(const EffectDeclaration& declaration)
 {
-    const std::string_view keyword = declaration.type->keyword;
-    return std::find(std::begin(statefulTypes), std::end(statefulTypes), keyword) == std::end(statefulTypes);
+    return !carriesState(declaration.type->kind);
 }
 
 std::unique_ptr<Effect> buildEffect(const EffectDeclaration& declaration, Stage& stage,
                                     const DeclaredResources& resources)
 {
-    const std::string_view keyword = declaration.type->keyword;
-    const auto found = std::find_if(std::begin(constructors), std::end(constructors),
-                                    [&](const EffectConstructor& entry) { return entry.keyword == keyword; });
-    if (found == std::end(constructors)) {
-        throw std::logic_error("no constructor for effect type " + std::string(keyword));
-    }
-    std::unique_ptr<Effect> effect = found->build({&stage, declaration}, EffectValues(declaration.values, resources));
-    effect->type = keyword;
+    std::unique_ptr<Effect> effect = construct(
+        declaration.type->kind, {&stage, declaration.name, declaration.begin, declaration.end, declaration.layer},
+        EffectValues(declaration.values, resources));
+    effect->type = declaration.type->keyword;
     return effect;
 }

@@ -14,13 +14,11 @@ constexpr float CopyOpacity = 0.1f;
 
 } // namespace
 
-BitmapBlurEffect::BitmapBlurEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
-                                   std::int32_t layer, Texture* texture, Param x, Param y, Param z, Param width,
+BitmapBlurEffect::BitmapBlurEffect(EffectHeader header, Texture* texture, Param x, Param y, Param z, Param width,
                                    Param height, Param angleX, Param angleY, Param angleZ, Param alpha, Param times,
                                    Param displacementX, Param displacementY)
-    : BitmapEffect(stage, std::move(name), begin, end, layer, texture, std::move(x), std::move(y), std::move(z),
-                   std::move(width), std::move(height), std::move(angleX), std::move(angleY), std::move(angleZ),
-                   std::move(alpha)),
+    : BitmapEffect(std::move(header), texture, std::move(x), std::move(y), std::move(z), std::move(width),
+                   std::move(height), std::move(angleX), std::move(angleY), std::move(angleZ), std::move(alpha)),
       times(std::move(times)), displacementX(std::move(displacementX)), displacementY(std::move(displacementY))
 {
 }

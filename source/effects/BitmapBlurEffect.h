@@ -9,9 +9,8 @@
 // and up and down; the unstretched middle builds up opacity.
 class BitmapBlurEffect : public BitmapEffect {
 public:
-    BitmapBlurEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
-                     Texture* texture, Param x, Param y, Param z, Param width, Param height, Param angleX,
-                     Param angleY, Param angleZ, Param alpha, Param times, Param displacementX,
+    BitmapBlurEffect(EffectHeader header, Texture* texture, Param x, Param y, Param z, Param width, Param height,
+                     Param angleX, Param angleY, Param angleZ, Param alpha, Param times, Param displacementX,
                      Param displacementY);
 
     void render(std::uint32_t time) override;

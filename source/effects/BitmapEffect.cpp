@@ -4,12 +4,11 @@
 
 #include <utility>
 
-BitmapEffect::BitmapEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
-                           std::int32_t layer, Texture* texture, Param x, Param y, Param z, Param width,
-                           Param height, Param angleX, Param angleY, Param angleZ, Param alpha)
-    : Effect(stage, std::move(name), begin, end, layer), x(std::move(x)), y(std::move(y)), z(std::move(z)),
-      width(std::move(width)), height(std::move(height)), angleX(std::move(angleX)), angleY(std::move(angleY)),
-      angleZ(std::move(angleZ)), alpha(std::move(alpha)), texture(texture)
+BitmapEffect::BitmapEffect(EffectHeader header, Texture* texture, Param x, Param y, Param z, Param width, Param height,
+                           Param angleX, Param angleY, Param angleZ, Param alpha)
+    : Effect(std::move(header)), x(std::move(x)), y(std::move(y)), z(std::move(z)), width(std::move(width)),
+      height(std::move(height)), angleX(std::move(angleX)), angleY(std::move(angleY)), angleZ(std::move(angleZ)),
+      alpha(std::move(alpha)), texture(texture)
 {
 }
 

@@ -11,9 +11,8 @@
 // The unscaled square spans -1 to 1 on both axes.
 class BitmapEffect : public Effect {
 public:
-    BitmapEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
-                 Texture* texture, Param x, Param y, Param z, Param width, Param height, Param angleX,
-                 Param angleY, Param angleZ, Param alpha);
+    BitmapEffect(EffectHeader header, Texture* texture, Param x, Param y, Param z, Param width, Param height,
+                 Param angleX, Param angleY, Param angleZ, Param alpha);
 
     Param x;
     Param y;

@@ -6,11 +6,10 @@
 
 #include "effects/ScreenSpace.h"
 
-BlurMotionEffect::BlurMotionEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
-                                   std::int32_t layer, std::int32_t textureSizeX, std::int32_t textureSizeY,
+BlurMotionEffect::BlurMotionEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY,
                                    Param interval, float newAlpha)
-    : OffscreenEffect(stage, std::move(name), begin, end, layer, textureSizeX, textureSizeY),
-      captureScene(newCapture()), captureTrail(newCapture()), newAlpha(newAlpha), interval(std::move(interval))
+    : OffscreenEffect(std::move(header), textureSizeX, textureSizeY), captureScene(newCapture()),
+      captureTrail(newCapture()), newAlpha(newAlpha), interval(std::move(interval))
 {
 }
 

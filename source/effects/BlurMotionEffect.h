@@ -11,8 +11,8 @@
 // in between.
 class BlurMotionEffect : public OffscreenEffect {
 public:
-    BlurMotionEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
-                     std::int32_t textureSizeX, std::int32_t textureSizeY, Param interval, float newAlpha);
+    BlurMotionEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY, Param interval,
+                     float newAlpha);
 
     void render(std::uint32_t time) override;
 

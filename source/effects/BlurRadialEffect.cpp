@@ -24,11 +24,9 @@ std::int32_t copyCount(float copies)
 
 } // namespace
 
-BlurRadialEffect::BlurRadialEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
-                                   std::int32_t layer, std::int32_t textureSizeX, std::int32_t textureSizeY,
+BlurRadialEffect::BlurRadialEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY,
                                    Param times)
-    : OffscreenEffect(stage, std::move(name), begin, end, layer, textureSizeX, textureSizeY),
-      capture(newCapture()), times(std::move(times))
+    : OffscreenEffect(std::move(header), textureSizeX, textureSizeY), capture(newCapture()), times(std::move(times))
 {
 }
 

@@ -10,8 +10,7 @@
 // for a radial streak.
 class BlurRadialEffect : public OffscreenEffect {
 public:
-    BlurRadialEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
-                     std::int32_t textureSizeX, std::int32_t textureSizeY, Param times);
+    BlurRadialEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY, Param times);
 
     // Leaves texture-coordinate generation for s and t disabled.
     void render(std::uint32_t time) override;

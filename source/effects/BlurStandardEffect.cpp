@@ -13,11 +13,10 @@ constexpr float CopyOpacity = 0.3f;
 
 } // namespace
 
-BlurStandardEffect::BlurStandardEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
-                                       std::int32_t layer, std::int32_t textureSizeX, std::int32_t textureSizeY,
+BlurStandardEffect::BlurStandardEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY,
                                        Param times, Param displacement)
-    : OffscreenEffect(stage, std::move(name), begin, end, layer, textureSizeX, textureSizeY),
-      capture(newCapture()), times(std::move(times)), displacement(std::move(displacement))
+    : OffscreenEffect(std::move(header), textureSizeX, textureSizeY), capture(newCapture()), times(std::move(times)),
+      displacement(std::move(displacement))
 {
 }
 

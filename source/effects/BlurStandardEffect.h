@@ -9,8 +9,8 @@
 // Blurs the captured picture by rounds of faint shifted copies, recapturing after each pass.
 class BlurStandardEffect : public OffscreenEffect {
 public:
-    BlurStandardEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
-                       std::int32_t textureSizeX, std::int32_t textureSizeY, Param times, Param displacement);
+    BlurStandardEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY, Param times,
+                       Param displacement);
 
     void prepare(std::uint32_t time) override;
     // Leaves the scissor test disabled.

@@ -26,12 +26,11 @@ float texStep(float cell, std::int32_t windowSize)
 
 } // namespace
 
-DistortionPixelizeEffect::DistortionPixelizeEffect(Stage* stage, std::string name, std::int32_t begin,
-                                                   std::int32_t end, std::int32_t layer, std::int32_t textureSizeX,
+DistortionPixelizeEffect::DistortionPixelizeEffect(EffectHeader header, std::int32_t textureSizeX,
                                                    std::int32_t textureSizeY, std::int32_t meshSizeX,
                                                    std::int32_t meshSizeY)
-    : OffscreenEffect(stage, std::move(name), begin, end, layer, textureSizeX, textureSizeY),
-      capture(newCapture()), meshSizeX(countOf(meshSizeX)), meshSizeY(countOf(meshSizeY)),
+    : OffscreenEffect(std::move(header), textureSizeX, textureSizeY), capture(newCapture()),
+      meshSizeX(countOf(meshSizeX)), meshSizeY(countOf(meshSizeY)),
       cellWidth(cellSize(windowViewport.width, this->meshSizeX)),
       cellHeight(cellSize(windowViewport.height, this->meshSizeY)), texStepS(texStep(cellWidth, windowViewport.width)),
       texStepT(texStep(cellHeight, windowViewport.height))

@@ -9,8 +9,7 @@
 // corner. The cell size is fixed from the window's size at construction.
 class DistortionPixelizeEffect : public OffscreenEffect {
 public:
-    DistortionPixelizeEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
-                             std::int32_t layer, std::int32_t textureSizeX, std::int32_t textureSizeY,
+    DistortionPixelizeEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY,
                              std::int32_t meshSizeX, std::int32_t meshSizeY);
 
     void render(std::uint32_t time) override;

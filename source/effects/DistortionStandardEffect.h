@@ -10,8 +10,7 @@
 // per interval.
 class DistortionStandardEffect : public MeshDistortionEffect {
 public:
-    DistortionStandardEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
-                             std::int32_t layer, std::int32_t textureSizeX, std::int32_t textureSizeY,
+    DistortionStandardEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY,
                              std::int32_t numQuadsX, std::int32_t numQuadsY, Param interval, float aspectRatio,
                              Param heightRange, Param horizontalRange, Param verticalRange);
 

@@ -14,14 +14,11 @@ constexpr std::int32_t MaxQuads = DistortionWaterEffect::MaxVertices - 1;
 
 } // namespace
 
-DistortionWaterEffect::DistortionWaterEffect(Stage* stage, std::string name, std::int32_t begin,
-                                             std::int32_t end, std::int32_t layer, std::int32_t textureSizeX,
-                                             std::int32_t textureSizeY, std::int32_t numQuadsX,
-                                             std::int32_t numQuadsY, Param numGenerators, Param generatorsHeight,
-                                             Param damping, Param interval, float aspectRatio)
-    : MeshDistortionEffect(stage, std::move(name), begin, end, layer, textureSizeX, textureSizeY,
-                           std::min(numQuadsX, MaxQuads), std::min(numQuadsY, MaxQuads), std::move(interval),
-                           aspectRatio),
+DistortionWaterEffect::DistortionWaterEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY,
+                                             std::int32_t numQuadsX, std::int32_t numQuadsY, Param numGenerators,
+                                             Param generatorsHeight, Param damping, Param interval, float aspectRatio)
+    : MeshDistortionEffect(std::move(header), textureSizeX, textureSizeY, std::min(numQuadsX, MaxQuads),
+                           std::min(numQuadsY, MaxQuads), std::move(interval), aspectRatio),
       numGenerators(std::move(numGenerators)), generatorsHeight(std::move(generatorsHeight)),
       damping(std::move(damping))
 {

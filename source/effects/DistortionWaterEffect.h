@@ -15,10 +15,9 @@ public:
     using HeightField = std::array<std::array<float, MaxVertices>, MaxVertices>;
 
     // Counts above 64 are taken as 64.
-    DistortionWaterEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
-                          std::int32_t layer, std::int32_t textureSizeX, std::int32_t textureSizeY,
-                          std::int32_t numQuadsX, std::int32_t numQuadsY, Param numGenerators,
-                          Param generatorsHeight, Param damping, Param interval, float aspectRatio);
+    DistortionWaterEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY,
+                          std::int32_t numQuadsX, std::int32_t numQuadsY, Param numGenerators, Param generatorsHeight,
+                          Param damping, Param interval, float aspectRatio);
 
     // Leaves the scissor test disabled.
     void render(std::uint32_t time) override;

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-Effect::Effect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer)
-    : stage(stage), name(std::move(name)), begin(begin), end(end), layer(layer)
+Effect::Effect(EffectHeader header)
+    : stage(header.stage), name(std::move(header.name)), begin(header.begin), end(header.end), layer(header.layer)
 {
 }
 

@@ -8,11 +8,21 @@
 
 class Stage;
 
+// Where and when an effect plays; every effect's constructor takes it first.
+struct EffectHeader {
+    // Not owned: the production playing the effect.
+    Stage* stage;
+    std::string name;
+    std::int32_t begin;
+    std::int32_t end;
+    std::int32_t layer;
+};
+
 // Everything on the timeline. prepare runs for every active effect before any renders,
 // finish after all have rendered.
 class Effect {
 public:
-    Effect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer);
+    explicit Effect(EffectHeader header);
     virtual ~Effect() = default;
     Effect(const Effect&) = delete;
     Effect& operator=(const Effect&) = delete;

@@ -6,11 +6,10 @@
 
 #include "effects/ScreenSpace.h"
 
-FadeCrossfadeEffect::FadeCrossfadeEffect(Stage* stage, std::string name, std::int32_t begin,
-                                         std::int32_t end, std::int32_t layer, std::int32_t textureSizeX,
-                                         std::int32_t textureSizeY, Param alpha)
-    : OffscreenEffect(stage, std::move(name), begin, end, layer, textureSizeX, textureSizeY),
-      captureBefore(newCapture()), captureAfter(newCapture()), alpha(std::move(alpha))
+FadeCrossfadeEffect::FadeCrossfadeEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY,
+                                         Param alpha)
+    : OffscreenEffect(std::move(header), textureSizeX, textureSizeY), captureBefore(newCapture()),
+      captureAfter(newCapture()), alpha(std::move(alpha))
 {
 }
 

@@ -9,8 +9,7 @@
 // Mixes the picture drawn before it with the picture drawn after it; composites in finish.
 class FadeCrossfadeEffect : public OffscreenEffect {
 public:
-    FadeCrossfadeEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
-                        std::int32_t layer, std::int32_t textureSizeX, std::int32_t textureSizeY, Param alpha);
+    FadeCrossfadeEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY, Param alpha);
 
     void render(std::uint32_t time) override;
     void finish(std::uint32_t time) override;

@@ -6,9 +6,8 @@
 
 #include "effects/ScreenSpace.h"
 
-FadeStandardEffect::FadeStandardEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
-                                       std::int32_t layer, Color fadeColor, Param alpha)
-    : Effect(stage, std::move(name), begin, end, layer), alpha(std::move(alpha)), fadeColor(fadeColor)
+FadeStandardEffect::FadeStandardEffect(EffectHeader header, Color fadeColor, Param alpha)
+    : Effect(std::move(header)), alpha(std::move(alpha)), fadeColor(fadeColor)
 {
 }
 

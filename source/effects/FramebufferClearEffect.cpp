@@ -4,12 +4,10 @@
 
 #include <utility>
 
-FramebufferClearEffect::FramebufferClearEffect(Stage* stage, std::string name, std::int32_t begin,
-                                               std::int32_t end, std::int32_t layer, bool clearColor,
-                                               bool clearStencil, bool clearDepth, Color colorValue,
-                                               std::int32_t stencilValue, float depthValue)
-    : Effect(stage, std::move(name), begin, end, layer), clearColor(clearColor), clearStencil(clearStencil),
-      clearDepth(clearDepth), colorValue(colorValue), stencilValue(stencilValue), depthValue(depthValue)
+FramebufferClearEffect::FramebufferClearEffect(EffectHeader header, bool clearColor, bool clearStencil, bool clearDepth,
+                                               Color colorValue, std::int32_t stencilValue, float depthValue)
+    : Effect(std::move(header)), clearColor(clearColor), clearStencil(clearStencil), clearDepth(clearDepth),
+      colorValue(colorValue), stencilValue(stencilValue), depthValue(depthValue)
 {
 }
 

@@ -9,9 +9,8 @@
 // Clears any of the colour, stencil and depth buffers.
 class FramebufferClearEffect : public Effect {
 public:
-    FramebufferClearEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
-                           std::int32_t layer, bool clearColor, bool clearStencil, bool clearDepth,
-                           Color colorValue, std::int32_t stencilValue, float depthValue);
+    FramebufferClearEffect(EffectHeader header, bool clearColor, bool clearStencil, bool clearDepth, Color colorValue,
+                           std::int32_t stencilValue, float depthValue);
 
     void render(std::uint32_t time) override;
 

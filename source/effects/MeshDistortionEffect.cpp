@@ -16,13 +16,12 @@ float divided(float value, std::uint32_t parts)
 
 } // namespace
 
-MeshDistortionEffect::MeshDistortionEffect(Stage* stage, std::string name, std::int32_t begin,
-                                           std::int32_t end, std::int32_t layer, std::int32_t textureSizeX,
-                                           std::int32_t textureSizeY, std::int32_t numQuadsX,
-                                           std::int32_t numQuadsY, Param interval, float aspectRatio)
-    : OffscreenEffect(stage, std::move(name), begin, end, layer, textureSizeX, textureSizeY),
-      capture(newCapture()), numQuadsX(countOf(numQuadsX)), numQuadsY(countOf(numQuadsY)),
-      interval(std::move(interval)), aspectRatio(aspectRatio), cellWidth(divided(aspectRatio, this->numQuadsX)),
+MeshDistortionEffect::MeshDistortionEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY,
+                                           std::int32_t numQuadsX, std::int32_t numQuadsY, Param interval,
+                                           float aspectRatio)
+    : OffscreenEffect(std::move(header), textureSizeX, textureSizeY), capture(newCapture()),
+      numQuadsX(countOf(numQuadsX)), numQuadsY(countOf(numQuadsY)), interval(std::move(interval)),
+      aspectRatio(aspectRatio), cellWidth(divided(aspectRatio, this->numQuadsX)),
       cellHeight(divided(1.0f, this->numQuadsY)), texStepS(aspectRatio == 0.0f ? 0.0f : cellWidth / aspectRatio),
       texStepT(cellHeight), meshWidth(aspectRatio), meshHeight(1.0f)
 {

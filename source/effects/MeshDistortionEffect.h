@@ -21,8 +21,7 @@ struct VertexOffset {
 // change its vertices once per interval.
 class MeshDistortionEffect : public OffscreenEffect {
 public:
-    MeshDistortionEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
-                         std::int32_t layer, std::int32_t textureSizeX, std::int32_t textureSizeY,
+    MeshDistortionEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY,
                          std::int32_t numQuadsX, std::int32_t numQuadsY, Param interval, float aspectRatio);
 
     ScreenCapture capture;

@@ -4,13 +4,10 @@
 
 #include "effects/ScreenSpace.h"
 
-OffscreenEffect::OffscreenEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
-                                 std::int32_t layer, std::int32_t textureSizeX, std::int32_t textureSizeY)
-    : Effect(stage, std::move(name), begin, end, layer),
-      smallViewport(stage, {}, begin, end, SubEffectLayer, textureSizeX, textureSizeY),
-      windowViewport(stage, {}, begin, end, SubEffectLayer, stage->windowSize().width,
-                     stage->windowSize().height),
-      captureClear(stage, {}, begin, end, SubEffectLayer, true, false, false, Color(0.0f, 0.0f, 0.0f, 1.0f), 0, 1.0f),
+OffscreenEffect::OffscreenEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY)
+    : Effect(std::move(header)), smallViewport(subEffectHeader(), textureSizeX, textureSizeY),
+      windowViewport(subEffectHeader(), stage->windowSize().width, stage->windowSize().height),
+      captureClear(subEffectHeader(), true, false, false, Color(0.0f, 0.0f, 0.0f, 1.0f), 0, 1.0f),
       textureSizeX(textureSizeX), textureSizeY(textureSizeY)
 {
 }
@@ -22,7 +19,12 @@ void OffscreenEffect::prepare(std::uint32_t time)
 
 ScreenCapture OffscreenEffect::newCapture() const
 {
-    return ScreenCapture(stage, {}, begin, end, SubEffectLayer, textureSizeX, textureSizeY);
+    return ScreenCapture(subEffectHeader(), textureSizeX, textureSizeY);
+}
+
+EffectHeader OffscreenEffect::subEffectHeader() const
+{
+    return {stage, {}, begin, end, SubEffectLayer};
 }
 
 void OffscreenEffect::captureAndRestore(ScreenCapture& capture, std::uint32_t time)

@@ -16,8 +16,7 @@ public:
     // Layer of sub-effects: never on the timeline.
     static constexpr std::int32_t SubEffectLayer = -1;
 
-    OffscreenEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
-                    std::int32_t textureSizeX, std::int32_t textureSizeY);
+    OffscreenEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY);
 
     // Everything drawn after this in the frame lands in the capture region.
     void prepare(std::uint32_t time) override;
@@ -32,6 +31,8 @@ public:
 
 protected:
     ScreenCapture newCapture() const;
+    // Unnamed, on this effect's stage and interval, in SubEffectLayer.
+    EffectHeader subEffectHeader() const;
     // The usual opening of render: copy the region, clear the buffer, back to the full window.
     void captureAndRestore(ScreenCapture& capture, std::uint32_t time);
 };

@@ -6,10 +6,8 @@
 
 #include "effects/Conversions.h"
 
-ScissorEffect::ScissorEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
-                             std::int32_t layer, Param x, Param y, Param width, Param height)
-    : Effect(stage, std::move(name), begin, end, layer), x(std::move(x)), y(std::move(y)), width(std::move(width)),
-      height(std::move(height))
+ScissorEffect::ScissorEffect(EffectHeader header, Param x, Param y, Param width, Param height)
+    : Effect(std::move(header)), x(std::move(x)), y(std::move(y)), width(std::move(width)), height(std::move(height))
 {
 }
 

@@ -6,9 +6,8 @@
 
 #include "effects/Stage.h"
 
-ScreenCapture::ScreenCapture(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
-                             std::int32_t layer, std::int32_t textureSizeX, std::int32_t textureSizeY)
-    : Effect(stage, std::move(name), begin, end, layer),
+ScreenCapture::ScreenCapture(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY)
+    : Effect(std::move(header)),
       texture(std::make_unique<RenderTexture>(textureSizeX, textureSizeY,
                                               stage != nullptr ? stage->renderTextureStock() : nullptr))
 {

@@ -10,8 +10,7 @@
 // Copies the capture region (the frame buffer from (0, 0), texture-sized) into its texture.
 class ScreenCapture : public Effect {
 public:
-    ScreenCapture(Stage* stage, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
-                  std::int32_t textureSizeX, std::int32_t textureSizeY);
+    ScreenCapture(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY);
 
     void render(std::uint32_t time) override;
     // Binds the texture without capturing.

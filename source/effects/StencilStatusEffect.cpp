@@ -4,9 +4,8 @@
 
 #include <utility>
 
-StencilStatusEffect::StencilStatusEffect(Stage* stage, std::string name, std::int32_t begin,
-                                         std::int32_t end, std::int32_t layer, bool scissor)
-    : Effect(stage, std::move(name), begin, end, layer), scissor(scissor)
+StencilStatusEffect::StencilStatusEffect(EffectHeader header, bool scissor)
+    : Effect(std::move(header)), scissor(scissor)
 {
 }
 

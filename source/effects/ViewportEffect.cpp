@@ -4,9 +4,8 @@
 
 #include <utility>
 
-ViewportEffect::ViewportEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
-                               std::int32_t layer, std::int32_t width, std::int32_t height)
-    : Effect(stage, std::move(name), begin, end, layer), width(width), height(height)
+ViewportEffect::ViewportEffect(EffectHeader header, std::int32_t width, std::int32_t height)
+    : Effect(std::move(header)), width(width), height(height)
 {
 }
 

@@ -8,8 +8,7 @@
 // Points the viewport at the rectangle from (0, 0) of width x height pixels.
 class ViewportEffect : public Effect {
 public:
-    ViewportEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
-                   std::int32_t width, std::int32_t height);
+    ViewportEffect(EffectHeader header, std::int32_t width, std::int32_t height);
 
     void render(std::uint32_t time) override;
 

@@ -1,6 +1,7 @@
 #include "script/EffectTypes.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -65,30 +66,41 @@ constexpr KeySpec metaballsKeys[] = {{"a", K::Int}};
 constexpr KeySpec intervalKeys[] = {{"interval", K::Param}};
 constexpr KeySpec particleExpansionKeys[] = {{"texture", K::TextureName}, {"interval", K::Param}};
 
-// In the order the keywords are compared.
-const EffectType types[] = {
-    {"framebuffer_clear", framebufferClearKeys},
-    {"fade_standard", fadeStandardKeys},
-    {"fade_crossfade", fadeCrossfadeKeys},
-    {"distortion_standard", distortionStandardKeys},
-    {"distortion_pixelize", distortionPixelizeKeys},
-    {"distortion_water", distortionWaterKeys},
-    {"blur_standard", blurStandardKeys},
-    {"blur_radial", blurRadialKeys},
-    {"blur_motion", blurMotionKeys},
-    {"bitmap_standard", bitmapStandardKeys},
-    {"bitmap_blur", bitmapBlurKeys},
-    {"scissor", scissorKeys},
-    {"stencil_status", stencilStatusKeys},
-    {"scene_standard", sceneStandardKeys},
-    {"viewport", viewportKeys},
-    {"television", televisionKeys},
-    {"sequence", sequenceKeys},
-    {"metaballs", metaballsKeys},
-    {"fire", intervalKeys},
-    {"abstract01", intervalKeys},
-    {"particle_expansion", particleExpansionKeys},
+// Indexed by EffectKind.
+constexpr EffectType types[] = {
+    {EffectKind::FramebufferClear, "framebuffer_clear", framebufferClearKeys},
+    {EffectKind::FadeStandard, "fade_standard", fadeStandardKeys},
+    {EffectKind::FadeCrossfade, "fade_crossfade", fadeCrossfadeKeys},
+    {EffectKind::DistortionStandard, "distortion_standard", distortionStandardKeys},
+    {EffectKind::DistortionPixelize, "distortion_pixelize", distortionPixelizeKeys},
+    {EffectKind::DistortionWater, "distortion_water", distortionWaterKeys},
+    {EffectKind::BlurStandard, "blur_standard", blurStandardKeys},
+    {EffectKind::BlurRadial, "blur_radial", blurRadialKeys},
+    {EffectKind::BlurMotion, "blur_motion", blurMotionKeys},
+    {EffectKind::BitmapStandard, "bitmap_standard", bitmapStandardKeys},
+    {EffectKind::BitmapBlur, "bitmap_blur", bitmapBlurKeys},
+    {EffectKind::Scissor, "scissor", scissorKeys},
+    {EffectKind::StencilStatus, "stencil_status", stencilStatusKeys},
+    {EffectKind::SceneStandard, "scene_standard", sceneStandardKeys},
+    {EffectKind::Viewport, "viewport", viewportKeys},
+    {EffectKind::Television, "television", televisionKeys},
+    {EffectKind::Sequence, "sequence", sequenceKeys},
+    {EffectKind::Metaballs, "metaballs", metaballsKeys},
+    {EffectKind::Fire, "fire", intervalKeys},
+    {EffectKind::Abstract01, "abstract01", intervalKeys},
+    {EffectKind::ParticleExpansion, "particle_expansion", particleExpansionKeys},
 };
+
+constexpr bool indexedByKind()
+{
+    for (std::size_t index = 0; index < std::size(types); ++index) {
+        if (types[index].kind != static_cast<EffectKind>(index)) {
+            return false;
+        }
+    }
+    return std::size(types) == EffectKindCount;
+}
+static_assert(indexedByKind(), "one entry per EffectKind, in EffectKind order");
 
 } // namespace
 

@@ -18,7 +18,7 @@ protected:
 
 TEST_F(Pixelize, CellsTakeTheColourAtTheirCornerAndTheRemainderStripsStayBlack)
 {
-    DistortionPixelizeEffect pixelize(&demo, "pixels", 0, 100, 2, 25, 20, 4, 3);
+    DistortionPixelizeEffect pixelize({&demo, "pixels", 0, 100, 2}, 25, 20, 4, 3);
     ASSERT_FLOAT_EQ(pixelize.cellWidth, 12.0f);
     ASSERT_FLOAT_EQ(pixelize.cellHeight, 13.0f);
     pixelize.prepare(5);
@@ -72,9 +72,8 @@ void paintHalves()
 
 DistortionStandardEffect standardDistortion(StandaloneStage* demo, std::int32_t quadsX, std::int32_t quadsY)
 {
-    return DistortionStandardEffect(demo, "distort", 0, 10000, 2, 32, 24, quadsX, quadsY, Param::constant(100.0f),
-                                    64.0f / 48.0f, Param::constant(0.1f), Param::constant(0.2f),
-                                    Param::constant(0.3f));
+    return DistortionStandardEffect({demo, "distort", 0, 10000, 2}, 32, 24, quadsX, quadsY, Param::constant(100.0f),
+                                    64.0f / 48.0f, Param::constant(0.1f), Param::constant(0.2f), Param::constant(0.3f));
 }
 
 TEST_F(Distortion, StandardWithTwoQuadsAcrossStaysFlatAndDrawsNoRandomNumbers)
@@ -154,7 +153,7 @@ TEST_F(Distortion, StandardMovesOnlyInnerVerticesAndOnlyWhenTheIntervalWraps)
 
 DistortionWaterEffect water(StandaloneStage* demo, std::int32_t quads, float generators, float damping)
 {
-    return DistortionWaterEffect(demo, "water", 0, 10000, 2, 32, 24, quads, quads, Param::constant(generators),
+    return DistortionWaterEffect({demo, "water", 0, 10000, 2}, 32, 24, quads, quads, Param::constant(generators),
                                  Param::constant(1.0f), Param::constant(damping), Param::constant(100.0f),
                                  64.0f / 48.0f);
 }
@@ -239,7 +238,7 @@ TEST_F(Distortion, CountsOutsideTheGridsLimitsNeitherOverflowNorDivideByZero)
         DistortionStandardEffect distortion = standardDistortion(&demo, c.quads, c.quads);
         EXPECT_EQ(distortion.numQuadsY, c.standardQuads);
         distortion.render(0);
-        DistortionPixelizeEffect pixelize(&demo, "pixels", 0, 100, 2, 16, 16, c.quads, c.quads);
+        DistortionPixelizeEffect pixelize({&demo, "pixels", 0, 100, 2}, 16, 16, c.quads, c.quads);
         pixelize.render(0);
     }
 }

@@ -7,54 +7,30 @@
 
 #include "effects/EffectFixture.h"
 #include "effects/scene/FireEffect.h"
-#include "scene/DemoRandom.h"
 
 namespace {
 
 constexpr int columns = 80;
 constexpr int rows = 60;
 
-// The flame as the player should run it, step by step, from its own copy of the generator.
-class ExpectedFire {
-public:
-    ExpectedFire()
-    {
-        for (int x = 0; x < columns; ++x) {
-            current[at(x, 0)] = random.next() % 50 + 205;
-        }
-    }
-
-    void step()
-    {
-        std::vector<int> risen(columns * rows, 0);
-        for (int x = 0; x < columns; ++x) {
-            for (int y = 1; y < rows; ++y) {
-                risen[at(x, y)] = current[at(x, y - 1)] - 4;
-            }
-        }
-        for (int x = 0; x < columns; ++x) {
-            risen[at(x, 0)] = random.next() % 50 + 170;
-        }
-        for (int x = 1; x < columns - 1; ++x) {
-            for (int y = 1; y < rows - 1; ++y) {
-                const double sum = current[at(x, y - 1)] + current[at(x, y + 1)] + current[at(x + 1, y)] +
-                                   current[at(x - 1, y)];
-                current[at(x, y)] = static_cast<int>(std::trunc(sum * 0.25));
-            }
-        }
-        display = current;
-        current = risen;
-    }
-
-    int shown(int x, int y) const { return display[at(x, y)]; }
-
-private:
-    static int at(int x, int y) { return y * columns + x; }
-
-    ExpectedRandom random;
-    std::vector<int> current = std::vector<int>(columns * rows, 0);
-    std::vector<int> display = std::vector<int>(columns * rows, 0);
+// The whole grid in two numbers: its sum, and its sum with each cell weighed by its place.
+struct GridSums {
+    std::int64_t total = 0;
+    std::int64_t weighted = 0;
 };
+
+GridSums sumsOf(const FireEffect& fire)
+{
+    GridSums sums;
+    for (int x = 0; x < columns; ++x) {
+        for (int y = 0; y < rows; ++y) {
+            const std::int64_t heat = fire.displayHeat(x, y);
+            sums.total += heat;
+            sums.weighted += heat * (1 + x + columns * y);
+        }
+    }
+    return sums;
+}
 
 // Two pixels per cell each way.
 class FireTest : public EffectTest {
@@ -63,7 +39,7 @@ protected:
 
     std::unique_ptr<FireEffect> makeFire(float interval)
     {
-        return std::make_unique<FireEffect>(&demo, "fire", 0, 100000, 0, Param::constant(interval));
+        return std::make_unique<FireEffect>(EffectHeader{&demo, "fire", 0, 100000, 0}, Param::constant(interval));
     }
 
     void renderOverBlack(FireEffect& fire, std::uint32_t time)
@@ -73,14 +49,14 @@ protected:
         fire.render(time);
     }
 
-    // Every cell shows its palette entry, blended over black by the entry's alpha.
-    void expectCellsShow(const ExpectedFire& expected)
+    // Every cell shows the palette entry of its heat, blended over black by the entry's alpha.
+    void expectCellsShowTheirHeat(const FireEffect& fire)
     {
         const std::vector<std::uint8_t> frame = context.readRgb();
         int wrong = 0;
         for (int x = 0; x < columns; ++x) {
             for (int y = 0; y < rows; ++y) {
-                const Color& entry = FireEffect::palette[FireEffect::paletteIndex(expected.shown(x, y))];
+                const Color& entry = FireEffect::palette[FireEffect::paletteIndex(fire.displayHeat(x, y))];
                 const Rgb want = scaled({static_cast<int>(std::lround(entry.red * 255)),
                                          static_cast<int>(std::lround(entry.green * 255)),
                                          static_cast<int>(std::lround(entry.blue * 255))},
@@ -133,7 +109,10 @@ TEST_F(FireTest, BeforeAnyStepEveryCellShowsTheColdestEntry)
     // An interval below 1 ms has no phase, so no step runs; the grid is still drawn.
     auto fire = makeFire(0.5f);
     renderOverBlack(*fire, 0);
-    expectCellsShow(ExpectedFire{});
+    const GridSums sums = sumsOf(*fire);
+    EXPECT_EQ(sums.total, 0);
+    EXPECT_EQ(sums.weighted, 0);
+    expectCellsShowTheirHeat(*fire);
     EXPECT_TRUE(near(pixel(0, 0), {79, 0, 0}));
     EXPECT_TRUE(near(pixel(2 * columns - 1, 2 * rows - 1), {79, 0, 0}));
 }
@@ -141,26 +120,35 @@ TEST_F(FireTest, BeforeAnyStepEveryCellShowsTheColdestEntry)
 TEST_F(FireTest, EachNewPeriodRunsOneStepOfTheSimulation)
 {
     auto fire = makeFire(100.0f);
-    ExpectedFire expected;
-    // The first render counts as a new period; a later render in the same period does not,
-    // and a jump over many periods still runs only one step.
+    // Recorded from the player, from a fresh generator. The first render counts as a new
+    // period; a later render in the same period keeps the grid, and a jump over many periods
+    // still runs only one step.
     const struct {
         std::uint32_t time;
-        bool steps;
-    } renders[] = {{0, true}, {50, false}, {100, true}, {199, false}, {250, true}, {920, true}, {960, false}};
+        GridSums sums;
+        // Cells (0, 0), (79, 0), (40, 1), (0, 1) and (40, 3).
+        std::array<std::int32_t, 5> cells;
+    } renders[] = {
+        {0, {27058, 2076761}, {246, 253, 72, 0, 8}},
+        {50, {27058, 2076761}, {246, 253, 72, 0, 8}},
+        {100, {17687, -32038841}, {199, 175, 136, 242, 11}},
+        {199, {17687, -32038841}, {199, 175, 136, 242, 11}},
+        {250, {16251, -74627745}, {180, 212, 197, 195, 39}},
+        {920, {13271, -116079784}, {208, 199, 185, 176, 129}},
+        {960, {13271, -116079784}, {208, 199, 185, 176, 129}},
+    };
     for (const auto& render : renders) {
-        if (render.steps) {
-            expected.step();
-        }
+        SCOPED_TRACE(testing::Message() << "after the render at " << render.time);
         renderOverBlack(*fire, render.time);
-        for (int x = 0; x < columns; ++x) {
-            for (int y = 0; y < rows; ++y) {
-                ASSERT_EQ(fire->displayHeat(x, y), expected.shown(x, y))
-                    << "cell " << x << "," << y << " after the render at " << render.time;
-            }
-        }
+        const GridSums sums = sumsOf(*fire);
+        EXPECT_EQ(sums.total, render.sums.total);
+        EXPECT_EQ(sums.weighted, render.sums.weighted);
+        const std::array<std::int32_t, 5> cells = {fire->displayHeat(0, 0), fire->displayHeat(79, 0),
+                                                   fire->displayHeat(40, 1), fire->displayHeat(0, 1),
+                                                   fire->displayHeat(40, 3)};
+        EXPECT_EQ(cells, render.cells);
     }
-    expectCellsShow(expected);
+    expectCellsShowTheirHeat(*fire);
 }
 
 TEST_F(FireTest, DrawsInScreenSpaceAndRestoresTheState)

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "effects/EffectFixture.h"
+#include "effects/scene/MarchingCubesTables.h"
 #include "effects/scene/MetaballsEffect.h"
 
 namespace {
@@ -25,7 +26,7 @@ TEST(MetaballsTables, AreTheStandardTables)
 {
     int triangles = 0;
     for (int cube = 0; cube < 256; ++cube) {
-        const auto& row = MetaballsEffect::triangleTable[static_cast<std::size_t>(cube)];
+        const auto& row = marching_cubes::triangleTable[static_cast<std::size_t>(cube)];
         const int length = rowLength(row);
         ASSERT_EQ(length % 3, 0) << "row " << cube;
         triangles += length / 3;
@@ -34,7 +35,7 @@ TEST(MetaballsTables, AreTheStandardTables)
         for (int n = 0; n < length; ++n) {
             used |= 1 << row[static_cast<std::size_t>(n)];
         }
-        EXPECT_EQ(used, MetaballsEffect::edgeTable[static_cast<std::size_t>(cube)]) << "row " << cube;
+        EXPECT_EQ(used, marching_cubes::edgeTable[static_cast<std::size_t>(cube)]) << "row " << cube;
     }
     EXPECT_EQ(triangles, 820);
 
@@ -42,11 +43,11 @@ TEST(MetaballsTables, AreTheStandardTables)
         {0, {}}, {1, {0, 8, 3}}, {2, {0, 1, 9}}, {3, {1, 8, 3, 9, 8, 1}}, {254, {0, 3, 8}}, {255, {}},
     };
     for (const auto& [cube, entries] : knownRows) {
-        const auto& row = MetaballsEffect::triangleTable[static_cast<std::size_t>(cube)];
+        const auto& row = marching_cubes::triangleTable[static_cast<std::size_t>(cube)];
         EXPECT_EQ(std::vector<int>(row.begin(), row.begin() + rowLength(row)), entries) << "row " << cube;
     }
-    EXPECT_EQ(MetaballsEffect::edgeTable[1], 0x109);
-    EXPECT_EQ(MetaballsEffect::edgeTable[255], 0);
+    EXPECT_EQ(marching_cubes::edgeTable[1], 0x109);
+    EXPECT_EQ(marching_cubes::edgeTable[255], 0);
 }
 
 TEST(MetaballsInterpolation, PlacesTheCrossingOnTheEdge)
@@ -72,7 +73,7 @@ TEST(MetaballsInterpolation, PlacesTheCrossingOnTheEdge)
 
 class MetaballsTest : public EffectTest {
 protected:
-    MetaballsTest() : EffectTest(96, 96), balls(&demo, "balls", 0, 100000, 0) {}
+    MetaballsTest() : EffectTest(96, 96), balls({&demo, "balls", 0, 100000, 0}) {}
 
     MetaballsEffect balls;
 };

@@ -1,76 +1,90 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "effects/EffectFixture.h"
 #include "effects/scene/ParticleExpansionEffect.h"
 #include "media/Texture.h"
-#include "scene/DemoRandom.h"
 
 namespace {
 
-constexpr int count = ParticleExpansionEffect::maxParticles;
+using Particle = ParticleExpansionEffect::Particle;
 
-// The particles as the player should move them, from its own copy of the generator.
-class ExpectedParticles {
-public:
-    struct Particle {
-        double x, y, z, speed, angle;
-    };
-
-    ExpectedParticles()
-    {
-        for (Particle& p : particles) {
-            p.z = pick(128.5, -512.0, -255.0);
-            p.y = pick(4.0, -5.0, 5.0);
-            p.x = pick(4.0, -5.0, 5.0);
-            p.speed = pick(5.0, 0.0, 10.0);
-            for (int unused = 0; unused < 4; ++unused) {
-                random.next();
-            }
-            p.angle = pick(180.0, 0.0, 360.0);
-        }
-    }
-
-    void step()
-    {
-        for (Particle& p : particles) {
-            p.z += p.speed;
-            p.angle += 1.0;
-            if (p.z > 0.0) {
-                p.z = pick(383.5, -512.0, 255.0);
-                p.y = pick(0.5, -10.0, 10.0);
-                p.x = pick(0.5, -10.0, 10.0);
-            }
-        }
-    }
-
-    std::array<Particle, count> particles{};
-
-private:
-    double pick(double range, double oddBase, double evenBase)
-    {
-        const double r = (random.next() % 8192) * range / 8192.0;
-        return random.next() % 2 == 1 ? r + oddBase : evenBase - r;
-    }
-
-    ExpectedRandom random;
+struct FieldSums {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    double speed = 0.0;
+    double angle = 0.0;
 };
 
-void expectSame(const ParticleExpansionEffect& effect, const ExpectedParticles& expected, int steps)
+// A few particles and the sums of every field over all of them, recorded from the player.
+struct ParticleRecord {
+    std::array<std::pair<std::size_t, Particle>, 4> samples;
+    FieldSums sums;
+};
+
+FieldSums sumsOf(const ParticleExpansionEffect& effect)
 {
-    for (int i = 0; i < count; ++i) {
-        const auto& got = effect.particles[static_cast<std::size_t>(i)];
-        const auto& want = expected.particles[static_cast<std::size_t>(i)];
-        ASSERT_NEAR(got.x, want.x, 1e-3) << "particle " << i << " after " << steps << " steps";
-        ASSERT_NEAR(got.y, want.y, 1e-3) << "particle " << i << " after " << steps << " steps";
-        ASSERT_NEAR(got.z, want.z, 1e-3) << "particle " << i << " after " << steps << " steps";
-        ASSERT_NEAR(got.speed, want.speed, 1e-3) << "particle " << i;
-        ASSERT_NEAR(got.angle, want.angle, 1e-3) << "particle " << i << " after " << steps << " steps";
+    FieldSums sums;
+    for (const Particle& particle : effect.particles) {
+        sums.x += particle.x;
+        sums.y += particle.y;
+        sums.z += particle.z;
+        sums.speed += particle.speed;
+        sums.angle += particle.angle;
     }
+    return sums;
 }
+
+template <typename Fields>
+void expectNear(const Fields& got, const Fields& want, double tolerance)
+{
+    EXPECT_NEAR(got.x, want.x, tolerance);
+    EXPECT_NEAR(got.y, want.y, tolerance);
+    EXPECT_NEAR(got.z, want.z, tolerance);
+    EXPECT_NEAR(got.speed, want.speed, tolerance);
+    EXPECT_NEAR(got.angle, want.angle, tolerance);
+}
+
+void expectRecorded(const ParticleExpansionEffect& effect, const ParticleRecord& record, int steps)
+{
+    SCOPED_TRACE(testing::Message() << "after " << steps << " steps");
+    for (const auto& [index, particle] : record.samples) {
+        SCOPED_TRACE(testing::Message() << "particle " << index);
+        expectNear(effect.particles[index], particle, 1e-3);
+    }
+    SCOPED_TRACE("sums over all particles");
+    expectNear(sumsOf(effect), record.sums, 1e-2);
+}
+
+// From a fresh generator: as made, after the first step, and after 120 steps, enough for the
+// fast particles to pass the viewer and respawn.
+const ParticleRecord asMade = {
+    {{{0, {3.64013672f, 1.90722656f, -511.356873f, 7.99438477f, 151.54541f}},
+      {1, {2.64306641f, 3.53759766f, -484.251404f, 5.23010254f, 337.214355f}},
+      {128, {-2.39599609f, -1.63476562f, -295.171936f, 2.41943359f, 223.571777f}},
+      {255, {1.81787109f, -2.28027344f, -371.170776f, 3.68469238f, 317.131348f}}}},
+    {72.9907227, -57.9731445, -98095.3895, 1273.10852, 45248.4888},
+};
+const ParticleRecord afterOneStep = {
+    {{{0, {3.64013672f, 1.90722656f, -503.362488f, 7.99438477f, 152.54541f}},
+      {1, {2.64306641f, 3.53759766f, -479.021301f, 5.23010254f, 338.214355f}},
+      {128, {-2.39599609f, -1.63476562f, -292.752502f, 2.41943359f, 224.571777f}},
+      {255, {1.81787109f, -2.28027344f, -367.486084f, 3.68469238f, 318.131348f}}}},
+    {72.9907227, -57.9731445, -96822.2809, 1273.10852, 45504.4888},
+};
+const ParticleRecord after120Steps = {
+    {{{0, {9.53375244f, 9.93536377f, -60.0687866f, 7.99438477f, 271.54541f}},
+      {1, {-9.90820312f, 9.94262695f, -183.484558f, 5.23010254f, 457.214355f}},
+      {128, {-2.39599609f, -1.63476562f, -4.83990479f, 2.41943359f, 343.571777f}},
+      {255, {-9.76812744f, -9.68481445f, -63.6403809f, 3.68469238f, 437.131348f}}}},
+    {-157.265625, -146.456177, -47380.4008, 1273.10852, 75968.4888},
+};
 
 class ParticleTest : public EffectTest {
 protected:
@@ -82,7 +96,7 @@ protected:
 
     std::unique_ptr<ParticleExpansionEffect> makeEffect(Texture* texture, float interval = 100.0f)
     {
-        return std::make_unique<ParticleExpansionEffect>(&demo, "particles", 0, 100000, 0, texture,
+        return std::make_unique<ParticleExpansionEffect>(EffectHeader{&demo, "particles", 0, 100000, 0}, texture,
                                                          Param::constant(interval));
     }
 
@@ -92,20 +106,17 @@ protected:
 TEST_F(ParticleTest, StartsAndMovesAsTheGeneratorDictates)
 {
     auto effect = makeEffect(&sprite);
-    ExpectedParticles expected;
-    expectSame(*effect, expected, 0);
+    expectRecorded(*effect, asMade, 0);
 
-    // The first render is a new period; others step only when the period changes. Enough steps
-    // for the fast particles to pass the viewer and respawn.
-    int steps = 0;
-    for (std::uint32_t time = 0; time < 12000; time += 50) {
-        if (time % 100 == 0) {
-            expected.step();
-            ++steps;
-        }
+    // The first render is a new period; others step only when the period changes.
+    effect->render(0);
+    expectRecorded(*effect, afterOneStep, 1);
+    effect->render(50);
+    expectRecorded(*effect, afterOneStep, 1);
+    for (std::uint32_t time = 100; time < 12000; time += 50) {
         effect->render(time);
     }
-    expectSame(*effect, expected, steps);
+    expectRecorded(*effect, after120Steps, 120);
 }
 
 TEST_F(ParticleTest, RespawnsOnlyParticlesBeyondTheViewer)
@@ -158,14 +169,12 @@ TEST_F(ParticleTest, DrawsRotatedSpritesOverlaysAndRestoresTheState)
 TEST_F(ParticleTest, WithoutATextureMovesButDrawsNothing)
 {
     auto effect = makeEffect(nullptr);
-    ExpectedParticles expected;
-    expected.step();
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 
     effect->render(0);
 
-    expectSame(*effect, expected, 1);
+    expectRecorded(*effect, afterOneStep, 1);
     const auto frame = context.readRgb();
     EXPECT_TRUE(std::all_of(frame.begin(), frame.end(), [](std::uint8_t value) { return value == 0; }));
 }

@@ -52,8 +52,8 @@ protected:
 
     std::unique_ptr<SceneStandardEffect> makeScene(bool lighting, bool wireframe, Color wireColor = {0.2f, 0.6f, 1.0f, 0.3f})
     {
-        return std::make_unique<SceneStandardEffect>(&demo, "scene", 1000, 100000, 1, model, lighting, wireframe,
-                                                     wireColor);
+        return std::make_unique<SceneStandardEffect>(EffectHeader{&demo, "scene", 1000, 100000, 1}, model, lighting,
+                                                     wireframe, wireColor);
     }
 
     void clearFrame()
@@ -276,7 +276,7 @@ TEST_F(SceneTest, LightsSitInTheModelsWorldAndMaterialsAreMapped)
 
 TEST_F(SceneTest, WithoutCameraOrFileDrawsNothingAndRestoresTheState)
 {
-    SceneStandardEffect noModel(&demo, "none", 1000, 100000, 1, nullptr, true, true, Color{});
+    SceneStandardEffect noModel({&demo, "none", 1000, 100000, 1}, nullptr, true, true, Color{});
     model->cameraName = "Nowhere";
     auto noCamera = makeScene(true, true);
     GLint depthBefore = 0;

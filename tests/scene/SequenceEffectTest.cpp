@@ -37,8 +37,8 @@ protected:
     {
         const Param zero = Param::constant(0.0f);
         const Param one = Param::constant(1.0f);
-        return std::make_unique<SequenceEffect>(&demo, "flipbook", 0, 100000, 0, zero, zero, zero, one, one, zero,
-                                                zero, zero, Param::constant(alpha), Param::constant(100.0f),
+        return std::make_unique<SequenceEffect>(EffectHeader{&demo, "flipbook", 0, 100000, 0}, zero, zero, zero, one,
+                                                one, zero, zero, zero, Param::constant(alpha), Param::constant(100.0f),
                                                 std::move(frames));
     }
 

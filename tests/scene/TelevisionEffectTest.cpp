@@ -14,7 +14,7 @@ protected:
     {
         glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-        TelevisionEffect television(&demo, "tv", 0, 1000, 0, Param::constant(alpha));
+        TelevisionEffect television({&demo, "tv", 0, 1000, 0}, Param::constant(alpha));
         television.render(time);
     }
 };
@@ -37,7 +37,7 @@ TEST_F(TelevisionTest, ReadsAlphaAtTheRenderTime)
 {
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    TelevisionEffect television(&demo, "tv", 0, 1000, 0, linear({0, 0.0f}, {1000, 1.0f}));
+    TelevisionEffect television({&demo, "tv", 0, 1000, 0}, linear({0, 0.0f}, {1000, 1.0f}));
     television.render(500);
     EXPECT_TRUE(near(pixel(5, 0), mix(Black, White, 0.5)));
     EXPECT_TRUE(near(pixel(5, 2), White));

@@ -15,7 +15,7 @@ class RecordingEffect : public Effect {
 public:
     RecordingEffect(std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
                     std::vector<std::string>* log = nullptr)
-        : Effect(nullptr, std::move(name), begin, end, layer), log(log)
+        : Effect({nullptr, std::move(name), begin, end, layer}), log(log)
     {
     }
     void prepare(std::uint32_t) override { record("prepare"); }

@@ -2,9 +2,8 @@
 
 #include <utility>
 
-Abstract01Effect::Abstract01Effect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
-                                   std::int32_t layer, Param interval)
-    : Effect(stage, std::move(name), begin, end, layer), interval(std::move(interval))
+Abstract01Effect::Abstract01Effect(EffectHeader header, Param interval)
+    : Effect(std::move(header)), interval(std::move(interval))
 {
 }
 

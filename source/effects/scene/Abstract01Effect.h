@@ -9,8 +9,7 @@
 // A valid script type that draws nothing; its interval is kept but not used.
 class Abstract01Effect : public Effect {
 public:
-    Abstract01Effect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
-                     Param interval);
+    Abstract01Effect(EffectHeader header, Param interval);
 
     void render(std::uint32_t time) override;
 

@@ -104,9 +104,8 @@ std::int32_t fuel(std::int32_t least) { return demoRandom() % 50 + least; }
 
 const std::array<Color, 256> FireEffect::palette = makePalette();
 
-FireEffect::FireEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
-                       Param interval)
-    : Effect(stage, std::move(name), begin, end, layer),
+FireEffect::FireEffect(EffectHeader header, Param interval)
+    : Effect(std::move(header)),
       cellWidth(static_cast<float>(stage->windowSize().width / static_cast<std::int32_t>(gridWidth))),
       cellHeight(static_cast<float>(stage->windowSize().height / static_cast<std::int32_t>(gridHeight))),
       interval(std::move(interval))

@@ -17,8 +17,7 @@ public:
     static constexpr std::uint32_t gridHeight = 60;
     static constexpr std::size_t cellCount = gridWidth * gridHeight;
 
-    FireEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
-               Param interval);
+    FireEffect(EffectHeader header, Param interval);
 
     void render(std::uint32_t time) override;
 

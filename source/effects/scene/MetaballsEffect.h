@@ -32,7 +32,7 @@ public:
 
     using Triangle = std::array<Vertex, 3>;
 
-    MetaballsEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer);
+    explicit MetaballsEffect(EffectHeader header);
 
     void render(std::uint32_t time) override;
 
@@ -56,9 +56,6 @@ public:
 
     // The point where the surface crosses the edge from p1 (value v1) to p2 (value v2).
     static Vertex interpolate(double isoLevel, const Vertex& p1, const Vertex& p2, double v1, double v2);
-
-    static const std::array<std::int32_t, 256> edgeTable;
-    static const std::array<std::array<std::int8_t, 16>, 256> triangleTable;
 
 private:
     void sampleField();

@@ -19,17 +19,15 @@ float draw(float range, float oddBase, float evenBase)
 
 } // namespace
 
-ParticleExpansionEffect::ParticleExpansionEffect(Stage* stage, std::string name, std::int32_t begin,
-                                                 std::int32_t end, std::int32_t layer, Texture* texture,
-                                                 Param interval)
-    : Effect(stage, std::move(name), begin, end, layer), texture(texture), interval(std::move(interval))
+ParticleExpansionEffect::ParticleExpansionEffect(EffectHeader header, Texture* texture, Param interval)
+    : Effect(std::move(header)), texture(texture), interval(std::move(interval))
 {
     for (Particle& particle : particles) {
         particle.z = draw(128.5f, -512.0f, -255.0f);
         particle.y = draw(4.0f, -5.0f, 5.0f);
         particle.x = draw(4.0f, -5.0f, 5.0f);
         particle.speed = draw(5.0f, 0.0f, 10.0f);
-        // Two more values whose results the motion never used; drawn so that every later
+        // Two more values the motion does not use, drawn all the same so that every later
         // effect receives the same numbers.
         draw(0.1f, 0.0f, 0.0f);
         draw(0.1f, 0.0f, 0.0f);

@@ -24,8 +24,7 @@ public:
         float angle = 0.0f;
     };
 
-    ParticleExpansionEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
-                            std::int32_t layer, Texture* texture, Param interval);
+    ParticleExpansionEffect(EffectHeader header, Texture* texture, Param interval);
 
     void render(std::uint32_t time) override;
 

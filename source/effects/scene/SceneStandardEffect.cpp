@@ -118,11 +118,9 @@ bool compileNode(const Stage& stage, Lib3dsFile& file, Lib3dsNode& node)
 
 } // namespace
 
-SceneStandardEffect::SceneStandardEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
-                                         std::int32_t layer, Model* model, bool lighting, bool wireframe,
+SceneStandardEffect::SceneStandardEffect(EffectHeader header, Model* model, bool lighting, bool wireframe,
                                          Color wireColor)
-    : Effect(stage, std::move(name), begin, end, layer), model(model), lighting(lighting), wireframe(wireframe),
-      wireColor(wireColor)
+    : Effect(std::move(header)), model(model), lighting(lighting), wireframe(wireframe), wireColor(wireColor)
 {
 }
 

@@ -15,8 +15,7 @@ struct Lib3dsNode;
 // model's nodes, so every effect showing the same model shares them.
 class SceneStandardEffect : public Effect {
 public:
-    SceneStandardEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
-                        std::int32_t layer, Model* model, bool lighting, bool wireframe, Color wireColor);
+    SceneStandardEffect(EffectHeader header, Model* model, bool lighting, bool wireframe, Color wireColor);
 
     void render(std::uint32_t time) override;
     void timeJumped(std::uint32_t time) override;

@@ -13,13 +13,10 @@ namespace {
 constexpr float SequenceDepth = -4.0f;
 }
 
-SequenceEffect::SequenceEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
-                               std::int32_t layer, Param x, Param y, Param z, Param width, Param height, Param angleX,
-                               Param angleY, Param angleZ, Param alpha, Param interval,
-                               std::vector<std::string> frames)
-    : BitmapEffect(stage, std::move(name), begin, end, layer, nullptr, std::move(x), std::move(y), std::move(z),
-                   std::move(width), std::move(height), std::move(angleX), std::move(angleY), std::move(angleZ),
-                   std::move(alpha)),
+SequenceEffect::SequenceEffect(EffectHeader header, Param x, Param y, Param z, Param width, Param height, Param angleX,
+                               Param angleY, Param angleZ, Param alpha, Param interval, std::vector<std::string> frames)
+    : BitmapEffect(std::move(header), nullptr, std::move(x), std::move(y), std::move(z), std::move(width),
+                   std::move(height), std::move(angleX), std::move(angleY), std::move(angleZ), std::move(alpha)),
       interval(std::move(interval)), frames(std::move(frames)),
       frameCount(static_cast<std::uint32_t>(this->frames.size())), current(frameCount == 0 ? 0 : frameCount - 1)
 {

@@ -12,9 +12,8 @@
 // interval and wrapping after the last. Placed like a bitmap, four units further back.
 class SequenceEffect : public BitmapEffect {
 public:
-    SequenceEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end, std::int32_t layer,
-                   Param x, Param y, Param z, Param width, Param height, Param angleX, Param angleY, Param angleZ,
-                   Param alpha, Param interval, std::vector<std::string> frames);
+    SequenceEffect(EffectHeader header, Param x, Param y, Param z, Param width, Param height, Param angleX,
+                   Param angleY, Param angleZ, Param alpha, Param interval, std::vector<std::string> frames);
 
     void render(std::uint32_t time) override;
     void timeJumped(std::uint32_t time) override;

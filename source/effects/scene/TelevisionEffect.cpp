@@ -6,9 +6,8 @@
 
 #include "effects/ScreenSpace.h"
 
-TelevisionEffect::TelevisionEffect(Stage* stage, std::string name, std::int32_t begin, std::int32_t end,
-                                   std::int32_t layer, Param alpha)
-    : Effect(stage, std::move(name), begin, end, layer), alpha(std::move(alpha))
+TelevisionEffect::TelevisionEffect(EffectHeader header, Param alpha)
+    : Effect(std::move(header)), alpha(std::move(alpha))
 {
 }
 
