@@ -1,7 +1,5 @@
 #include "demo/Recording.h"
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -23,30 +21,6 @@ double secondsSince(Clock::time_point start)
 }
 
 } // namespace
-
-RecordingKind recordingKindOf(const std::string& target)
-{
-    const std::size_t slash = target.find_last_of('/');
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    const std::size_t dot = name.rfind('.');
-    // A leading dot names a hidden folder, not an extension.
-    if (dot == std::string::npos || dot == 0) {
-        return RecordingKind::Folder;
-    }
-    std::string extension = name.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == "mp4") {
-        return RecordingKind::Mp4;
-    }
-    if (extension == "mkv") {
-        return RecordingKind::Mkv;
-    }
-    if (extension == "webm") {
-        return RecordingKind::Webm;
-    }
-    return RecordingKind::Unknown;
-}
 
 int recordProduction(const RunOptions& options, RecordingOrder order, RecordingReport* report)
 {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "demo/Recording.h"
 #include "demo/RecordingFiles.h"
 #include "platform/VideoEncoder.h"
 
@@ -214,4 +214,28 @@ std::unique_ptr<RecordingOutput> makeRecordingOutput(const std::string& target, 
         return nullptr;
     }
     return video;
+}
+
+RecordingKind recordingKindOf(const std::string& target)
+{
+    const std::size_t slash = target.find_last_of('/');
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    // A leading dot names a hidden folder, not an extension.
+    if (dot == std::string::npos || dot == 0) {
+        return RecordingKind::Folder;
+    }
+    std::string extension = name.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == "mp4") {
+        return RecordingKind::Mp4;
+    }
+    if (extension == "mkv") {
+        return RecordingKind::Mkv;
+    }
+    if (extension == "webm") {
+        return RecordingKind::Webm;
+    }
+    return RecordingKind::Unknown;
 }

@@ -8,6 +8,12 @@
 #include "demo/RecordingFrames.h"
 #include "media/ImageFiles.h"
 
+// What a recording's target becomes, by its extension: none means a folder of PNG frames.
+enum class RecordingKind { Folder, Mp4, Mkv, Webm, Unknown };
+RecordingKind recordingKindOf(const std::string& target);
+// The extensions a video recording accepts, for messages.
+inline constexpr const char* RecordingVideoExtensions = ".mp4, .mkv or .webm";
+
 // Where the frames and the sound end up.
 class RecordingOutput {
 public:

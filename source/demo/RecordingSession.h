@@ -9,7 +9,7 @@
 #include "demo/FrameObserver.h"
 #include "demo/FramePipeline.h"
 #include "demo/PixelReader.h"
-#include "demo/Recording.h"
+#include "demo/RecordingReport.h"
 #include "demo/RecordingFrames.h"
 #include "demo/RecordingOutputs.h"
 #include "media/ImageFiles.h"

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "demo/Recording.h"
+#include "demo/RecordingOutputs.h"
 
 namespace {
 

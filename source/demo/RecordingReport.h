@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+// OneThread reads each frame at once in RGB, then encodes it, all on the caller's thread: the
+// plain order the benchmark measures against. Pipelined reads BGRA a frame behind and encodes
+// on worker threads.
+enum class RecordingOrder { Pipelined, OneThread };
+
+// Where a recording's time went, for the benchmark. Worker phases add up across threads.
+struct RecordingReport {
+    std::int64_t frames = 0;
+    double loadSeconds = 0;
+    double renderSeconds = 0;   // drawing and swapping, on the GL thread
+    double readSeconds = 0;     // starting and taking read-backs, on the GL thread
+    double waitSeconds = 0;     // the GL thread waiting for a free slot
+    double convertSeconds = 0;  // bottom-up as read to RGB top-down
+    double encodeSeconds = 0;   // PNG or video encoding and writing
+    double finishSeconds = 0;   // sound, frame list, contact sheet, closing the file
+    double wallSeconds = 0;
+};

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A unit is a source file without its extension, as includes name it: "demo/DemoSystem".
+using IncludeGraph = std::map<std::string, std::set<std::string>>;
+
+IncludeGraph readIncludes(const fs::path& sourceRoot)
+{
+    const std::regex include(R"(#include\s+"([^"]+)\.h")");
+    IncludeGraph graph;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(sourceRoot)) {
+        const fs::path& path = entry.path();
+        if (path.extension() != ".h" && path.extension() != ".cpp") {
+            continue;
+        }
+        std::ifstream file(path);
+        std::stringstream text;
+        text << file.rdbuf();
+        const std::string contents = text.str();
+        const std::string unit = fs::relative(path, sourceRoot).replace_extension().generic_string();
+        std::set<std::string>& includes = graph[unit];
+        for (std::sregex_iterator match(contents.begin(), contents.end(), include), end; match != end; ++match) {
+            if ((*match)[1] != unit) {
+                includes.insert((*match)[1]);
+            }
+        }
+    }
+    return graph;
+}
+
+// Bottom to top; a unit may include from its own layer and the layers below.
+int layerOf(const std::string& unit)
+{
+    static const std::vector<std::string> layers = {"libs/rararchive/", "platform/", "media/", "script/",
+                                                    "effects/",         "demo/",     "shell/"};
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        if (unit.rfind(layers[i], 0) == 0) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// The chain of units from `from` back to itself, or empty when it is on no cycle.
+std::vector<std::string> cycleThrough(const IncludeGraph& graph, const std::string& from)
+{
+    std::map<std::string, std::string> reachedFrom;
+    std::vector<std::string> pending{from};
+    while (!pending.empty()) {
+        const std::string unit = pending.back();
+        pending.pop_back();
+        const auto found = graph.find(unit);
+        if (found == graph.end()) {
+            continue;
+        }
+        for (const std::string& next : found->second) {
+            if (next == from) {
+                std::vector<std::string> chain{from};
+                for (std::string step = unit; step != from; step = reachedFrom[step]) {
+                    chain.insert(chain.begin() + 1, step);
+                }
+                chain.push_back(from);
+                return chain;
+            }
+            if (reachedFrom.emplace(next, unit).second) {
+                pending.push_back(next);
+            }
+        }
+    }
+    return {};
+}
+
+std::string joined(const std::vector<std::string>& units)
+{
+    std::string text;
+    for (const std::string& unit : units) {
+        text += (text.empty() ? "" : " -> ") + unit;
+    }
+    return text;
+}
+
+const IncludeGraph& sourceGraph()
+{
+    static const IncludeGraph graph = readIncludes(fs::path(DEMOPLAYER_SOURCE_DIR) / "source");
+    return graph;
+}
+
+TEST(SourceIncludes, NoLayerIncludesALayerAboveIt)
+{
+    ASSERT_GT(sourceGraph().size(), 100u) << "the source tree was found";
+    for (const auto& [unit, includes] : sourceGraph()) {
+        const int layer = layerOf(unit);
+        if (layer < 0) {
+            continue;
+        }
+        for (const std::string& included : includes) {
+            EXPECT_LE(layerOf(included), layer) << unit << " includes " << included;
+        }
+    }
+}
+
+TEST(SourceIncludes, NoUnitReachesItselfThroughItsIncludes)
+{
+    for (const auto& [unit, includes] : sourceGraph()) {
+        const std::vector<std::string> cycle = cycleThrough(sourceGraph(), unit);
+        EXPECT_TRUE(cycle.empty()) << joined(cycle);
+    }
+}
+
+TEST(SourceIncludes, ACycleIsFoundAndNamed)
+{
+    const IncludeGraph graph = {{"demo/A", {"demo/B"}}, {"demo/B", {"demo/C"}}, {"demo/C", {"demo/A"}},
+                                {"demo/D", {"demo/A"}}};
+    EXPECT_EQ(joined(cycleThrough(graph, "demo/A")), "demo/A -> demo/B -> demo/C -> demo/A");
+    EXPECT_TRUE(cycleThrough(graph, "demo/D").empty());
+}
+
+} // namespace
