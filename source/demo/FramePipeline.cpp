@@ -3,14 +3,11 @@
 #include <chrono>
 #include <cstring>
 
+#include "demo/RecordingReport.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // Bottom-up as GL reads it, to RGB top-down as files want it.
 void toTopDownRgb(const std::vector<std::uint8_t>& raw, int width, int height, PixelLayout layout, RgbImage& image)

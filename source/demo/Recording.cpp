@@ -15,11 +15,6 @@ constexpr int ExitFailed = 1;
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 } // namespace
 
 int recordProduction(const RunOptions& options, RecordingOrder order, RecordingReport* report)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 // OneThread reads each frame at once in RGB, then encodes it, all on the caller's thread: the
@@ -19,3 +20,9 @@ struct RecordingReport {
     double finishSeconds = 0;   // sound, frame list, contact sheet, closing the file
     double wallSeconds = 0;
 };
+
+// Seconds from `start` to now, for the report's figures.
+inline double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}

@@ -26,11 +26,6 @@ constexpr int FrameSlots = 4;
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 // The first `frames` stereo frames of the recording's sound.
 std::vector<std::int16_t> leadingFrames(const std::vector<std::int16_t>& samples, std::size_t frames)
 {
