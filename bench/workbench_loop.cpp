@@ -209,7 +209,6 @@ int main(int argc, char** argv)
         constexpr std::uint32_t at = 40000;
         const double ordinary = ordinaryFrames(demo, at, 60);
         std::printf("ordinary frame at %u ms: %.2f ms\n", at, ordinary);
-        if (getenv("DPSEQ")) { for (int pass = 0; pass < 4; ++pass) { ordinaryFrames(demo, at, 10); for (int k = 0; k < 12; ++k) fprintf(stderr, "%5.1f ", frameAt(demo, at + 16 * k)); fprintf(stderr, "\n"); } }
 
         Figures scriptOnly;
         Figures oneTexture;
