@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/ChildProcess.h"
+#include "platform/IsolationHelper.h"
 
 namespace {
 
