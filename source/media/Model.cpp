@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "media/DataSource.h"
-#include "media/ModelFileCheck.h"
+#include "media/ModelReading.h"
 #include "media/Texture.h"
 #include "platform/MessageBox.h"
 
