@@ -41,7 +41,7 @@ protected:
             }
             texels.push_back(255);
         }
-        skin->glName = makeTexture(2, 2, texels);
+        giveTexels(*skin, 2, 2, texels);
         model = demo.models.insert("scene", std::make_unique<Model>("scene", path, "data/scene"));
         if (!model->load(demo.textures)) {
             throw std::runtime_error("cannot load " + path);

@@ -47,7 +47,7 @@ void bindMaterialTexture(const Stage& stage, const Lib3dsMaterial& material)
         return;
     }
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture->glName);
+    glBindTexture(GL_TEXTURE_2D, texture->glName());
 }
 
 // Material calls for one face; true when the face has a material of the file.
