@@ -8,12 +8,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "media/GLWindow.h"
+#include "media/PictureDecoder.h"
 #include "platform/GLSurface.h"
 
-// Shared by the effect benchmarks: the window, a texture from RGBA texels, and frame timing.
+// Shared by the effect benchmarks: the window, a picture from RGBA texels, and frame timing.
 
 // A hidden window of width x height with the player's projection and initial GL state; null
 // (after a line on stderr) when no GL context can be had.
@@ -35,15 +37,10 @@ inline std::unique_ptr<platform::GLSurface> openBenchWindow(const char* program,
     return surface;
 }
 
-inline GLuint uploadRgbaTexture(int size, const std::vector<std::uint8_t>& texels)
+// A size x size picture of RGBA texels, rows bottom first, as Texture::upload takes it.
+inline DecodedPicture rgbaPicture(int size, std::vector<std::uint8_t> texels)
 {
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    return name;
+    return DecodedPicture{size, size, 4, std::move(texels)};
 }
 
 // Wall milliseconds per frame of drawFrame (given the demo time) followed by glFinish, over

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchFrames.h"
@@ -36,7 +37,7 @@ constexpr int Frames = 100;
 constexpr std::uint32_t FrameMilliseconds = 16;
 
 // A 256 x 256 checkerboard of two colours.
-GLuint checkerTexture()
+DecodedPicture checkerPicture()
 {
     constexpr int size = 256;
     std::vector<std::uint8_t> texels;
@@ -48,7 +49,7 @@ GLuint checkerTexture()
                                          static_cast<std::uint8_t>(light ? 40 : 200), 255});
         }
     }
-    return uploadRgbaTexture(size, texels);
+    return rgbaPicture(size, std::move(texels));
 }
 
 Param constant(float value)
@@ -87,7 +88,7 @@ int main()
     StandaloneStage* owner = &demo;
 
     Texture picture("checker", "checker.png");
-    picture.glName = checkerTexture();
+    picture.upload(checkerPicture());
 
     FramebufferClearEffect clear({owner, "clear", 0, 1000000, 0}, true, false, true, Color(0.0f, 0.0f, 0.0f, 1.0f), 0,
                                  1.0f);
@@ -136,6 +137,5 @@ int main()
         }
         std::printf("%-42s %10.3f %10.2f\n", row.name, ms, ms / clearOnly);
     }
-    glDeleteTextures(1, &picture.glName);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchFrames.h"
@@ -39,13 +40,13 @@ constexpr int frames = 60;
 // 60 frames per second of demo time.
 constexpr std::uint32_t frameMilliseconds = 16;
 
-GLuint solidTexture(int size, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+DecodedPicture solidPicture(int size, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
     std::vector<std::uint8_t> texels;
     for (int i = 0; i < size * size; ++i) {
         texels.insert(texels.end(), {red, green, blue, 200});
     }
-    return uploadRgbaTexture(size, texels);
+    return rgbaPicture(size, std::move(texels));
 }
 
 void clearFrame()
@@ -96,7 +97,7 @@ int main()
         return 1;
     }
     Texture* skin = demo.textures.insert("skin", std::make_unique<Texture>("skin", "data/scene\\skin.png"));
-    skin->glName = solidTexture(256, 128, 255, 64);
+    skin->upload(solidPicture(256, 128, 255, 64));
     Model* model = demo.models.insert("scene", std::make_unique<Model>("scene", scenePath, "data/scene"));
     if (!model->load(demo.textures)) {
         return 1;
@@ -104,8 +105,8 @@ int main()
     const char* frameNames[] = {"red", "green", "blue"};
     for (const char* name : frameNames) {
         Texture* texture = demo.textures.insert(name, std::make_unique<Texture>(name, name));
-        texture->glName = solidTexture(256, name[0] == 'r' ? 255 : 0, name[0] == 'g' ? 255 : 0,
-                                       name[0] == 'b' ? 255 : 0);
+        texture->upload(solidPicture(256, name[0] == 'r' ? 255 : 0, name[0] == 'g' ? 255 : 0,
+                                     name[0] == 'b' ? 255 : 0));
     }
 
     const Param zero = Param::constant(0.0f);

@@ -79,7 +79,6 @@ Timing loadAll(bool useArchive)
         timing.readSeconds += readStart.seconds();
         Texture texture(textureLabel(i), textureName(i));
         timing.ok = timing.ok && file && texture.load(file->data(), file->size);
-        glDeleteTextures(1, &texture.glName);
     }
     glFinish();
     timing.totalSeconds = start.seconds();

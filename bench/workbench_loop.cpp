@@ -35,7 +35,7 @@
 
 #include "demo/DemoSystem.h"
 #include "demo/Workbench.h"
-#include "platform/ChildProcess.h"
+#include "platform/IsolationHelper.h"
 #include "platform/GLSurface.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"

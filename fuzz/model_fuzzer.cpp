@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "media/ModelFileCheck.h"
+#include "media/ModelReading.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

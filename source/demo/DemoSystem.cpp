@@ -597,13 +597,15 @@ RenderTextureStock& DemoSystem::getReadyForReloads()
 }
 
 // The objects go while their GL context still exists: the workbench's overlay texture, the
-// effects' and models', then the spare render textures the effects gave back. The libraries end
-// up empty.
+// production's textures, effects and models, the spare render textures the effects gave back,
+// and the loading picture. The libraries end up empty.
 void DemoSystem::releaseGLObjects()
 {
     tools.reset();
     playing = Production{};
     spareTextures.reset();
+    loadingBar.reset();
+    loadingImage.reset();
 }
 
 void DemoSystem::shutdown()

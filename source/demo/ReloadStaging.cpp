@@ -1,7 +1,5 @@
 #include "demo/ReloadStaging.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <exception>
 #include <map>
@@ -18,15 +16,6 @@ namespace {
 bool contains(const std::vector<std::string>& names, const std::string& name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-void deleteTexture(Texture& texture)
-{
-    if (texture.glName != 0) {
-        const GLuint glName = texture.glName;
-        glDeleteTextures(1, &glName);
-        texture.glName = 0;
-    }
 }
 
 std::string counted(const char* what, const ReloadPlan& plan)
@@ -72,16 +61,7 @@ ReloadStaging::ReloadStaging(PlayingDemo& demo, PreparedReload preparedReload)
     stageTune();
 }
 
-ReloadStaging::~ReloadStaging()
-{
-    if (!committed) {
-        for (const std::unique_ptr<Texture>& texture : newTextures) {
-            if (texture) {
-                deleteTexture(*texture);
-            }
-        }
-    }
-}
+ReloadStaging::~ReloadStaging() = default;
 
 void ReloadStaging::stageTextures()
 {
@@ -219,12 +199,8 @@ std::string ReloadStaging::commit()
         objects.effects.push_back(carriedOver(old.effects, newEffects[i], effects[i]));
     }
     demo.playProduction(assembleProduction(std::move(prepared.script), std::move(objects), window));
-    committed = true;
     if (tune) {
         demo.replaceTune(std::move(tune), std::move(prepared.tune));
-    }
-    for (const auto& [name, texture] : old.textures) {
-        deleteTexture(*texture);
     }
     std::string summary = counted("textures", prepared.textures) + "; " + counted("models", prepared.models) +
                           "; effects " + std::to_string(keptEffects) + " kept, " +

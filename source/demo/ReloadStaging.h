@@ -21,7 +21,7 @@ class Texture;
 class ReloadStaging {
 public:
     ReloadStaging(PlayingDemo& demo, PreparedReload prepared);
-    // Frees what was staged, unless it was committed.
+    // What was staged and not committed goes with it, GL objects included.
     ~ReloadStaging();
     ReloadStaging(const ReloadStaging&) = delete;
     ReloadStaging& operator=(const ReloadStaging&) = delete;
@@ -62,5 +62,4 @@ private:
     std::vector<std::function<bool()>> pieces;
     std::size_t next = 0;
     std::string failure;
-    bool committed = false;
 };

@@ -31,7 +31,7 @@ bool BitmapEffect::place(std::uint32_t time) const
     // Overlays cover what lies behind them whatever its depth.
     glDisable(GL_DEPTH_TEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glBindTexture(GL_TEXTURE_2D, texture->glName);
+    glBindTexture(GL_TEXTURE_2D, texture->glName());
     return true;
 }
 

@@ -6,10 +6,6 @@
 
 struct Lib3dsFile;
 
-// The model in bytes, checked before and after lib3ds reads it; null with the reason in `error`.
-// The caller frees it with lib3ds_file_free.
-Lib3dsFile* loadModelBytes(std::span<const std::uint8_t> bytes, std::string& error);
-
 // Walks a 3DS file's chunk tree before lib3ds reads it: every chunk at least its header long and
 // inside its parent, counts that fit their chunk, names ended within their chunk, keyframe node
 // parents that exist without cycles, bounded depth. False with the reason in `error`.

@@ -17,9 +17,6 @@ MusicPlayer::~MusicPlayer() = default;
 bool MusicPlayer::open(const unsigned char* buffer, bool isStream, std::size_t size) {
     close();
     this->isStream = isStream;
-    if (isStream) {
-        channel = 0;
-    }
     const auto kind = isStream ? platform::TuneKind::Stream : platform::TuneKind::Module;
     platform::TuneSetup setup;
     setup.offline = offline;

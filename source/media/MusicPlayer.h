@@ -54,7 +54,6 @@ public:
     // The sound layer's handles: the module or stream being played.
     platform::Tune* module = nullptr;
     platform::Tune* stream = nullptr;
-    std::int32_t channel = 0;
     bool isStream = false;
 
 private:

@@ -38,6 +38,36 @@ int largestTextureSide()
 
 Texture::Texture(std::string name, std::string file) : name(std::move(name)), file(std::move(file)) {}
 
+Texture::~Texture()
+{
+    deleteGLTexture();
+}
+
+Texture::Texture(Texture&& other) noexcept
+    : name(std::move(other.name)), file(std::move(other.file)), glTexture(std::exchange(other.glTexture, 0))
+{
+}
+
+Texture& Texture::operator=(Texture&& other) noexcept
+{
+    if (this != &other) {
+        deleteGLTexture();
+        name = std::move(other.name);
+        file = std::move(other.file);
+        glTexture = std::exchange(other.glTexture, 0);
+    }
+    return *this;
+}
+
+void Texture::deleteGLTexture()
+{
+    if (glTexture != 0) {
+        const GLuint texture = glTexture;
+        glDeleteTextures(1, &texture);
+        glTexture = 0;
+    }
+}
+
 std::optional<DecodedPicture> Texture::decode(const unsigned char* buffer, std::size_t size, int maxSide) const
 {
     std::string reason;
@@ -68,10 +98,11 @@ void Texture::upload(const DecodedPicture& picture)
 {
     const GLenum format = picture.channels == 4 ? GL_RGBA : GL_RGB;
 
+    deleteGLTexture();
     GLuint texture = 0;
     glGenTextures(1, &texture);
-    glName = texture;
-    glBindTexture(GL_TEXTURE_2D, glName);
+    glTexture = texture;
+    glBindTexture(GL_TEXTURE_2D, glTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -88,5 +119,5 @@ void Texture::upload(const DecodedPicture& picture)
 
 void Texture::bind() const
 {
-    glBindTexture(GL_TEXTURE_2D, glName);
+    glBindTexture(GL_TEXTURE_2D, glTexture);
 }

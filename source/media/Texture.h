@@ -8,9 +8,17 @@
 #include "media/NameLibrary.h"
 #include "media/PictureDecoder.h"
 
+// A picture of the production as a GL texture object, which it owns.
 class Texture {
 public:
     Texture(std::string name, std::string file);
+    // Its owner goes while the context lives: at shutdown, or when a reload replaces it. A
+    // texture that never got a picture has nothing to delete, so it may go anywhere.
+    ~Texture();
+    Texture(Texture&& other) noexcept;
+    Texture& operator=(Texture&& other) noexcept;
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
 
     // Decodes the picture in buffer and uploads it; the caller keeps the buffer. Returns false
     // (after its message) when the picture is damaged, too large for the GL, or has neither 3
@@ -19,14 +27,20 @@ public:
     // The checked decoding load does, without the GL: nullopt (after its message) where load
     // would fail for the picture itself. maxSide is the largest side the GL would take.
     std::optional<DecodedPicture> decode(const unsigned char* buffer, std::size_t size, int maxSide) const;
-    // The GL half of load: a new texture object, named glName, of a picture whose rows were
-    // already turned bottom first (turnUpsideDown).
+    // The GL half of load: a new texture object of a picture whose rows were already turned
+    // bottom first (turnUpsideDown), in place of the one the texture had.
     void upload(const DecodedPicture& picture);
     void bind() const;
+    // The GL texture object's name; 0 until a picture was uploaded.
+    std::uint32_t glName() const { return glTexture; }
 
     std::string name;
     std::string file;
-    std::uint32_t glName = 0;
+
+private:
+    void deleteGLTexture();
+
+    std::uint32_t glTexture = 0;
 };
 
 using TextureLibrary = NameLibrary<Texture>;

@@ -20,23 +20,31 @@ struct IsolatedTask {
     int argument = 0;
 };
 
-// Runs the task in a child process with CPU and memory limits; what it writes comes back in
-// `output`. False, with the reason in `error`, when the work fails (its own reason), crashes, runs
-// out of time (`cpuSeconds` of processor time, half as much again of wall time) or writes more than
-// `outputLimit` bytes (then `tooLongReason`). Third-party decoders run this way, so that a fault
-// in one ends the child, never the player.
-bool runIsolated(const IsolatedTask& task, std::size_t outputLimit, std::vector<char>& output, std::string& error,
-                 const char* tooLongReason, int cpuSeconds = DecoderCpuSeconds);
+// Runs the task in a child forked from this process; as runIsolated, whose fallback it is.
+bool runForked(const IsolatedTask& task, std::size_t outputLimit, std::vector<char>& output, std::string& error,
+               const char* tooLongReason, int cpuSeconds);
 
-// Forks a small helper that forks the children from then on. Call it first thing, while the
-// process is small and has one thread: a fork copies the page tables of the whole process and
-// leaves each of its pages to be copied or taken back at its next write, which a player with
-// its pictures and GL driver loaded pays for in the frames around a reload. Without the helper
-// (not started, or gone), the process forks the children itself.
-void startIsolationHelper();
-// Ends the helper; later tasks fork from this process.
-void stopIsolationHelper();
-bool isolationHelperRunning();
+// The two sides of one child's run, the same for a child forked here and one the isolation
+// helper forks.
+
+// The exit status of a child whose work failed; what it wrote is the reason.
+inline constexpr int ChildFailedStatus = 3;
+
+// In the child: sets its limits and runs the task; what the work writes goes to `out`, a failure
+// sends its reason.
+[[noreturn]] void runChild(int out, const IsolatedTask& task, int cpuSeconds);
+
+struct CollectedOutput {
+    bool withinLimits = true;
+    bool tooLong = false;
+};
+
+// Reads the child's output until it ends, passes its limit or its time is up.
+CollectedOutput collectOutput(int in, std::size_t outputLimit, std::vector<char>& output, int cpuSeconds);
+
+// What a child's end means: its output when it ended well; otherwise nothing, and why in `error`.
+bool judgeEnd(int status, const CollectedOutput& collected, std::vector<char>& output, std::string& error,
+              const char* tooLongReason);
 
 // Writes all of `data` to `fd`; false when the pipe fails.
 bool writeAll(int fd, const void* data, std::size_t size);

@@ -1,6 +1,6 @@
 #include "platform/IsolatedDecoding.h"
 
-#include "platform/ChildProcess.h"
+#include "platform/IsolatedRun.h"
 
 #include <algorithm>
 #include <cstring>

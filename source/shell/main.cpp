@@ -10,7 +10,7 @@
 #include "demo/DemoSystem.h"
 #include "demo/ProductionChart.h"
 #include "demo/ProductionCheck.h"
-#include "platform/ChildProcess.h"
+#include "platform/IsolationHelper.h"
 #include "platform/DialogView.h"
 #include "platform/GLSurface.h"
 #include "shell/CommandLine.h"

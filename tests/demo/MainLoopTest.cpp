@@ -169,7 +169,7 @@ std::vector<unsigned char> texels(GLuint texture)
 TEST_F(MainLoop, F1SwitchesFullscreenAndTexturesStayValid)
 {
     start(true);
-    const GLuint texture = demo().production().textures.find("alpha")->glName;
+    const GLuint texture = demo().production().textures.find("alpha")->glName();
     const std::vector<unsigned char> before = texels(texture);
     ASSERT_FALSE(before.empty());
 

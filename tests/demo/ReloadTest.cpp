@@ -202,7 +202,7 @@ TEST_F(ReloadKeeping, AReloadThatFailsInTheBackgroundOrWhileStagingKeepsTheOldTi
         script = working;
         writeFileText("script.txt", script);
         const auto before = playingEffects();
-        const GLuint sky = demo().production().textures.find("sky")->glName;
+        const GLuint sky = demo().production().textures.find("sky")->glName();
         MusicPlayer* tune = &demo().music();
         broken.breakIt();
         demo().workbench()->requestReload();
@@ -218,7 +218,7 @@ TEST_F(ReloadKeeping, AReloadThatFailsInTheBackgroundOrWhileStagingKeepsTheOldTi
         EXPECT_NE(demo().workbench()->overlayState().reloadResult().find(broken.message), std::string::npos)
             << broken.what << ": " << demo().workbench()->overlayState().reloadResult();
         EXPECT_TRUE(remadeSince(before).empty()) << broken.what;
-        EXPECT_EQ(demo().production().textures.find("sky")->glName, sky) << broken.what;
+        EXPECT_EQ(demo().production().textures.find("sky")->glName(), sky) << broken.what;
         EXPECT_TRUE(glIsTexture(sky)) << broken.what;
         EXPECT_EQ(&demo().music(), tune) << broken.what;
         EXPECT_EQ(demo().production().textures.find("gone"), nullptr) << broken.what;

@@ -247,7 +247,7 @@ TEST_F(ReloadLoop, ABrokenScriptKeepsTheOldPictureAndSaysWhyOnStderr)
     EXPECT_NE(said.find("reload failed"), std::string::npos) << said;
     EXPECT_NE(demo().workbench()->overlayState().reloadResult().find("Script error: "), std::string::npos);
     EXPECT_EQ(demo().production().textures.find("wall"), wall);
-    EXPECT_NE(wall->glName, 0u);
+    EXPECT_NE(wall->glName(), 0u);
     at(1100);
     settle();
     EXPECT_TRUE(near(probe.seen, firstTint));
@@ -261,10 +261,10 @@ TEST_F(ReloadLoop, ABrokenScriptKeepsTheOldPictureAndSaysWhyOnStderr)
 
 TEST_F(ReloadLoop, ATextureRewrittenOnDiskShowsItsNewPixelsAndTheOthersStay)
 {
-    const GLuint before = demo().production().textures.find("wall")->glName;
+    const GLuint before = demo().production().textures.find("wall")->glName();
     writeImage("data/graphics/wall.png", 4, 4, 3, plain({10, 200, 30, 255}));
     ASSERT_TRUE(reloaded());
-    const GLuint after = demo().production().textures.find("wall")->glName;
+    const GLuint after = demo().production().textures.find("wall")->glName();
     EXPECT_FALSE(glIsTexture(before) && before != after) << "the old texture was freed";
     std::vector<unsigned char> texels(4 * 4 * 4);
     glBindTexture(GL_TEXTURE_2D, after);
@@ -275,7 +275,7 @@ TEST_F(ReloadLoop, ATextureRewrittenOnDiskShowsItsNewPixelsAndTheOthersStay)
 
     // A reload with nothing changed keeps it.
     tapKey(demo(), VirtualKey::F9);
-    EXPECT_EQ(demo().production().textures.find("wall")->glName, after);
+    EXPECT_EQ(demo().production().textures.find("wall")->glName(), after);
 }
 
 } // namespace

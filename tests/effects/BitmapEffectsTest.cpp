@@ -51,13 +51,13 @@ protected:
     // 2 x 2 texels: red, green along the bottom row, blue, white along the top.
     Texture* quadrantTexture()
     {
-        texture.glName = makeTexture(2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
+        giveTexels(texture, 2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
         return &texture;
     }
 
     Texture* whiteTexture()
     {
-        texture.glName = makeTexture(1, 1, {255, 255, 255, 255});
+        giveTexels(texture, 1, 1, {255, 255, 255, 255});
         return &texture;
     }
 

@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "effects/StandaloneStage.h"
 #include "effects/Random.h"
 #include "media/GLWindow.h"
+#include "media/Texture.h"
 #include "script/Curve.h"
 #include "support/GLTestContext.h"
 
@@ -93,25 +95,16 @@ protected:
     Rgb pixel(int x, int y) const { return context.pixel(x, y); }
     Rgb centre() const { return context.pixel(context.width() / 2, context.height() / 2); }
 
-    // A texture with nearest filtering from RGBA texels, bottom row first.
-    GLuint makeTexture(int width, int height, const std::vector<std::uint8_t>& rgba)
+    // Gives the texture RGBA texels, bottom row first, through its own upload; nearest filtering
+    // then shows every texel as it is.
+    static void giveTexels(Texture& texture, int width, int height, std::vector<std::uint8_t> rgba)
     {
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_2D, name);
+        texture.upload(DecodedPicture{width, height, 4, std::move(rgba)});
+        texture.bind();
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        textureNames.push_back(name);
-        return name;
-    }
-
-    ~EffectTest() override
-    {
-        glDeleteTextures(static_cast<GLsizei>(textureNames.size()), textureNames.data());
     }
 
     GLTestContext context;
     StandaloneStage demo;
-    std::vector<GLuint> textureNames;
 };

@@ -89,7 +89,7 @@ using RenderAllocation = EffectTest;
 TEST_F(RenderAllocation, NoEffectAllocatesWhileFramesRun)
 {
     Texture image("image", "image.png");
-    image.glName = makeTexture(1, 1, {255, 255, 255, 255});
+    giveTexels(image, 1, 1, {255, 255, 255, 255});
     const Param curve = linear({0, 0.0f}, {1000, 1.0f});
     const Param one = Param::constant(1.0f);
     const Param interval = Param::constant(50.0f);

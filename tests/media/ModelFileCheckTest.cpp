@@ -2,7 +2,7 @@
 #include <lib3ds/mesh.h>
 #include <gtest/gtest.h>
 
-#include "media/ModelFileCheck.h"
+#include "media/ModelReading.h"
 #include "support/MalformedFiles.h"
 
 #include <filesystem>
@@ -35,8 +35,8 @@ TEST_P(MalformedModel, IsRefusedWithItsReason)
     EXPECT_NE(error.find(file.reason), std::string::npos) << error;
 }
 
-// Found by fuzzing: each read lib3ds gives up on grows a trace string of its own, and after a few
-// dozen a later read overflows it and aborts. Such files are read in a child, never here.
+// Each read lib3ds gives up on grows a trace string of its own, and after a few dozen a later read
+// overflows it and aborts: such files must be read in a child, never here.
 TEST(ModelFileCheck, FilesLib3dsGivesUpOnDoNotSpoilLaterLoads)
 {
     const Bytes damaged =

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <lib3ds/file.h>
-#include <lib3ds/material.h>
 
 #include <map>
 #include <string>
@@ -30,8 +28,8 @@ protected:
     std::map<std::string, std::string> keysByMaterial(const Model& loaded)
     {
         std::map<std::string, std::string> keys;
-        for (Lib3dsMaterial* material = loaded.file3ds->materials; material != nullptr; material = material->next) {
-            keys[material->name] = materialTextureKey(material);
+        for (const Model::Material& material : loaded.materials()) {
+            keys[material.name] = material.textureKey;
         }
         return keys;
     }
@@ -66,8 +64,32 @@ TEST_F(ModelLoad, TakesTheFirstCamera)
     writeModel(file, {}, {"first", "second"});
     Model& loaded = model(file.string());
     ASSERT_TRUE(loaded.load(textures));
-    EXPECT_STREQ(loaded.cameraName, "first");
-    EXPECT_STREQ(materialTextureKey(nullptr), "");
+    EXPECT_EQ(loaded.cameraName(), "first");
+}
+
+// A second load reads the file as it is now and keeps nothing of the first: not its materials'
+// keys, not its camera. A load that fails leaves the model empty.
+TEST_F(ModelLoad, LoadingAgainStartsAfresh)
+{
+    declareTexture("rock", "data/scene\\rock.jpg");
+    declareTexture("moss", "data/scene\\moss.jpg");
+    const auto file = folder / "changing.3ds";
+    writeModel(file, {{"stone", "ROCK.JPG"}, {"bare", ""}}, {"first"});
+    Model& loaded = model(file.string());
+    ASSERT_TRUE(loaded.load(textures));
+
+    writeModel(file, {{"grass", "moss.jpg"}}, {"second"});
+    ASSERT_TRUE(loaded.load(textures));
+    EXPECT_EQ(keysByMaterial(loaded), (std::map<std::string, std::string>{{"grass", "moss"}}));
+    EXPECT_EQ(loaded.cameraName(), "second");
+
+    writeModel(file, {{"stone", "ROCK.JPG"}}, {});
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(loaded.load(textures));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(loaded.materials().empty());
+    EXPECT_EQ(loaded.cameraName(), "");
+    EXPECT_FALSE(loaded.hasView());
 }
 
 TEST_F(ModelLoad, ReportsFilesItCannotUse)

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "media/DataSource.h"
@@ -81,7 +83,7 @@ TEST_P(TextureLoad, UploadsThePictureAsDrawn)
 
     Texture texture("t", path.string());
     ASSERT_TRUE(texture.load(data->data(), data->size));
-    EXPECT_EQ(texels(texture.glName, image.width, image.height), expectedTexels(image.width, image.height, image.channels));
+    EXPECT_EQ(texels(texture.glName(), image.width, image.height), expectedTexels(image.width, image.height, image.channels));
 
     GLint value = 0;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &value);
@@ -131,8 +133,71 @@ TEST(Texture, RefusesWhatItCannotUploadNamingTheFile)
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
         EXPECT_NE(err.find(path), std::string::npos) << err;
-        EXPECT_EQ(texture.glName, 0u);
+        EXPECT_EQ(texture.glName(), 0u);
     }
+}
+
+// Rows bottom first, as upload takes them.
+DecodedPicture solidPicture(int width, int height, Rgba colour)
+{
+    DecodedPicture picture{width, height, 4, std::vector<std::uint8_t>(static_cast<std::size_t>(width * height) * 4)};
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+        picture.pixels[i] = colour[i % colour.size()];
+    }
+    return picture;
+}
+
+std::vector<std::uint8_t> solidTexels(int width, int height, Rgba colour)
+{
+    return solidPicture(width, height, colour).pixels;
+}
+
+// Every texture object has one owner: a new picture replaces the old object, a move hands it
+// over, and the owner's end deletes it.
+TEST(Texture, OwnsItsGLTexture)
+{
+    useHeadlessDisplay();
+    GLTestContext context(8, 8);
+    const Rgba red{255, 0, 0, 255};
+    const Rgba blue{0, 0, 255, 255};
+    GLuint first = 0;
+    GLuint second = 0;
+    {
+        Texture texture("t", "t.png");
+        texture.upload(solidPicture(2, 2, red));
+        first = texture.glName();
+        ASSERT_EQ(glIsTexture(first), GL_TRUE);
+
+        texture.upload(solidPicture(4, 1, blue));
+        second = texture.glName();
+        // A name GL hands out again was free, so the first object is gone either way.
+        EXPECT_TRUE(second == first || glIsTexture(first) == GL_FALSE);
+        EXPECT_EQ(texels(second, 4, 1), solidTexels(4, 1, blue));
+
+        Texture moved(std::move(texture));
+        EXPECT_EQ(texture.glName(), 0u);
+        EXPECT_EQ(moved.glName(), second);
+
+        Texture replaced("r", "r.png");
+        replaced.upload(solidPicture(1, 1, red));
+        const GLuint replacedName = replaced.glName();
+        replaced = std::move(moved);
+        EXPECT_EQ(replaced.glName(), second);
+        EXPECT_EQ(replaced.name, "t");
+        EXPECT_EQ(glIsTexture(replacedName), GL_FALSE);
+    }
+    EXPECT_EQ(glIsTexture(second), GL_FALSE);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The loading picture outlives the player's window: its end must not need the context.
+TEST(Texture, OutlivesItsContextQuietly)
+{
+    useHeadlessDisplay();
+    std::optional<GLTestContext> context(std::in_place, 8, 8);
+    Texture texture("t", "t.png");
+    texture.upload(solidPicture(1, 1, {1, 2, 3, 255}));
+    context.reset();
 }
 
 } // namespace

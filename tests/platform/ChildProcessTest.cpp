@@ -14,7 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ChildProcess.h"
+#include "platform/IsolatedRun.h"
+#include "platform/IsolationHelper.h"
 
 namespace {
 

@@ -91,7 +91,7 @@ protected:
     ParticleTest() : EffectTest(64, 64), sprite("sprite", "sprite.png")
     {
         // Opaque white sprite: the quads show up white on black.
-        sprite.glName = makeTexture(2, 2, std::vector<std::uint8_t>(16, 255));
+        giveTexels(sprite, 2, 2, std::vector<std::uint8_t>(16, 255));
     }
 
     std::unique_ptr<ParticleExpansionEffect> makeEffect(Texture* texture, float interval = 100.0f)

@@ -171,7 +171,10 @@ void addCamera(Lib3dsFile& file, const Point& position, const Point& target)
     setVector(camera->target, target);
     camera->fov = 45.0f;
     lib3ds_file_insert_camera(&file, camera);
+}
 
+void addCameraNodes(Lib3dsFile& file, const Point& position, const Point& target)
+{
     Lib3dsNode* cameraNode = lib3ds_node_new_camera();
     copyName(cameraNode->name, cameraName);
     cameraNode->node_id = 3;
@@ -208,7 +211,7 @@ void addLights(Lib3dsFile& file)
 
 } // namespace
 
-bool write(const std::string& path)
+bool write(const std::string& path, bool cameraNodes)
 {
     std::unique_ptr<Lib3dsFile, FileDeleter> file(lib3ds_file_new());
     file->frames = sceneFrames;
@@ -222,7 +225,12 @@ bool write(const std::string& path)
     lib3ds_file_insert_mesh(file.get(), squareMesh("Tile", -5.0f, "Matte"));
     lib3ds_file_insert_mesh(file.get(), dummyWall());
     addLights(*file);
-    addCamera(*file, {0.0f, -10.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    const Point cameraPosition{0.0f, -10.0f, 0.0f};
+    const Point cameraTarget{0.0f, 0.0f, 0.0f};
+    addCamera(*file, cameraPosition, cameraTarget);
+    if (cameraNodes) {
+        addCameraNodes(*file, cameraPosition, cameraTarget);
+    }
 
     // Parents are inserted before their children so that lib3ds can hang them below.
     const Point origin{0.0f, 0.0f, 0.0f};

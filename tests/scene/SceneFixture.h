@@ -24,7 +24,8 @@ constexpr const char* cameraName = "Camera01";
 constexpr const char* textureMapName = "SKIN.PNG";
 constexpr float skinShininess = 0.75f;
 
-// Writes the scene to path; false when lib3ds cannot write it.
-bool write(const std::string& path);
+// Writes the scene to path; false when lib3ds cannot write it. Without camera nodes the file
+// still has the camera, but no keyframes to view it from.
+bool write(const std::string& path, bool cameraNodes = true);
 
 } // namespace scene_fixture

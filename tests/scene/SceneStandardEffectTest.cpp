@@ -1,10 +1,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
-#include <lib3ds/file.h>
-#include <lib3ds/node.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "effects/EffectFixture.h"
@@ -29,10 +28,7 @@ protected:
     {
         char pattern[] = "/tmp/scene-test-XXXXXX";
         folder = mkdtemp(pattern);
-        const std::string path = folder + "/scene.3ds";
-        if (!scene_fixture::write(path)) {
-            throw std::runtime_error("cannot write " + path);
-        }
+        const std::string path = writeScene("scene.3ds", true);
         Texture* skin = demo.textures.insert("skin", std::make_unique<Texture>("skin", "data/scene\\skin.png"));
         std::vector<std::uint8_t> texels;
         for (int i = 0; i < 4; ++i) {
@@ -41,11 +37,26 @@ protected:
             }
             texels.push_back(255);
         }
-        skin->glName = makeTexture(2, 2, texels);
-        model = demo.models.insert("scene", std::make_unique<Model>("scene", path, "data/scene"));
-        if (!model->load(demo.textures)) {
+        giveTexels(*skin, 2, 2, texels);
+        model = loadedModel("scene", path);
+    }
+
+    std::string writeScene(const std::string& name, bool cameraNodes) const
+    {
+        const std::string path = folder + "/" + name;
+        if (!scene_fixture::write(path, cameraNodes)) {
+            throw std::runtime_error("cannot write " + path);
+        }
+        return path;
+    }
+
+    Model* loadedModel(const std::string& name, const std::string& path)
+    {
+        Model* loaded = demo.models.insert(name, std::make_unique<Model>(name, path, "data/scene"));
+        if (!loaded->load(demo.textures)) {
             throw std::runtime_error("cannot load " + path);
         }
+        return loaded;
     }
 
     ~SceneTest() override { std::filesystem::remove_all(folder); }
@@ -62,7 +73,14 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    Lib3dsNode* node(const char* name) { return lib3ds_file_node_by_name(model->file3ds, name, LIB3DS_OBJECT_NODE); }
+    std::size_t object(const char* name) const
+    {
+        const std::optional<std::size_t> found = model->findObject(name);
+        if (!found) {
+            throw std::runtime_error(std::string("no object ") + name);
+        }
+        return *found;
+    }
 
     std::string folder;
     Model* model = nullptr;
@@ -156,15 +174,15 @@ TEST_F(SceneTest, AdvancesOneFramePerNewStepAndShowsThePreviousPose)
         {1045, 2, true},  {1050, 2, false}, {9000, 3, false}, {9019, 3, false},
         {9020, 4, false}, {9040, 0, false}, {9060, 1, true},  {9070, 1, true},
     };
-    Lib3dsNode* box = node("Box");
-    ASSERT_NE(box, nullptr);
+    const std::size_t box = object("Box");
     for (const auto& render : renders) {
         clearFrame();
         scene->render(render.time);
         EXPECT_FLOAT_EQ(scene->frame, render.frame) << "at " << render.time;
         EXPECT_EQ(near(pixel(width / 2, height / 2 + 16), wireRgb), render.covered) << "at " << render.time;
         // The pose for the next render is evaluated after drawing.
-        EXPECT_NEAR(box->matrix[3][2], render.frame * scene_fixture::boxRise / scene_fixture::sceneFrames, 1e-3)
+        EXPECT_NEAR(model->objectMatrix(box)[14],
+                    render.frame * scene_fixture::boxRise / scene_fixture::sceneFrames, 1e-3)
             << "at " << render.time;
     }
 }
@@ -223,18 +241,45 @@ TEST_F(SceneTest, ListsAreCompiledOncePerObjectNodeAndShared)
     auto first = makeScene(false, false);
     auto second = makeScene(true, true);
     first->render(1000);
-    const GLuint boxList = node("Box")->user.d;
-    const GLuint panelList = node("Panel")->user.d;
+    const GLuint boxList = model->recordedList(object("Box"));
+    const GLuint panelList = model->recordedList(object("Panel"));
     EXPECT_TRUE(glIsList(boxList));
     EXPECT_TRUE(glIsList(panelList));
     EXPECT_NE(boxList, panelList);
-    // The dummy draws nothing of its own, so it never gets a list.
-    EXPECT_EQ(node("$$$DUMMY")->user.d, 0u);
+    // The dummy draws nothing of its own, so it is no object to draw and never gets a list.
+    EXPECT_FALSE(model->findObject("$$$DUMMY"));
 
     second->render(1500);
     first->render(2000);
-    EXPECT_EQ(node("Box")->user.d, boxList);
-    EXPECT_EQ(node("Panel")->user.d, panelList);
+    EXPECT_EQ(model->recordedList(object("Box")), boxList);
+    EXPECT_EQ(model->recordedList(object("Panel")), panelList);
+}
+
+// The lists belong to the model: loading it again deletes them, and the scene records them anew
+// and draws the same picture.
+TEST_F(SceneTest, LoadingTheModelAgainDropsItsListsAndDrawsTheSame)
+{
+    auto before = makeScene(true, false);
+    clearFrame();
+    before->render(1000);
+    const auto expected = context.readRgb();
+    std::vector<GLuint> lists;
+    for (std::size_t i = 0; i < model->objectCount(); ++i) {
+        lists.push_back(model->recordedList(i));
+        EXPECT_TRUE(glIsList(lists.back()));
+    }
+
+    ASSERT_TRUE(model->load(demo.textures));
+    for (std::size_t i = 0; i < model->objectCount(); ++i) {
+        EXPECT_EQ(model->recordedList(i), 0u);
+    }
+    for (const GLuint list : lists) {
+        EXPECT_FALSE(glIsList(list)) << list;
+    }
+    auto after = makeScene(true, false);
+    clearFrame();
+    after->render(1000);
+    EXPECT_EQ(context.readRgb(), expected);
 }
 
 TEST_F(SceneTest, LightsSitInTheModelsWorldAndMaterialsAreMapped)
@@ -277,7 +322,8 @@ TEST_F(SceneTest, LightsSitInTheModelsWorldAndMaterialsAreMapped)
 TEST_F(SceneTest, WithoutCameraOrFileDrawsNothingAndRestoresTheState)
 {
     SceneStandardEffect noModel({&demo, "none", 1000, 100000, 1}, nullptr, true, true, Color{});
-    model->cameraName = "Nowhere";
+    model = loadedModel("nocamera", writeScene("nocamera.3ds", false));
+    ASSERT_FALSE(model->hasView());
     auto noCamera = makeScene(true, true);
     GLint depthBefore = 0;
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);

@@ -30,7 +30,7 @@ protected:
             }
             texels.push_back(255);
         }
-        texture->glName = makeTexture(2, 2, texels);
+        giveTexels(*texture, 2, 2, texels);
     }
 
     std::unique_ptr<SequenceEffect> makeSequence(std::vector<std::string> frames, float alpha = 1.0f)

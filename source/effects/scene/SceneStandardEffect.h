@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -7,12 +8,10 @@
 #include "script/Color.h"
 
 class Model;
-struct Lib3dsFile;
-struct Lib3dsNode;
 
 // A 3DS model animated by its own keyframes, seen through its first camera and lit by its own
-// lights. Object nodes become display lists the first time they are drawn; the lists live in the
-// model's nodes, so every effect showing the same model shares them.
+// lights. Object nodes become display lists the first time they are drawn; the model keeps the
+// lists, so every effect showing the same model shares them.
 class SceneStandardEffect : public Effect {
 public:
     SceneStandardEffect(EffectHeader header, Model* model, bool lighting, bool wireframe, Color wireColor);
@@ -36,8 +35,8 @@ public:
 private:
     // Lights, camera and nodes; false when the model has no file, camera or target to draw.
     bool drawScene();
-    void setUpLights(const Lib3dsFile& file) const;
-    void drawNode(Lib3dsFile& file, Lib3dsNode& node) const;
-    void advanceFrame(const Lib3dsFile& file);
-    void resyncFrame(Lib3dsFile& file);
+    void setUpLights() const;
+    void drawObject(std::size_t object) const;
+    void advanceFrame();
+    void resyncFrame();
 };
