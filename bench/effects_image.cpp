@@ -82,10 +82,10 @@ int main()
         return 1;
     }
 
-    StandaloneStage demo;
-    demo.size.width = Width;
-    demo.size.height = Height;
-    StandaloneStage* owner = &demo;
+    StandaloneStage stage;
+    stage.size.width = Width;
+    stage.size.height = Height;
+    StandaloneStage* owner = &stage;
 
     Texture picture("checker", "checker.png");
     picture.upload(checkerPicture());

@@ -85,9 +85,9 @@ int main()
         return 1;
     }
 
-    StandaloneStage demo;
-    demo.size.width = width;
-    demo.size.height = height;
+    StandaloneStage stage;
+    stage.size.width = width;
+    stage.size.height = height;
 
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "bench-effects-scene";
     std::filesystem::create_directories(folder);
@@ -96,15 +96,15 @@ int main()
         std::fprintf(stderr, "cannot write %s\n", scenePath.c_str());
         return 1;
     }
-    Texture* skin = demo.textures.insert("skin", std::make_unique<Texture>("skin", "data/scene\\skin.png"));
+    Texture* skin = stage.textures.insert("skin", std::make_unique<Texture>("skin", "data/scene\\skin.png"));
     skin->upload(solidPicture(256, 128, 255, 64));
-    Model* model = demo.models.insert("scene", std::make_unique<Model>("scene", scenePath, "data/scene"));
-    if (!model->load(demo.textures)) {
+    Model* model = stage.models.insert("scene", std::make_unique<Model>("scene", scenePath, "data/scene"));
+    if (!model->load(stage.textures)) {
         return 1;
     }
     const char* frameNames[] = {"red", "green", "blue"};
     for (const char* name : frameNames) {
-        Texture* texture = demo.textures.insert(name, std::make_unique<Texture>(name, name));
+        Texture* texture = stage.textures.insert(name, std::make_unique<Texture>(name, name));
         texture->upload(solidPicture(256, name[0] == 'r' ? 255 : 0, name[0] == 'g' ? 255 : 0,
                                      name[0] == 'b' ? 255 : 0));
     }
@@ -119,19 +119,19 @@ int main()
     Case cases[] = {
         {"clear only", nullptr},
         {"scene_standard (lit)",
-         std::make_unique<SceneStandardEffect>(EffectHeader{&demo, "", 0, 1000000, 0}, model, true, false, Color{})},
+         std::make_unique<SceneStandardEffect>(EffectHeader{&stage, "", 0, 1000000, 0}, model, true, false, Color{})},
         {"scene_standard (wireframe)",
-         std::make_unique<SceneStandardEffect>(EffectHeader{&demo, "", 0, 1000000, 0}, model, false, true, Color{})},
-        {"metaballs", std::make_unique<MetaballsEffect>(EffectHeader{&demo, "", 0, 1000000, 0})},
-        {"fire", std::make_unique<FireEffect>(EffectHeader{&demo, "", 0, 1000000, 0}, interval)},
+         std::make_unique<SceneStandardEffect>(EffectHeader{&stage, "", 0, 1000000, 0}, model, false, true, Color{})},
+        {"metaballs", std::make_unique<MetaballsEffect>(EffectHeader{&stage, "", 0, 1000000, 0})},
+        {"fire", std::make_unique<FireEffect>(EffectHeader{&stage, "", 0, 1000000, 0}, interval)},
         {"particle_expansion",
-         std::make_unique<ParticleExpansionEffect>(EffectHeader{&demo, "", 0, 1000000, 0}, skin, interval)},
+         std::make_unique<ParticleExpansionEffect>(EffectHeader{&stage, "", 0, 1000000, 0}, skin, interval)},
         {"television",
-         std::make_unique<TelevisionEffect>(EffectHeader{&demo, "", 0, 1000000, 0}, Param::constant(0.5f))},
+         std::make_unique<TelevisionEffect>(EffectHeader{&stage, "", 0, 1000000, 0}, Param::constant(0.5f))},
         {"sequence",
-         std::make_unique<SequenceEffect>(EffectHeader{&demo, "", 0, 1000000, 0}, zero, zero, zero, one, one, zero,
+         std::make_unique<SequenceEffect>(EffectHeader{&stage, "", 0, 1000000, 0}, zero, zero, zero, one, one, zero,
                                           zero, zero, one, interval, std::vector<std::string>{"red", "green", "blue"})},
-        {"abstract01", std::make_unique<Abstract01Effect>(EffectHeader{&demo, "", 0, 1000000, 0}, interval)},
+        {"abstract01", std::make_unique<Abstract01Effect>(EffectHeader{&stage, "", 0, 1000000, 0}, interval)},
     };
     // Rounds over all cases, so that a burst of load on the shared machine does not fall on
     // one case alone; the median round counts.
@@ -150,11 +150,11 @@ int main()
     }
 
     constexpr int simulations = 200;
-    MetaballsEffect balls({&demo, "", 0, 1000000, 0});
+    MetaballsEffect balls({&stage, "", 0, 1000000, 0});
     const double ballsCpu = cpuMilliseconds(simulations, [&](int i) {
         balls.simulate(static_cast<std::uint32_t>(i) * frameMilliseconds);
     });
-    FireEffect fire({&demo, "", 0, 1000000, 0}, interval);
+    FireEffect fire({&stage, "", 0, 1000000, 0}, interval);
     const double fireCpu = cpuMilliseconds(simulations, [&](int) { fire.step(); });
     std::printf("simulation alone, CPU time per call over %d calls\n", simulations);
     std::printf("  %-28s %8.4f ms (%zu triangles in the last)\n", "metaballs field + surface", ballsCpu,

@@ -67,7 +67,7 @@ protected:
 
 TEST_F(OverlayTest, StaysInTheLeftHalfCutsLongLinesAndShowsErrorsInRed)
 {
-    FadeStandardEffect fade({&demo, std::string(200, 'f'), 0, 1000, 3}, Color(1, 1, 1, 1), Param::constant(0.0f));
+    FadeStandardEffect fade({&stage, std::string(200, 'f'), 0, 1000, 3}, Color(1, 1, 1, 1), Param::constant(0.0f));
     fade.type = "fade_standard";
     std::vector<Effect*> active(30, &fade);
     LoopSpan loop;

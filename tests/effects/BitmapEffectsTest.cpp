@@ -63,7 +63,7 @@ protected:
 
     BitmapStandardEffect standard(Texture* image, const Placement& p)
     {
-        return BitmapStandardEffect({&demo, "bitmap", 0, 100, 1}, image, Param::constant(p.x), Param::constant(p.y),
+        return BitmapStandardEffect({&stage, "bitmap", 0, 100, 1}, image, Param::constant(p.x), Param::constant(p.y),
                                     Param::constant(p.z), Param::constant(p.width), Param::constant(p.height),
                                     Param::constant(p.angleX), Param::constant(0.0f), Param::constant(p.angleZ),
                                     Param::constant(p.alpha));
@@ -156,7 +156,7 @@ TEST_F(BitmapEffects, BlurBuildsUpOpacityInTheMiddleAndLeavesStretchedEdgesFaint
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         glClear(GL_COLOR_BUFFER_BIT);
-        BitmapBlurEffect blur({&demo, "blur", 0, 100, 1}, image, Param::constant(0.0f), Param::constant(0.0f),
+        BitmapBlurEffect blur({&stage, "blur", 0, 100, 1}, image, Param::constant(0.0f), Param::constant(0.0f),
                               Param::constant(-5.0f), Param::constant(1.0f), Param::constant(1.0f),
                               Param::constant(0.0f), Param::constant(0.0f), Param::constant(0.0f),
                               Param::constant(1.0f), Param::constant(c.times), Param::constant(c.dx),

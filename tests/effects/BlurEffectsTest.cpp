@@ -21,7 +21,7 @@ TEST_F(BlurStandardOnTexels, OneRoundKeepsSevenTenthsAndAddsThreeTenthsOfTheWide
     // The left quarter white. The horizontal copy stretches 32 texels over 40 pixels from -4,
     // so pixel x shows texel (x + 4.5) * 0.8 - 0.5 of the picture; the vertical copy of
     // uniform columns changes nothing above row 4.
-    BlurStandardEffect blur({&demo, "blur", 0, 100, 2}, 32, 32, Param::constant(1.0f), Param::constant(4.0f));
+    BlurStandardEffect blur({&stage, "blur", 0, 100, 2}, 32, 32, Param::constant(1.0f), Param::constant(4.0f));
     blur.prepare(10);
     paintRect(0, 0, 8, 32, White);
     blur.render(10);
@@ -40,7 +40,7 @@ TEST_F(BlurStandardOnTexels, OneRoundKeepsSevenTenthsAndAddsThreeTenthsOfTheWide
 
 TEST_F(BlurEffects, StandardWithNoRoundsRedrawsTheRegionMagnifiedAndTurnsScissoringOff)
 {
-    BlurStandardEffect blur({&demo, "blur", 0, 100, 2}, 16, 16, Param::constant(0.0f), Param::constant(3.0f));
+    BlurStandardEffect blur({&stage, "blur", 0, 100, 2}, 16, 16, Param::constant(0.0f), Param::constant(3.0f));
     blur.prepare(10);
     paintRect(0, 0, 8, 16, Red);
     paintRect(8, 0, 8, 16, Blue);
@@ -68,7 +68,7 @@ TEST_F(BlurEffects, RadialCopiesAddUpToTheirOpacitiesAtTheCentre)
     const Rgb picture{200, 100, 40};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "times " << c.times);
-        BlurRadialEffect blur({&demo, "radial", 0, 100, 2}, 16, 16, Param::constant(c.times));
+        BlurRadialEffect blur({&stage, "radial", 0, 100, 2}, 16, 16, Param::constant(c.times));
         paintRect(0, 0, 64, 48, White);
         glEnable(GL_TEXTURE_GEN_S);
         glEnable(GL_TEXTURE_GEN_T);
@@ -92,7 +92,7 @@ TEST_F(BlurEffects, RadialCopiesZoomTowardTheCentre)
     // Region and window of the same size, only the first column red. At the window's left edge
     // the first copy shows that column; the second starts 0.02 (1.28 texels) further in and
     // shows blue.
-    BlurRadialEffect blur({&demo, "radial", 0, 100, 2}, 64, 48, Param::constant(2.0f));
+    BlurRadialEffect blur({&stage, "radial", 0, 100, 2}, 64, 48, Param::constant(2.0f));
     blur.prepare(10);
     paintRect(0, 0, 64, 48, Blue);
     paintRect(0, 0, 1, 48, Red);
@@ -103,7 +103,7 @@ TEST_F(BlurEffects, RadialCopiesZoomTowardTheCentre)
 
 TEST_F(BlurEffects, MotionRefreshesItsTrailOnlyWhenTheIntervalWraps)
 {
-    BlurMotionEffect motion({&demo, "motion", 0, 10000, 2}, 16, 16, Param::constant(100.0f), 0.5f);
+    BlurMotionEffect motion({&stage, "motion", 0, 10000, 2}, 16, 16, Param::constant(100.0f), 0.5f);
     struct Frame {
         std::uint32_t time;
         Rgb scene;
@@ -132,7 +132,7 @@ TEST_F(BlurEffects, MotionRefreshesItsTrailOnlyWhenTheIntervalWraps)
 TEST_F(BlurEffects, MotionWithAnIntervalBelowOneFreezesAfterNothing)
 {
     // No phase can be computed: the trail is never refreshed and stays black.
-    BlurMotionEffect motion({&demo, "motion", 0, 10000, 2}, 16, 16, Param::constant(0.5f), 0.5f);
+    BlurMotionEffect motion({&stage, "motion", 0, 10000, 2}, 16, 16, Param::constant(0.5f), 0.5f);
     motion.prepare(10);
     paintRect(0, 0, 16, 16, Red);
     motion.render(10);

@@ -18,7 +18,7 @@ protected:
 
 TEST_F(Pixelize, CellsTakeTheColourAtTheirCornerAndTheRemainderStripsStayBlack)
 {
-    DistortionPixelizeEffect pixelize({&demo, "pixels", 0, 100, 2}, 25, 20, 4, 3);
+    DistortionPixelizeEffect pixelize({&stage, "pixels", 0, 100, 2}, 25, 20, 4, 3);
     ASSERT_FLOAT_EQ(pixelize.cellWidth, 12.0f);
     ASSERT_FLOAT_EQ(pixelize.cellHeight, 13.0f);
     pixelize.prepare(5);
@@ -70,15 +70,15 @@ void paintHalves()
     paintRect(16, 0, 16, 24, Blue);
 }
 
-DistortionStandardEffect standardDistortion(StandaloneStage* demo, std::int32_t quadsX, std::int32_t quadsY)
+DistortionStandardEffect standardDistortion(StandaloneStage* stage, std::int32_t quadsX, std::int32_t quadsY)
 {
-    return DistortionStandardEffect({demo, "distort", 0, 10000, 2}, 32, 24, quadsX, quadsY, Param::constant(100.0f),
+    return DistortionStandardEffect({stage, "distort", 0, 10000, 2}, 32, 24, quadsX, quadsY, Param::constant(100.0f),
                                     64.0f / 48.0f, Param::constant(0.1f), Param::constant(0.2f), Param::constant(0.3f));
 }
 
 TEST_F(Distortion, StandardWithTwoQuadsAcrossStaysFlatAndDrawsNoRandomNumbers)
 {
-    DistortionStandardEffect distortion = standardDistortion(&demo, 2, 5);
+    DistortionStandardEffect distortion = standardDistortion(&stage, 2, 5);
     distortion.prepare(0);
     paintHalves();
     distortion.render(0);
@@ -107,7 +107,7 @@ Offsets expectedOffsets(int first, int second, int third)
 
 TEST_F(Distortion, StandardMovesOnlyInnerVerticesAndOnlyWhenTheIntervalWraps)
 {
-    DistortionStandardEffect distortion = standardDistortion(&demo, 4, 4);
+    DistortionStandardEffect distortion = standardDistortion(&stage, 4, 4);
     // Inner vertices visited column by column: (1, 1), (1, 2), (2, 1), (2, 2).
     const std::pair<std::uint32_t, std::uint32_t> moving[] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}};
     const auto expectMoves = [&](std::uint32_t time) {
@@ -151,9 +151,9 @@ TEST_F(Distortion, StandardMovesOnlyInnerVerticesAndOnlyWhenTheIntervalWraps)
     }
 }
 
-DistortionWaterEffect water(StandaloneStage* demo, std::int32_t quads, float generators, float damping)
+DistortionWaterEffect water(StandaloneStage* stage, std::int32_t quads, float generators, float damping)
 {
-    return DistortionWaterEffect({demo, "water", 0, 10000, 2}, 32, 24, quads, quads, Param::constant(generators),
+    return DistortionWaterEffect({stage, "water", 0, 10000, 2}, 32, 24, quads, quads, Param::constant(generators),
                                  Param::constant(1.0f), Param::constant(damping), Param::constant(100.0f),
                                  64.0f / 48.0f);
 }
@@ -165,7 +165,7 @@ TEST_F(Distortion, WaterStepsDropWaveDampAndSwapOnAFourByFourGrid)
     for (float damping : {0.0f, 1.0f}) {
         SCOPED_TRACE(testing::Message() << "damping " << damping);
         Random::instance().reset();
-        DistortionWaterEffect surface = water(&demo, 4, 2.0f, damping);
+        DistortionWaterEffect surface = water(&stage, 4, 2.0f, damping);
         const float keep = 1.0f - damping;
 
         surface.step(0);
@@ -202,14 +202,14 @@ TEST_F(Distortion, WaterStepsDropWaveDampAndSwapOnAFourByFourGrid)
 TEST_F(Distortion, WaterDropsReplaceTheHeightWhereTheyLand)
 {
     // Two quads across leave one inner vertex: every drop lands on (1, 1).
-    DistortionWaterEffect surface = water(&demo, 2, 5.0f, 0.0f);
+    DistortionWaterEffect surface = water(&stage, 2, 5.0f, 0.0f);
     surface.step(0);
     EXPECT_EQ(surface.heights[0][1][1], 1.0f);
 }
 
 TEST_F(Distortion, WaterSurfaceOfNoDropsIsFlatAndScissoringEndsOff)
 {
-    DistortionWaterEffect surface = water(&demo, 8, 0.0f, 0.5f);
+    DistortionWaterEffect surface = water(&stage, 8, 0.0f, 0.5f);
     surface.prepare(0);
     paintHalves();
     glScissor(0, 0, 64, 48);
@@ -231,14 +231,14 @@ TEST_F(Distortion, CountsOutsideTheGridsLimitsNeitherOverflowNorDivideByZero)
     const Case cases[] = {{100, 64, 100}, {1, 1, 1}, {0, 0, 0}, {-3, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "quads " << c.quads);
-        DistortionWaterEffect surface = water(&demo, c.quads, 3.0f, 0.5f);
+        DistortionWaterEffect surface = water(&stage, c.quads, 3.0f, 0.5f);
         EXPECT_EQ(surface.numQuadsX, c.waterQuads);
         surface.render(0);
         surface.render(150);
-        DistortionStandardEffect distortion = standardDistortion(&demo, c.quads, c.quads);
+        DistortionStandardEffect distortion = standardDistortion(&stage, c.quads, c.quads);
         EXPECT_EQ(distortion.numQuadsY, c.standardQuads);
         distortion.render(0);
-        DistortionPixelizeEffect pixelize({&demo, "pixels", 0, 100, 2}, 16, 16, c.quads, c.quads);
+        DistortionPixelizeEffect pixelize({&stage, "pixels", 0, 100, 2}, 16, 16, c.quads, c.quads);
         pixelize.render(0);
     }
 }

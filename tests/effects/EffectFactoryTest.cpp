@@ -54,11 +54,11 @@ TEST_F(EffectFactory, EveryTypeBuildsAnEffectUnderItsKeyword)
     for (const EffectDeclaration& declaration : script.effects) {
         const std::string_view keyword = declaration.type->keyword;
         SCOPED_TRACE(std::string(keyword));
-        const std::unique_ptr<Effect> effect = buildEffect(declaration, demo, resources);
+        const std::unique_ptr<Effect> effect = buildEffect(declaration, stage, resources);
         ASSERT_NE(effect, nullptr);
         EXPECT_EQ(effect->type, keyword);
         EXPECT_EQ(effect->name, keyword);
-        EXPECT_EQ(effect->stage, &demo);
+        EXPECT_EQ(effect->stage, &stage);
         EXPECT_EQ(effect->begin, 100);
         EXPECT_EQ(effect->end, 200);
         EXPECT_EQ(effect->layer, 7);

@@ -83,8 +83,8 @@ class EffectTest : public ::testing::Test {
 protected:
     explicit EffectTest(int width = 64, int height = 48) : context(width, height)
     {
-        demo.size.width = width;
-        demo.size.height = height;
+        stage.size.width = width;
+        stage.size.height = height;
         Random::instance().reset();
         // As a frame's framebuffer_clear would leave it: the overlays that keep the depth test
         // on draw at mid depth.
@@ -106,5 +106,5 @@ protected:
     }
 
     GLTestContext context;
-    StandaloneStage demo;
+    StandaloneStage stage;
 };

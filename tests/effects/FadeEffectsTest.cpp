@@ -32,7 +32,7 @@ TEST_F(FadeEffects, StandardFadeLaysItsColourAtAlphaAndLeavesAdditiveBlending)
         SCOPED_TRACE(testing::Message() << "alpha " << c.alpha);
         paintRect(0, 0, 64, 48, Red);
         glBlendFunc(GL_ZERO, GL_ZERO);
-        FadeStandardEffect fade({&demo, "fade", 0, 100, 0}, c.fadeColor, Param::constant(c.alpha));
+        FadeStandardEffect fade({&stage, "fade", 0, 100, 0}, c.fadeColor, Param::constant(c.alpha));
         fade.render(10);
         EXPECT_PRED_FORMAT2(rgbNear, centre(), c.expected);
         EXPECT_PRED_FORMAT2(rgbNear, pixel(0, 0), c.expected);
@@ -64,7 +64,7 @@ TEST_F(Crossfade, ShowsAlphaTimesBeforePlusTheRestOfAfterOverTheWholeWindow)
     const float alphas[] = {1.0f, 0.0f, 0.25f};
     for (float alpha : alphas) {
         SCOPED_TRACE(testing::Message() << "alpha " << alpha);
-        FadeCrossfadeEffect crossfade({&demo, "cross", 0, 1000, 3}, 32, 16, Param::constant(alpha));
+        FadeCrossfadeEffect crossfade({&stage, "cross", 0, 1000, 3}, 32, 16, Param::constant(alpha));
         runFrame(crossfade, 500);
         const Rgb expected = mix(Red, Blue, alpha);
         EXPECT_PRED_FORMAT2(rgbNear, centre(), expected);
@@ -82,7 +82,7 @@ TEST_F(Crossfade, ShowsAlphaTimesBeforePlusTheRestOfAfterOverTheWholeWindow)
 
 TEST_F(Crossfade, RestoresTheModelviewItFound)
 {
-    FadeCrossfadeEffect crossfade({&demo, "cross", 0, 1000, 3}, 32, 16, Param::constant(0.5f));
+    FadeCrossfadeEffect crossfade({&stage, "cross", 0, 1000, 3}, 32, 16, Param::constant(0.5f));
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(1.0f, 2.0f, 3.0f);

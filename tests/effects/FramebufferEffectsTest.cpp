@@ -36,7 +36,7 @@ TEST_F(FramebufferEffects, ClearHonoursItsFlagsButAlwaysSetsTheClearValues)
         glClearDepth(1.0);
         glClear(GL_DEPTH_BUFFER_BIT);
         // Alpha 1 in the colour must not matter: the buffer's alpha is cleared to 0 regardless.
-        FramebufferClearEffect clear({&demo, "clear", 0, 100, 0}, c.clearColor, false, c.clearDepth,
+        FramebufferClearEffect clear({&stage, "clear", 0, 100, 0}, c.clearColor, false, c.clearDepth,
                                      Color(0.0f, 0.0f, 1.0f, 1.0f), 0, 0.0f);
         clear.render(50);
         EXPECT_PRED_FORMAT2(rgbNear, pixel(10, 10), c.expectedColour);
@@ -54,12 +54,12 @@ TEST_F(FramebufferEffects, ClearHonoursItsFlagsButAlwaysSetsTheClearValues)
 
 TEST_F(FramebufferEffects, ScissorClipsLaterClearsUntilStencilStatusSwitchesItOff)
 {
-    ScissorEffect scissor({&demo, "scissor", 0, 100, 0}, Param::constant(10.9f), Param::constant(5.0f),
+    ScissorEffect scissor({&stage, "scissor", 0, 100, 0}, Param::constant(10.9f), Param::constant(5.0f),
                           Param::constant(20.0f), linear({0, 0.0f}, {100, 25.4f}));
-    FramebufferClearEffect clear({&demo, "clear", 0, 100, 1}, true, false, false, Color(0.0f, 1.0f, 0.0f, 1.0f), 0,
+    FramebufferClearEffect clear({&stage, "clear", 0, 100, 1}, true, false, false, Color(0.0f, 1.0f, 0.0f, 1.0f), 0,
                                  1.0f);
-    StencilStatusEffect off({&demo, "off", 0, 100, 2}, false);
-    StencilStatusEffect on({&demo, "on", 0, 100, 3}, true);
+    StencilStatusEffect off({&stage, "off", 0, 100, 2}, false);
+    StencilStatusEffect on({&stage, "on", 0, 100, 3}, true);
     paintRect(0, 0, 64, 48, Red);
 
     scissor.render(50);
@@ -81,7 +81,7 @@ TEST_F(FramebufferEffects, ScissorClipsLaterClearsUntilStencilStatusSwitchesItOf
 
 TEST_F(FramebufferEffects, ViewportSetsTheRectangleFromTheOrigin)
 {
-    ViewportEffect viewport({&demo, "v", 0, 1000, 1}, 320, 240);
+    ViewportEffect viewport({&stage, "v", 0, 1000, 1}, 320, 240);
     viewport.render(0);
     GLint rectangle[4] = {-1, -1, -1, -1};
     glGetIntegerv(GL_VIEWPORT, rectangle);

@@ -94,24 +94,24 @@ TEST_F(RenderAllocation, NoEffectAllocatesWhileFramesRun)
     const Param one = Param::constant(1.0f);
     const Param interval = Param::constant(50.0f);
 
-    FramebufferClearEffect clear({&demo, "clear", 0, 1000, 0}, true, false, true, Color(), 0, 1.0f);
-    ViewportEffect viewport({&demo, "viewport", 0, 1000, 1}, 64, 48);
-    ScissorEffect scissor({&demo, "scissor", 0, 1000, 1}, Param::constant(0.0f), Param::constant(0.0f),
+    FramebufferClearEffect clear({&stage, "clear", 0, 1000, 0}, true, false, true, Color(), 0, 1.0f);
+    ViewportEffect viewport({&stage, "viewport", 0, 1000, 1}, 64, 48);
+    ScissorEffect scissor({&stage, "scissor", 0, 1000, 1}, Param::constant(0.0f), Param::constant(0.0f),
                           Param::constant(64.0f), Param::constant(48.0f));
-    StencilStatusEffect stencil({&demo, "stencil", 0, 1000, 1}, false);
-    FadeStandardEffect fade({&demo, "fade", 0, 1000, 1}, Color(), curve);
-    FadeCrossfadeEffect crossfade({&demo, "crossfade", 0, 1000, 1}, 16, 16, curve);
-    BitmapStandardEffect bitmap({&demo, "bitmap", 0, 1000, 1}, &image, curve, curve, Param::constant(-5.0f), one, one,
+    StencilStatusEffect stencil({&stage, "stencil", 0, 1000, 1}, false);
+    FadeStandardEffect fade({&stage, "fade", 0, 1000, 1}, Color(), curve);
+    FadeCrossfadeEffect crossfade({&stage, "crossfade", 0, 1000, 1}, 16, 16, curve);
+    BitmapStandardEffect bitmap({&stage, "bitmap", 0, 1000, 1}, &image, curve, curve, Param::constant(-5.0f), one, one,
                                 curve, curve, curve, one);
-    BitmapBlurEffect bitmapBlur({&demo, "bitmapBlur", 0, 1000, 1}, &image, curve, curve, Param::constant(-5.0f), one,
+    BitmapBlurEffect bitmapBlur({&stage, "bitmapBlur", 0, 1000, 1}, &image, curve, curve, Param::constant(-5.0f), one,
                                 one, curve, curve, curve, one, Param::constant(3.0f), curve, curve);
-    BlurStandardEffect blurStandard({&demo, "blurStandard", 0, 1000, 1}, 16, 16, Param::constant(2.0f), curve);
-    BlurRadialEffect blurRadial({&demo, "blurRadial", 0, 1000, 1}, 16, 16, Param::constant(5.0f));
-    BlurMotionEffect blurMotion({&demo, "blurMotion", 0, 1000, 1}, 16, 16, interval, 0.5f);
-    DistortionPixelizeEffect pixelize({&demo, "pixelize", 0, 1000, 1}, 16, 16, 8, 6);
-    DistortionStandardEffect distortion({&demo, "distortion", 0, 1000, 1}, 16, 16, 6, 6, interval, 1.3f, curve, curve,
+    BlurStandardEffect blurStandard({&stage, "blurStandard", 0, 1000, 1}, 16, 16, Param::constant(2.0f), curve);
+    BlurRadialEffect blurRadial({&stage, "blurRadial", 0, 1000, 1}, 16, 16, Param::constant(5.0f));
+    BlurMotionEffect blurMotion({&stage, "blurMotion", 0, 1000, 1}, 16, 16, interval, 0.5f);
+    DistortionPixelizeEffect pixelize({&stage, "pixelize", 0, 1000, 1}, 16, 16, 8, 6);
+    DistortionStandardEffect distortion({&stage, "distortion", 0, 1000, 1}, 16, 16, 6, 6, interval, 1.3f, curve, curve,
                                         curve);
-    DistortionWaterEffect water({&demo, "water", 0, 1000, 1}, 16, 16, 6, 6, Param::constant(3.0f), curve, curve,
+    DistortionWaterEffect water({&stage, "water", 0, 1000, 1}, 16, 16, 6, 6, Param::constant(3.0f), curve, curve,
                                 interval, 1.3f);
     Effect* const effects[] = {&clear,        &viewport,   &scissor,  &stencil,    &fade,       &crossfade,
                                &bitmap,       &bitmapBlur, &blurStandard, &blurRadial, &blurMotion, &pixelize,

@@ -36,7 +36,7 @@ TEST_F(ScreenSpaceDrawing, BracketMapsPixelsAndGivesBackBothMatrices)
 
 TEST_F(ScreenSpaceDrawing, CaptureCopiesTheRegionAndTheFullQuadStretchesItOverTheWindow)
 {
-    ScreenCapture capture({&demo, {}, 0, 100, -1}, 8, 4);
+    ScreenCapture capture({&stage, {}, 0, 100, -1}, 8, 4);
     paintRect(0, 0, 64, 48, Blue);
     paintRect(0, 0, 4, 4, Red);
     paintRect(4, 0, 4, 4, Green);

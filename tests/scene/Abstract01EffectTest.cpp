@@ -56,7 +56,7 @@ TEST_F(Abstract01Test, LeavesTheFrameAndTheStateAsTheyWere)
     const std::vector<std::uint8_t> frameBefore = context.readRgb();
     const StateSnapshot stateBefore = StateSnapshot::take();
 
-    Abstract01Effect effect({&demo, "nothing", 0, 1000, 3}, linear({0, 10.0f}, {1000, 20.0f}));
+    Abstract01Effect effect({&stage, "nothing", 0, 1000, 3}, linear({0, 10.0f}, {1000, 20.0f}));
     for (std::uint32_t time : {0u, 500u, 1000u}) {
         effect.render(time);
     }

@@ -39,7 +39,7 @@ protected:
 
     std::unique_ptr<FireEffect> makeFire(float interval)
     {
-        return std::make_unique<FireEffect>(EffectHeader{&demo, "fire", 0, 100000, 0}, Param::constant(interval));
+        return std::make_unique<FireEffect>(EffectHeader{&stage, "fire", 0, 100000, 0}, Param::constant(interval));
     }
 
     void renderOverBlack(FireEffect& fire, std::uint32_t time)

@@ -73,7 +73,7 @@ TEST(MetaballsInterpolation, PlacesTheCrossingOnTheEdge)
 
 class MetaballsTest : public EffectTest {
 protected:
-    MetaballsTest() : EffectTest(96, 96), balls({&demo, "balls", 0, 100000, 0}) {}
+    MetaballsTest() : EffectTest(96, 96), balls({&stage, "balls", 0, 100000, 0}) {}
 
     MetaballsEffect balls;
 };

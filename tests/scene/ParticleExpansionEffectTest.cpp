@@ -96,7 +96,7 @@ protected:
 
     std::unique_ptr<ParticleExpansionEffect> makeEffect(Texture* texture, float interval = 100.0f)
     {
-        return std::make_unique<ParticleExpansionEffect>(EffectHeader{&demo, "particles", 0, 100000, 0}, texture,
+        return std::make_unique<ParticleExpansionEffect>(EffectHeader{&stage, "particles", 0, 100000, 0}, texture,
                                                          Param::constant(interval));
     }
 

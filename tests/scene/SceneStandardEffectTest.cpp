@@ -29,7 +29,7 @@ protected:
         char pattern[] = "/tmp/scene-test-XXXXXX";
         folder = mkdtemp(pattern);
         const std::string path = writeScene("scene.3ds", true);
-        Texture* skin = demo.textures.insert("skin", std::make_unique<Texture>("skin", "data/scene\\skin.png"));
+        Texture* skin = stage.textures.insert("skin", std::make_unique<Texture>("skin", "data/scene\\skin.png"));
         std::vector<std::uint8_t> texels;
         for (int i = 0; i < 4; ++i) {
             for (int channel = 0; channel < 3; ++channel) {
@@ -52,8 +52,8 @@ protected:
 
     Model* loadedModel(const std::string& name, const std::string& path)
     {
-        Model* loaded = demo.models.insert(name, std::make_unique<Model>(name, path, "data/scene"));
-        if (!loaded->load(demo.textures)) {
+        Model* loaded = stage.models.insert(name, std::make_unique<Model>(name, path, "data/scene"));
+        if (!loaded->load(stage.textures)) {
             throw std::runtime_error("cannot load " + path);
         }
         return loaded;
@@ -63,7 +63,7 @@ protected:
 
     std::unique_ptr<SceneStandardEffect> makeScene(bool lighting, bool wireframe, Color wireColor = {0.2f, 0.6f, 1.0f, 0.3f})
     {
-        return std::make_unique<SceneStandardEffect>(EffectHeader{&demo, "scene", 1000, 100000, 1}, model, lighting,
+        return std::make_unique<SceneStandardEffect>(EffectHeader{&stage, "scene", 1000, 100000, 1}, model, lighting,
                                                      wireframe, wireColor);
     }
 
@@ -269,7 +269,7 @@ TEST_F(SceneTest, LoadingTheModelAgainDropsItsListsAndDrawsTheSame)
         EXPECT_TRUE(glIsList(lists.back()));
     }
 
-    ASSERT_TRUE(model->load(demo.textures));
+    ASSERT_TRUE(model->load(stage.textures));
     for (std::size_t i = 0; i < model->objectCount(); ++i) {
         EXPECT_EQ(model->recordedList(i), 0u);
     }
@@ -321,7 +321,7 @@ TEST_F(SceneTest, LightsSitInTheModelsWorldAndMaterialsAreMapped)
 
 TEST_F(SceneTest, WithoutCameraOrFileDrawsNothingAndRestoresTheState)
 {
-    SceneStandardEffect noModel({&demo, "none", 1000, 100000, 1}, nullptr, true, true, Color{});
+    SceneStandardEffect noModel({&stage, "none", 1000, 100000, 1}, nullptr, true, true, Color{});
     model = loadedModel("nocamera", writeScene("nocamera.3ds", false));
     ASSERT_FALSE(model->hasView());
     auto noCamera = makeScene(true, true);

@@ -22,7 +22,7 @@ protected:
 
     void addTexture(const std::string& name, const Rgb& colour)
     {
-        Texture* texture = demo.textures.insert(name, std::make_unique<Texture>(name, name + ".png"));
+        Texture* texture = stage.textures.insert(name, std::make_unique<Texture>(name, name + ".png"));
         std::vector<std::uint8_t> texels;
         for (int i = 0; i < 4; ++i) {
             for (int channel = 0; channel < 3; ++channel) {
@@ -37,7 +37,7 @@ protected:
     {
         const Param zero = Param::constant(0.0f);
         const Param one = Param::constant(1.0f);
-        return std::make_unique<SequenceEffect>(EffectHeader{&demo, "flipbook", 0, 100000, 0}, zero, zero, zero, one,
+        return std::make_unique<SequenceEffect>(EffectHeader{&stage, "flipbook", 0, 100000, 0}, zero, zero, zero, one,
                                                 one, zero, zero, zero, Param::constant(alpha), Param::constant(100.0f),
                                                 std::move(frames));
     }

@@ -14,7 +14,7 @@ protected:
     {
         glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-        TelevisionEffect television({&demo, "tv", 0, 1000, 0}, Param::constant(alpha));
+        TelevisionEffect television({&stage, "tv", 0, 1000, 0}, Param::constant(alpha));
         television.render(time);
     }
 };
@@ -37,7 +37,7 @@ TEST_F(TelevisionTest, ReadsAlphaAtTheRenderTime)
 {
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    TelevisionEffect television({&demo, "tv", 0, 1000, 0}, linear({0, 0.0f}, {1000, 1.0f}));
+    TelevisionEffect television({&stage, "tv", 0, 1000, 0}, linear({0, 0.0f}, {1000, 1.0f}));
     television.render(500);
     EXPECT_TRUE(near(pixel(5, 0), mix(Black, White, 0.5)));
     EXPECT_TRUE(near(pixel(5, 2), White));
@@ -47,7 +47,7 @@ TEST_F(TelevisionTest, BandsFollowTheWindowSizeOfEachRender)
 {
     // A window record half the context's height stretches the bands to four pixel rows in
     // every eight.
-    demo.size.height = context.height() / 2;
+    stage.size.height = context.height() / 2;
     renderOverWhite(1.0f);
     for (int y = 0; y < context.height(); ++y) {
         EXPECT_TRUE(near(pixel(3, y), y % 8 < 4 ? Black : White)) << "row " << y;
