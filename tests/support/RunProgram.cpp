@@ -6,9 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdlib>
 #include <stdexcept>
+
+#include "support/LoadedProduction.h"
+#include "support/TempDirectory.h"
 
 namespace {
 
@@ -126,4 +131,23 @@ ProgramRun headlessDemoplayer(std::vector<std::string> arguments)
     run.arguments = std::move(arguments);
     run.environment = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}};
     return run;
+}
+
+ProgramResult runInProcess(const std::filesystem::path& folder, const std::function<int()>& mode)
+{
+    useHeadlessDisplay();
+    const WorkingDirectory inFolder(folder);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    ProgramResult result;
+    try {
+        result.exitCode = mode();
+    } catch (...) {
+        ::testing::internal::GetCapturedStdout();
+        ::testing::internal::GetCapturedStderr();
+        throw;
+    }
+    result.out = ::testing::internal::GetCapturedStdout();
+    result.err = ::testing::internal::GetCapturedStderr();
+    return result;
 }
