@@ -100,6 +100,10 @@ bool collect(int outFd, int errFd, ProgramResult& result, std::chrono::steady_cl
 
 ProgramResult runProgram(const ProgramRun& run)
 {
+    if (std::getenv(DEMOPLAYER_IN_PROCESS_ONLY_VARIABLE) != nullptr) {
+        throw std::logic_error("a test labelled unit starts " + run.program.string() +
+                               ": list its suite as e2e in tests/CMakeLists.txt");
+    }
     Pipe out = makePipe();
     Pipe err = makePipe();
     const pid_t child = ::fork();

@@ -28,6 +28,8 @@ struct ProgramRun {
 };
 
 // Runs a program to its end, collecting what it prints; one that outlives its timeout is killed.
+// Throws when the test is labelled unit: CTest sets DEMOPLAYER_IN_PROCESS_ONLY_VARIABLE for those
+// (tests/CMakeLists.txt), which run in-process only.
 ProgramResult runProgram(const ProgramRun& run);
 
 // The demoplayer of this build, run headless: no display to connect to.
