@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "demo/RunOptions.h"
+#include "platform/GLSurface.h"
 #include "support/ProductionFiles.h"
 #include "support/TempDirectory.h"
 
@@ -59,6 +61,18 @@ ProgramResult capture(const fs::path& production, const fs::path& out, int fps)
     return runProgram(captureRun(production, out, fps));
 }
 
+ProgramResult captureInProcess(const fs::path& production, const fs::path& out, int fps, RecordingOrder order)
+{
+    return runInProcess(production, [&] {
+        RunOptions options;
+        options.recordingTarget = out.string();
+        options.recordingFps = fps;
+        const int result = recordProduction(options, order);
+        platform::shutdownVideo();
+        return result;
+    });
+}
+
 std::vector<std::uint8_t> readBytes(const fs::path& file)
 {
     const std::string text = readFileText(file);
@@ -109,7 +123,6 @@ Wav readStereoWav(const fs::path& file)
     }
     return wav;
 }
-
 
 std::string frameName(int index)
 {

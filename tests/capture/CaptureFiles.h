@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/Recording.h"
 #include "support/RunProgram.h"
 
 // Productions made for capture tests and readers for what a capture writes.
@@ -20,6 +21,9 @@ void writeProduction(const std::filesystem::path& folder, const std::string& mus
 // `demoplayer --capture out --fps fps production`, headless.
 ProgramRun captureRun(const std::filesystem::path& production, const std::filesystem::path& out, int fps);
 ProgramResult capture(const std::filesystem::path& production, const std::filesystem::path& out, int fps);
+// The same recording called here, as main calls it once in the production folder.
+ProgramResult captureInProcess(const std::filesystem::path& production, const std::filesystem::path& out, int fps,
+                               RecordingOrder order = RecordingOrder::Pipelined);
 
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& file);
 std::uint32_t littleEndian(const std::vector<std::uint8_t>& bytes, std::size_t at, int size);

@@ -1,4 +1,5 @@
-// End-to-end runs of `demoplayer --capture` on small productions made here.
+// `demoplayer --capture` on small productions made here; what needs nothing of the program's own
+// start is called in-process.
 
 #include <gtest/gtest.h>
 
@@ -7,15 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "capture/CaptureFiles.h"
 #include "demo/Recording.h"
-#include "demo/RunOptions.h"
-#include "platform/GLSurface.h"
 #include "support/ProductionFiles.h"
 #include "support/RunProgram.h"
 #include "support/TempDirectory.h"
@@ -138,26 +136,17 @@ TEST_F(ModuleCapture, TwoRunsWriteIdenticalFiles)
     }
 }
 
-// The old order reads RGB from GL and encodes each frame at once; the pipeline reads BGRA a
-// frame behind and converts and encodes on workers. The files must not tell them apart.
-TEST_F(ModuleCapture, TheOldOneThreadOrderWritesTheSameFiles)
+// The one-thread order reads RGB from GL and encodes each frame at once; the pipeline reads BGRA
+// a frame behind and converts and encodes on workers. The files must not tell them apart.
+TEST_F(ModuleCapture, TheOneThreadOrderWritesTheSameFiles)
 {
-    const fs::path old = *root / "old";
-    RunOptions options;
-    options.noDialog = true;
-    options.windowed = true;
-    options.recordingTarget = old.string();
-    options.recordingFps = Fps;
-    const fs::path previous = fs::current_path();
-    fs::current_path(*root / "production");
-    const int result = recordProduction(options, RecordingOrder::OneThread);
-    fs::current_path(previous);
-    platform::shutdownVideo();
-    ASSERT_EQ(result, 0);
+    const fs::path oneThread = *root / "one-thread";
+    const ProgramResult result = captureInProcess(*root / "production", oneThread, Fps, RecordingOrder::OneThread);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::vector<fs::path> names = filesIn(out());
-    ASSERT_EQ(filesIn(old), names);
+    ASSERT_EQ(filesIn(oneThread), names);
     for (const fs::path& name : names) {
-        EXPECT_TRUE(readBytes(out() / name) == readBytes(old / name)) << name << " differs";
+        EXPECT_TRUE(readBytes(out() / name) == readBytes(oneThread / name)) << name << " differs";
     }
 }
 
@@ -225,40 +214,6 @@ TEST_F(StreamCapture, StartAt0BeginsInSilence)
     EXPECT_LT(peak(wav.samples, wav.samples.size()), 200);
 }
 
-struct UsageCase {
-    const char* label;
-    std::vector<std::string> arguments;
-    std::string named; // what the message must name
-};
-
-void PrintTo(const UsageCase& usage, std::ostream* out)
-{
-    *out << usage.label;
-}
-
-class CaptureUsage : public testing::TestWithParam<UsageCase> {};
-
-TEST_P(CaptureUsage, ExitsWithTwoNamingTheValue)
-{
-    const ProgramResult result = runProgram(headlessDemoplayer(GetParam().arguments));
-    EXPECT_EQ(result.exitCode, 2) << result.err;
-    EXPECT_NE(result.err.find(GetParam().named), std::string::npos) << result.err;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, CaptureUsage,
-    testing::Values(UsageCase{"fps_zero", {"--capture", "out", "--fps", "0"}, "'0'"},
-                    UsageCase{"fps_above_1000", {"--capture", "out", "--fps", "1001"}, "'1001'"},
-                    UsageCase{"fps_negative", {"--capture", "out", "--fps", "-5"}, "'-5'"},
-                    UsageCase{"fps_not_a_number", {"--capture=out", "--fps=12fps"}, "'12fps'"},
-                    UsageCase{"fps_missing", {"--capture", "out", "--fps"}, "--fps"},
-                    UsageCase{"fps_without_capture", {"--fps", "30"}, "--fps only goes with --capture"},
-                    UsageCase{"capture_without_folder", {"--capture"}, "--capture needs"},
-                    UsageCase{"check_with_capture", {"--check", "--capture", "out"}, "--check and --capture"},
-                    UsageCase{"unknown_extension", {"--capture", "out.avi"}, ".mp4, .mkv or .webm file, not 'out.avi'"},
-                    UsageCase{"unknown_extension_joined", {"--capture=clip.MOV"}, "not 'clip.MOV'"}),
-    [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.label); });
-
 // A folder, or a video file, inside what is a plain file.
 class UnwritableTarget : public testing::TestWithParam<const char*> {};
 
@@ -269,7 +224,7 @@ TEST_P(UnwritableTarget, ExitsWithOneNamingIt)
     writeFileText(root / "plain-file", "not a folder\n");
     const fs::path out = root / "plain-file" / GetParam();
 
-    const ProgramResult result = capture(root / "production", out, 10);
+    const ProgramResult result = captureInProcess(root / "production", out, 10);
     EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_NE(result.err.find(out.string()), std::string::npos) << result.err;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -26,6 +27,11 @@ struct Target {
     const char* file;  // in the production
     const char* named; // what a refusal's message holds: the file, or the line for the script
 };
+
+void PrintTo(const Target& target, std::ostream* out)
+{
+    *out << target.file;
+}
 
 // A damaged archive may be refused for any entry in it, so its message is only asked for.
 const Target targets[] = {

@@ -17,6 +17,11 @@ struct StopCase {
     int signal;
 };
 
+void PrintTo(const StopCase& item, std::ostream* out)
+{
+    *out << item.label;
+}
+
 class LiveRunStop : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(LiveRunStop, EndsLikeEscape)

@@ -138,7 +138,7 @@ TEST(Glasswake, ChecksCleanWithEveryEffectItDeclares)
     EXPECT_NE(result.out.find(", " + std::to_string(effects) + " effects\n"), std::string::npos) << result.out;
 }
 
-TEST(Glasswake, ScriptUsesAllTwentyOneEffectTypes)
+TEST(GlasswakeScript, UsesAllTwentyOneEffectTypes)
 {
     const std::set<std::string> allTypes = {
         "framebuffer_clear", "viewport",           "scissor",          "stencil_status",      "fade_standard",

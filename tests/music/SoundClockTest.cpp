@@ -48,6 +48,10 @@ struct LiveClock {
     std::function<std::unique_ptr<SoundClock>(platform::SoundNow)> make;
 };
 
+void PrintTo(const LiveClock& clock, std::ostream* out) {
+    *out << clock.label;
+}
+
 class LiveClockTest : public testing::TestWithParam<LiveClock> {};
 
 TEST_P(LiveClockTest, RunsPausesResumesAndJumps) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <ostream>
+#include <string>
 
 #include "ArchiveTestSupport.h"
 
@@ -27,6 +31,19 @@ const FixtureEntry kEntries[] = {
     {"BoatModernEnglish-regular-unpack20.rar", "LICENSE.txt", "BoatModernEnglish.LICENSE.txt"},
 };
 
+void PrintTo(const FixtureEntry& e, std::ostream* out)
+{
+    *out << e.archive << ": " << e.entry;
+}
+
+// The archive and entry in the letters and digits a test name may hold.
+std::string entryName(const FixtureEntry& e)
+{
+    std::string name = std::string(e.archive) + "_" + e.entry;
+    std::replace_if(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) == 0; }, '_');
+    return name;
+}
+
 class OriginalPackerArchives : public ::testing::TestWithParam<FixtureEntry> {
 protected:
     void SetUp() override
@@ -47,7 +64,7 @@ TEST_P(OriginalPackerArchives, ExtractToTheExpectedFiles)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, OriginalPackerArchives, ::testing::ValuesIn(kEntries),
-                         [](const auto& info) { return "Entry" + std::to_string(info.index); });
+                         [](const auto& info) { return entryName(info.param); });
 
 TEST(OriginalPackerSubBlock, StopsTheSearchForAnEntryBehindIt)
 {

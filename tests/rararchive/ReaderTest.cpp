@@ -331,7 +331,7 @@ TEST(BrokenArchives, CompressedEntryClaimingMoreThanItsBitsCanHoldIsRefused)
     stream.literal('x');
     Bytes packed = stream.finish();
     Bytes archive = archiveWithPacked("a.txt", packed, bytesOf("x"));
-    // Found by fuzzing: a packed size past the end of the file let the claim through.
+    // A packed size past the end of the file must not let the claim through either.
     writeLe32(&archive[kMarkerSize + kMainHeaderSize + 7], 0xfffffff0);
     writeLe32(&archive[kMarkerSize + kMainHeaderSize + 11], 0xfffffff0);
     ScratchDir dir;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 
 #include "ArchiveTestSupport.h"
 
@@ -24,6 +25,15 @@ struct RoundTripCase {
     // What this case is about, checked on the packer's statistics and the archive's headers.
     std::function<void(const Packed&)> expect;
 };
+
+void PrintTo(const RoundTripCase& c, std::ostream* out)
+{
+    *out << c.name << (c.options.solid ? ", solid" : "") << (c.options.store ? ", stored" : "")
+         << (c.options.encoder.multimedia ? ", multimedia" : "");
+    if (c.options.encoder.blockBytes != EncoderOptions{}.blockBytes) {
+        *out << ", blocks of " << c.options.encoder.blockBytes << " bytes";
+    }
+}
 
 PackOptions solid()
 {

@@ -1,32 +1,22 @@
+// --check as main runs it in the production folder; that its exit code and messages reach the
+// user is shown by the runs of the program in tests/examples and tests/demo.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "demo/ProductionCheck.h"
+#include "demo/RunOptions.h"
 #include "support/ProductionFiles.h"
+#include "support/RunProgram.h"
+#include "support/TempDirectory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readText(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> linesOf(const std::string& text)
 {
@@ -38,44 +28,20 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
-// A production folder of its own for each test, removed afterwards.
+// A production folder of its own for each test.
 class ProductionCheckTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "demoplayer-check-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        output = fs::path(pattern + "-output");
-        fs::create_directory(output);
-    }
-    void TearDown() override
-    {
-        fs::remove_all(folder);
-        fs::remove_all(output);
-    }
-
     void write(const std::string& relativePath, const std::string& content)
     {
-        const fs::path path = folder / relativePath;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << content;
+        writeFileText(folder / relativePath, content);
     }
 
-    RunResult check()
+    ProgramResult check() const
     {
-        const std::string command = std::string(DEMOPLAYER_BINARY_DIR) + "/demoplayer --check '" + folder.string() +
-                                    "' >'" + (output / "out").string() + "' 2>'" + (output / "err").string() + "'";
-        const int status = std::system(command.c_str());
-        RunResult result;
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = readText(output / "out");
-        result.err = readText(output / "err");
-        return result;
+        return runInProcess(folder.path(), [] { return checkProduction(RunOptions{}); });
     }
 
-    fs::path folder;
-    fs::path output;
+    TempDirectory folder;
 };
 
 const std::string resources = "settings { music = \"data/tune.ogg\" length = 1000 }\n"
@@ -96,7 +62,7 @@ TEST_F(ProductionCheckTest, CountsWhatAReadableProductionDeclares)
     fs::copy_file(fs::path(DEMOPLAYER_SOURCE_DIR) / "tests/capture/data/silence_then_tone.ogg", folder / "data/tune.ogg");
     writeImage(folder / "data/logo2.png", 4, 4, 3, plain({1, 2, 3, 255}));
     writeModel(folder / "data/ship.3ds", {}, {"camera"});
-    const RunResult result = check();
+    const ProgramResult result = check();
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "OK: 1 textures, 1 models, 2 effects\n");
 }
@@ -105,7 +71,7 @@ TEST_F(ProductionCheckTest, NamesEveryFileThatCannotBeRead)
 {
     write("script.txt", resources + effects);
     write("data/logo.png", "only the replaced texture's file exists");
-    const RunResult result = check();
+    const ProgramResult result = check();
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
     const std::string err = result.err;
@@ -117,7 +83,7 @@ TEST_F(ProductionCheckTest, NamesEveryFileThatCannotBeRead)
 TEST_F(ProductionCheckTest, PrintsAScriptErrorAloneOnItsLine)
 {
     write("script.txt", resources + "\neffect ( \"viewport\" ) {\n  width = 3 layer = 1 }\n");
-    const RunResult result = check();
+    const ProgramResult result = check();
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
     const std::vector<std::string> lines = linesOf(result.err);
@@ -128,7 +94,7 @@ TEST_F(ProductionCheckTest, PrintsAScriptErrorAloneOnItsLine)
 TEST_F(ProductionCheckTest, AProductionWithoutMusicIsValidAndSaysSo)
 {
     write("script.txt", "settings { title = \"quiet\" length = 1000 }\n");
-    const RunResult result = check();
+    const ProgramResult result = check();
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "OK: 0 textures, 0 models, 0 effects\n");
     EXPECT_EQ(result.err, "No music named: the demo runs on a silent clock.\n");
@@ -136,7 +102,7 @@ TEST_F(ProductionCheckTest, AProductionWithoutMusicIsValidAndSaysSo)
 
 TEST_F(ProductionCheckTest, AMissingScriptIsAnError)
 {
-    const RunResult result = check();
+    const ProgramResult result = check();
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find("script.txt"), std::string::npos) << result.err;

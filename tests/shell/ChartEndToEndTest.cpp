@@ -60,14 +60,4 @@ TEST(ChartEndToEnd, DrawsBarsAtTheirColumnsWithoutAWindowOrTheData)
     EXPECT_EQ(chart.height, rows.back() - 6 + 13 + 8);
 }
 
-TEST(ChartEndToEnd, AScriptErrorIsReportedAndNothingWritten)
-{
-    TempDirectory folder;
-    writeFileText(folder / "script.txt", "effect ( \"no_such_effect\" ) {\n");
-    const ProgramResult result = runProgram(headlessDemoplayer({"--chart", "broken.png", folder.path().string()}));
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("Script error: "), std::string::npos) << result.err;
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "broken.png"));
-}
-
 } // namespace

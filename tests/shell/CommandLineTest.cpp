@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "shell/CommandLine.h"
 #include "support/TempDirectory.h"
@@ -15,8 +18,11 @@ struct AcceptedCase {
 
 std::ostream& operator<<(std::ostream& out, const std::vector<std::string>& arguments)
 {
-    for (const std::string& argument : arguments) {
-        out << argument << ' ';
+    if (arguments.empty()) {
+        return out << "no arguments";
+    }
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        out << (i == 0 ? "" : " ") << arguments[i];
     }
     return out;
 }
@@ -112,7 +118,17 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, RejectedCommandLine,
                                            RejectedCase{{"--chart"}, "--chart needs the PNG file"},
                                            RejectedCase{{"--chart", "c.png", "--check"}, "--chart goes with"},
                                            RejectedCase{{"--watch", "--capture", "out"}, "--watch and --loop do not go"},
-                                           RejectedCase{{"--loop", "0-5", "--capture", "out"}, "do not go with --capture"}));
+                                           RejectedCase{{"--loop", "0-5", "--capture", "out"}, "do not go with --capture"},
+                                           RejectedCase{{"--capture", "out", "--fps", "0"}, "'0'"},
+                                           RejectedCase{{"--capture", "out", "--fps", "1001"}, "'1001'"},
+                                           RejectedCase{{"--capture", "out", "--fps", "-5"}, "'-5'"},
+                                           RejectedCase{{"--capture=out", "--fps=12fps"}, "'12fps'"},
+                                           RejectedCase{{"--capture", "out", "--fps"}, "--fps"},
+                                           RejectedCase{{"--fps", "30"}, "--fps only goes with --capture"},
+                                           RejectedCase{{"--capture"}, "--capture needs"},
+                                           RejectedCase{{"--check", "--capture", "out"}, "--check and --capture"},
+                                           RejectedCase{{"--capture", "out.avi"}, ".mp4, .mkv or .webm file, not 'out.avi'"},
+                                           RejectedCase{{"--capture=clip.MOV"}, "not 'clip.MOV'"}));
 
 TEST(CommandLine, HelpAndVersionAreRecognised)
 {

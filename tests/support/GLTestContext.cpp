@@ -1,44 +1,25 @@
 #include "support/GLTestContext.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <stdexcept>
-#include <string>
 
-GLTestContext::GLTestContext(int width, int height, int bits) : w(width), h(height)
+GLTestContext::GLTestContext(int width, int height, int bits)
 {
-    platform::SurfaceOptions options;
-    options.title = "test";
-    options.width = width;
-    options.height = height;
-    options.bits = bits;
-    options.hidden = true;
-    std::string error;
-    surface = platform::GLSurface::create(options, &error);
-    if (!surface) {
-        throw std::runtime_error("no GL context: " + error);
+    window.width = width;
+    window.height = height;
+    window.bits = bits;
+    window.fullscreen = false;
+    window.hidden = true;
+    if (!window.create()) {
+        throw std::runtime_error("no GL context (the reason is on stderr)");
     }
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, static_cast<double>(width) / (height == 0 ? 1 : height), 1.0, 1000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glShadeModel(GL_SMOOTH);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
-    glClearDepth(1.0);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    // Tests read and write pixels tightly packed, from the buffer they draw into.
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 }
-
-GLTestContext::~GLTestContext() = default;
 
 GLTestContext::Rgb GLTestContext::pixel(int x, int y) const
 {
@@ -54,8 +35,8 @@ GLTestContext::Rgb readPixel(int x, int y)
 
 std::vector<std::uint8_t> GLTestContext::readRgb() const
 {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
-    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width()) * static_cast<std::size_t>(height()) * 3);
+    glReadPixels(0, 0, width(), height(), GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
 }
 

@@ -2,22 +2,21 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-#include "platform/GLSurface.h"
+#include "media/GLWindow.h"
 
 // A hidden window with a current GL context of a chosen size, for drawing and reading pixels
-// back. The projection and state are the player's own (perspective, depth test on).
+// back, made by the player's own window code: its projection and state (perspective, depth test
+// on) are the player's.
 class GLTestContext {
 public:
     using Rgb = std::array<int, 3>;
 
     GLTestContext(int width, int height, int bits = 32);
-    ~GLTestContext();
 
-    int width() const { return w; }
-    int height() const { return h; }
+    int width() const { return window.width; }
+    int height() const { return window.height; }
 
     // Pixel at window coordinates (origin bottom left), read from the back buffer.
     Rgb pixel(int x, int y) const;
@@ -25,9 +24,7 @@ public:
     std::vector<std::uint8_t> readRgb() const;
 
 private:
-    std::unique_ptr<platform::GLSurface> surface;
-    int w;
-    int h;
+    GLWindow window;
 };
 
 // Pixel at window coordinates of whatever context is current, from its read buffer.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <stdexcept>
 
 #include "support/TempDirectory.h"
@@ -285,18 +286,18 @@ std::vector<MalformedFile> malformedModels()
         {"model_more_points_than_bytes", ".3ds", rawModel({.pointCount = 4000}), "runs past the end of its chunk"},
         {"model_node_name_not_ended", ".3ds", rawModel({.nameEnded = false}), "not ended within its chunk"},
         {"model_node_own_parent", ".3ds", rawModel({.nodeParent = 0}), "its own ancestor"},
-        // Found by fuzzing: lib3ds leaves a node without a header its own parent (0) and
-        // recurses on it until the stack runs out.
+        // lib3ds makes a node without a header its own parent (0) and recurses on it until the
+        // stack runs out.
         {"model_node_without_header", ".3ds", rawModel({.withNodeHeader = false}), "its own ancestor"},
-        // Found by fuzzing: lib3ds stops reading a chunk's children at an id of 0, so the node
-        // after it has neither id nor header.
+        // lib3ds stops reading a chunk's children at an id of 0, so the node after it has neither
+        // id nor header.
         {"model_zero_chunk_first_in_node", ".3ds", rawModel({.zeroChunkFirstInNode = true}), "its own ancestor"},
-        // Found by fuzzing: lib3ds works out face normals while reading, from a missing point list.
+        // lib3ds works out face normals while reading, from a missing point list.
         {"model_faces_without_points", ".3ds", rawModel({.withPoints = false}), "face 0 uses point 2 of 0"},
         {"model_node_parent_missing", ".3ds", rawModel({.nodeParent = 7}), "that does not exist"},
         {"model_keys_out_of_order", ".3ds", rawModel({.secondKeyFrame = 0}), "rising frame order"},
         {"model_subchunk_length_1", ".3ds", withChunkLength(model, find(model, 0x4110), 1), "of 1 bytes does not fit"},
-        // Found by fuzzing: lib3ds reads the default view's children and loops on one of length 0.
+        // lib3ds reads the default view's children and loops on one of length 0.
         {"model_view_child_of_length_0", ".3ds",
          chunk(0x4D4D, {chunk(0x3D3D, {chunk(0x3000, {withChunkLength(chunk(0x3010, {Bytes(26, 0)}), 0, 0)})})}),
          "chunk 0x3010 of 0 bytes does not fit"},
@@ -304,4 +305,21 @@ std::vector<MalformedFile> malformedModels()
         {"model_cut_to_header", ".3ds", truncated(model, 4), "truncated"},
         {"model_nested_too_deep", ".3ds", chunk(0x4D4D, {nested}), "nested deeper than"},
     };
+}
+
+MalformedFile malformedFile(const std::string& name)
+{
+    for (const std::vector<MalformedFile>& files : {malformedPictures(), malformedModels()}) {
+        for (const MalformedFile& file : files) {
+            if (file.name == name) {
+                return file;
+            }
+        }
+    }
+    throw std::logic_error("no malformed file " + name);
+}
+
+void PrintTo(const MalformedFile& file, std::ostream* out)
+{
+    *out << file.name << " (" << file.bytes.size() << " bytes): " << file.reason;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,12 @@ struct MalformedFile {
     std::string reason;
 };
 
+void PrintTo(const MalformedFile& file, std::ostream* out);
+
 std::vector<MalformedFile> malformedPictures();
 std::vector<MalformedFile> malformedModels();
+// The picture or model of that name; throws when there is none.
+MalformedFile malformedFile(const std::string& name);
 
 // A 3DS file with a camera, a one-triangle mesh and a keyframed node; the pieces vary by case.
 struct ModelParts {

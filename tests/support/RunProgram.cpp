@@ -6,9 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdlib>
 #include <stdexcept>
+
+#include "support/LoadedProduction.h"
+#include "support/TempDirectory.h"
 
 namespace {
 
@@ -95,6 +100,10 @@ bool collect(int outFd, int errFd, ProgramResult& result, std::chrono::steady_cl
 
 ProgramResult runProgram(const ProgramRun& run)
 {
+    if (std::getenv(DEMOPLAYER_IN_PROCESS_ONLY_VARIABLE) != nullptr) {
+        throw std::logic_error("a test labelled unit starts " + run.program.string() +
+                               ": list its suite as e2e in tests/CMakeLists.txt");
+    }
     Pipe out = makePipe();
     Pipe err = makePipe();
     const pid_t child = ::fork();
@@ -126,4 +135,23 @@ ProgramRun headlessDemoplayer(std::vector<std::string> arguments)
     run.arguments = std::move(arguments);
     run.environment = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}};
     return run;
+}
+
+ProgramResult runInProcess(const std::filesystem::path& folder, const std::function<int()>& mode)
+{
+    useHeadlessDisplay();
+    const WorkingDirectory inFolder(folder);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    ProgramResult result;
+    try {
+        result.exitCode = mode();
+    } catch (...) {
+        ::testing::internal::GetCapturedStdout();
+        ::testing::internal::GetCapturedStderr();
+        throw;
+    }
+    result.out = ::testing::internal::GetCapturedStdout();
+    result.err = ::testing::internal::GetCapturedStderr();
+    return result;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,7 +28,13 @@ struct ProgramRun {
 };
 
 // Runs a program to its end, collecting what it prints; one that outlives its timeout is killed.
+// Throws when the test is labelled unit: CTest sets DEMOPLAYER_IN_PROCESS_ONLY_VARIABLE for those
+// (tests/CMakeLists.txt), which run in-process only.
 ProgramResult runProgram(const ProgramRun& run);
 
 // The demoplayer of this build, run headless: no display to connect to.
 ProgramRun headlessDemoplayer(std::vector<std::string> arguments);
+
+// What one of the program's modes (checkProduction, recordProduction, ...) returns and prints
+// when called here, headless, in `folder`, as main calls it once it has entered the production.
+ProgramResult runInProcess(const std::filesystem::path& folder, const std::function<int()>& mode);
