@@ -12,7 +12,6 @@
 
 #include "effects/StandaloneStage.h"
 #include "effects/Random.h"
-#include "media/GLWindow.h"
 #include "media/Texture.h"
 #include "script/Curve.h"
 #include "support/GLTestContext.h"

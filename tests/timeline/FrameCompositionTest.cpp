@@ -11,7 +11,6 @@
 #include "demo/FrameObserver.h"
 #include "demo/Timeline.h"
 #include "media/GLWindow.h"
-#include "media/MusicPlayer.h"
 #include "support/GLTestContext.h"
 #include "support/ScriptBuild.h"
 
