@@ -16,7 +16,7 @@ CurveType readCurveType(ScriptTokenizer& tokenizer)
     if (kind == "spline") {
         return CurveType::Spline;
     }
-    tokenizer.fail("Error while parsing curve type");
+    tokenizer.fail("Error while parsing curve type", "\"" + kind + "\" is not a kind of curve: it is \"linear\" or \"spline\", in lower case");
 }
 
 Keypoint readKeypoint(ScriptTokenizer& tokenizer)
@@ -45,6 +45,7 @@ Param readParameterValue(ScriptTokenizer& tokenizer)
 Curve readCurve(ScriptTokenizer& tokenizer)
 {
     Curve curve;
+    const ScriptTokenizer::Block block(tokenizer, "curve");
     tokenizer.expectToken("(");
     curve.type = readCurveType(tokenizer);
     tokenizer.expectToken(")");
@@ -58,6 +59,6 @@ Curve readCurve(ScriptTokenizer& tokenizer)
             curve.keypoints.push_back(readKeypoint(tokenizer));
             return true;
         },
-        "Error while parsing keypoints");
+        "Error while parsing keypoints", {"a curve (each keypoint is time = T value = V)", "key", {"time"}, {}});
     return curve;
 }

@@ -4,8 +4,9 @@
 
 #include "script/CurveReader.h"
 #include "script/ScriptTokenizer.h"
+#include "script/UnexpectedToken.h"
 
-DeclaredValues::DeclaredValues(std::span<const KeySpec> keys) : keys(keys)
+DeclaredValues::DeclaredValues(std::span<const KeySpec> keys) : keys(keys), lines(keys.size(), 0)
 {
     values.reserve(keys.size());
     for (const KeySpec& spec : keys) {
@@ -40,6 +41,11 @@ bool DeclaredValues::readKey(ScriptTokenizer& tokenizer)
 {
     for (std::size_t index = 0; index < keys.size(); ++index) {
         if (tokenizer.tryToken(keys[index].key)) {
+            const int line = tokenizer.lineNumber();
+            if (lines[index] != 0 && keys[index].kind != ValueKind::FrameList) {
+                repeated.push_back({keys[index].key, line, lines[index]});
+            }
+            lines[index] = line;
             readValue(tokenizer, index);
             return true;
         }
@@ -98,6 +104,17 @@ bool findDeclaration(const DeclarationIndex& index, ResourceReference& reference
     return true;
 }
 
+// What a name that nothing declared is missing, and what is declared instead.
+std::string unknownName(const std::string& section, const std::string& name, const DeclarationIndex& index)
+{
+    std::vector<std::string_view> names;
+    for (const auto& [declared, declaration] : index) {
+        names.push_back(declared);
+    }
+    return "no " + section + " named '" + name + "' is declared before this effect" + didYouMean(name, names) +
+           "; declared so far: " + (names.empty() ? "none" : joined(names));
+}
+
 std::string rangeText(const KeySpec& spec)
 {
     if (spec.max == std::numeric_limits<std::int32_t>::max()) {
@@ -115,28 +132,52 @@ void DeclaredValues::resolveValue(const DeclaredNames& names, const ScriptTokeni
     Value& value = values[index];
     if (auto* texture = std::get_if<TextureName>(&value)) {
         if (!findDeclaration(names.graphics, *texture)) {
-            tokenizer.failAt(position, "Unknown texture '" + texture->name + "'");
+            tokenizer.failAt(position, "Unknown texture '" + texture->name + "'",
+                             givenAs(index, "\"" + texture->name + "\"") + ": " +
+                                 unknownName("graphic", texture->name, names.graphics));
         }
     } else if (auto* model = std::get_if<ModelName>(&value)) {
         if (!findDeclaration(names.models, *model)) {
-            tokenizer.failAt(position, "Unknown model '" + model->name + "'");
+            tokenizer.failAt(position, "Unknown model '" + model->name + "'",
+                             givenAs(index, "\"" + model->name + "\"") + ": " +
+                                 unknownName("model", model->name, names.models));
         }
     } else if (auto* number = std::get_if<std::int32_t>(&value)) {
         if (*number < spec.min || *number > spec.max) {
-            tokenizer.failAt(position, std::string(spec.key) + " must be " + rangeText(spec));
+            tokenizer.failAt(position, std::string(spec.key) + " must be " + rangeText(spec),
+                             givenAs(index, std::to_string(*number)));
         }
     }
+}
+
+std::string DeclaredValues::givenAs(std::size_t index, const std::string& value) const
+{
+    const std::string key(keys[index].key);
+    if (lines[index] == 0) {
+        return key + " is left out, so it is " + value;
+    }
+    return key + " = " + value + " on line " + std::to_string(lines[index]);
+}
+
+std::size_t DeclaredValues::indexOf(std::string_view key) const
+{
+    for (std::size_t index = 0; index < keys.size(); ++index) {
+        if (keys[index].key == key) {
+            return index;
+        }
+    }
+    throw std::logic_error("effect type has no key " + std::string(key));
 }
 
 template <typename T>
 const T& DeclaredValues::get(std::string_view key) const
 {
-    for (std::size_t index = 0; index < keys.size(); ++index) {
-        if (keys[index].key == key) {
-            return std::get<T>(values[index]);
-        }
-    }
-    throw std::logic_error("effect type has no key " + std::string(key));
+    return std::get<T>(values[indexOf(key)]);
+}
+
+int DeclaredValues::keyLine(std::string_view key) const
+{
+    return lines[indexOf(key)];
 }
 
 std::int32_t DeclaredValues::integer(std::string_view key) const

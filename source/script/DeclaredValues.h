@@ -49,8 +49,20 @@ public:
     // Tries the keys in their order and reads the value of the first that matches.
     bool readKey(ScriptTokenizer& tokenizer);
     // Looks texture and model names up among the declarations so far and checks integer
-    // ranges; errors carry the line of position, the declaration's closing brace.
+    // ranges; errors carry the line of position, the declaration's closing brace, and the
+    // line of the key at fault in their second line.
     void resolve(const DeclaredNames& names, const ScriptTokenizer& tokenizer, std::size_t position);
+
+    // The key's line in the script; 0 when the declaration leaves it out.
+    int keyLine(std::string_view key) const;
+    // A key given a second time (not a frame list, which takes every one): its line and the
+    // line that gave it first.
+    struct RepeatedKey {
+        std::string_view key;
+        int line;
+        int firstLine;
+    };
+    const std::vector<RepeatedKey>& repeatedKeys() const { return repeated; }
 
     std::int32_t integer(std::string_view key) const;
     float real(std::string_view key) const;
@@ -85,7 +97,12 @@ private:
                       std::size_t index);
     template <typename T>
     const T& get(std::string_view key) const;
+    std::size_t indexOf(std::string_view key) const;
+    // "KEY = VALUE on line N", or that the key is left out.
+    std::string givenAs(std::size_t index, const std::string& value) const;
 
     std::span<const KeySpec> keys;
     std::vector<Value> values;
+    std::vector<int> lines;
+    std::vector<RepeatedKey> repeated;
 };

@@ -17,15 +17,18 @@ struct ScriptSettings {
     std::int32_t start = 0;
 };
 
+// Lines are those of the section's keyword, for messages.
 struct GraphicDeclaration {
     std::string name;
     std::string file;
+    int line = 0;
 };
 
 struct ModelDeclaration {
     std::string name;
     std::string file;
     std::string texturesPath;
+    int line = 0;
 };
 
 // One effect that is switched on. Texture and model names in its values refer to the
@@ -38,6 +41,15 @@ struct EffectDeclaration {
     std::int32_t layer = 0;
     DeclaredValues values;
     int closingBraceLine = 0;
+    int line = 0;
+};
+
+// Something the script may say but most likely does not mean; --check reports it.
+struct ScriptWarning {
+    int line = 0;
+    std::string text;
+
+    bool operator==(const ScriptWarning&) const = default;
 };
 
 // Declarations in script order; a later declaration under a known name replaces the earlier
@@ -47,6 +59,8 @@ struct ProductionScript {
     std::vector<GraphicDeclaration> graphics;
     std::vector<ModelDeclaration> models;
     std::vector<EffectDeclaration> effects;
+    // What only the reading sees: declarations of unknown types, keys given twice.
+    std::vector<ScriptWarning> readingWarnings;
 };
 
 // Which declarations are in force: the last under each name, as a load files them. The result

@@ -8,12 +8,14 @@
 #include "script/EffectDeclaration.h"
 #include "script/KeyLoop.h"
 #include "script/ScriptTokenizer.h"
+#include "script/UnexpectedToken.h"
 
 namespace {
 
 // Settings take effect key by key, so an error keeps the keys read before it.
 void readSettings(ScriptTokenizer& tokenizer, ScriptSettings& settings)
 {
+    const ScriptTokenizer::Block block(tokenizer, "settings block");
     tokenizer.expectToken("{");
     readKeyLoop(
         tokenizer,
@@ -31,17 +33,22 @@ void readSettings(ScriptTokenizer& tokenizer, ScriptSettings& settings)
             }
             return true;
         },
-        "Error while parsing settings");
+        "Error while parsing settings", {"settings", "key", {"title", "music", "length", "start"}, {}});
 }
 
 struct StringKey {
-    const char* key;
+    std::string_view key;
     std::string* value;
 };
 
-// A resource block: string keys tried in the given order.
-void readResourceKeys(ScriptTokenizer& tokenizer, std::initializer_list<StringKey> keys)
+// A resource block (graphic or model): string keys tried in the given order.
+void readResourceKeys(ScriptTokenizer& tokenizer, const char* section, std::initializer_list<StringKey> keys)
 {
+    const ScriptTokenizer::Block block(tokenizer, std::string(section) + " block");
+    BlockKeys known{section, "key", {}, {}};
+    for (const StringKey& key : keys) {
+        known.keys.push_back(key.key);
+    }
     tokenizer.expectToken("{");
     readKeyLoop(
         tokenizer,
@@ -54,7 +61,7 @@ void readResourceKeys(ScriptTokenizer& tokenizer, std::initializer_list<StringKe
             }
             return false;
         },
-        "Error while parsing resources");
+        "Error while parsing resources", known);
 }
 
 // Resources are stored only once their block is complete.
@@ -68,14 +75,16 @@ void store(Declaration declaration, std::vector<Declaration>& declarations, Decl
 void readGraphic(ScriptTokenizer& tokenizer, ProductionScript& script, DeclaredNames& names)
 {
     GraphicDeclaration graphic;
-    readResourceKeys(tokenizer, {{"name", &graphic.name}, {"file", &graphic.file}});
+    graphic.line = tokenizer.lineNumber();
+    readResourceKeys(tokenizer, "graphic", {{"name", &graphic.name}, {"file", &graphic.file}});
     store(std::move(graphic), script.graphics, names.graphics);
 }
 
 void readModel(ScriptTokenizer& tokenizer, ProductionScript& script, DeclaredNames& names)
 {
     ModelDeclaration model;
-    readResourceKeys(tokenizer,
+    model.line = tokenizer.lineNumber();
+    readResourceKeys(tokenizer, "model",
                      {{"name", &model.name}, {"file", &model.file}, {"texturesPath", &model.texturesPath}});
     store(std::move(model), script.models, names.models);
 }
@@ -105,7 +114,8 @@ void ScriptParser::parse(const std::string& scriptText, ProductionScript& script
         } else if (tokenizer.tryToken("#")) {
             tokenizer.skipComment();
         } else {
-            tokenizer.fail("No valid token found");
+            tokenizer.fail("No valid token found",
+                           describeUnexpected(tokenizer, {"the script", "section", {"settings", "graphic", "model", "effect"}, {}}));
         }
     }
 }

@@ -16,6 +16,19 @@ bool isDigit(int c)
     return c >= '0' && c <= '9';
 }
 
+bool isPunctuation(char c)
+{
+    return std::string_view("(){}=,\"#").find(c) != std::string_view::npos;
+}
+
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Long enough for any key or number; a runaway token is cut.
+constexpr std::size_t LongestShownToken = 40;
+
 // The script is read as a text stream would read it on the system it was written for.
 std::string withLineFeeds(std::string_view scriptText)
 {
@@ -55,14 +68,87 @@ int ScriptTokenizer::lineNumberAt(std::size_t position) const
     return 1 + lineFeedsBefore;
 }
 
-void ScriptTokenizer::fail(const std::string& message) const
+void ScriptTokenizer::fail(const std::string& message, const std::string& detail) const
 {
-    failAt(cursor, message);
+    failAt(cursor, message, detail);
 }
 
-void ScriptTokenizer::failAt(std::size_t position, const std::string& message) const
+void ScriptTokenizer::failAt(std::size_t position, const std::string& message, const std::string& detail) const
 {
-    throw ScriptError(lineNumberAt(position), message);
+    throw ScriptError(lineNumberAt(position), message, detail);
+}
+
+std::string shownToken(const std::string& token)
+{
+    return token.empty() ? "the end of the file" : "'" + token + "'";
+}
+
+std::string ScriptTokenizer::tokenAt(std::size_t position) const
+{
+    while (position < text.size() && isBlank(text[position])) {
+        ++position;
+    }
+    if (position >= text.size()) {
+        return "";
+    }
+    if (isPunctuation(text[position])) {
+        return text.substr(position, 1);
+    }
+    std::size_t end = position;
+    while (end < text.size() && !isBlank(text[end]) && !isPunctuation(text[end]) &&
+           end - position < LongestShownToken) {
+        ++end;
+    }
+    return text.substr(position, end - position);
+}
+
+std::string ScriptTokenizer::numberProblemHere() const
+{
+    std::size_t position = cursor;
+    while (position < text.size() && isBlank(text[position])) {
+        ++position;
+    }
+    if (lastNumber.end != position) {
+        return "";
+    }
+    // The number and what stands right behind it, as one token: "512px", "1,".
+    const std::string junk = tokenAt(lastNumber.end);
+    const std::string token = text.substr(lastNumber.start, lastNumber.end - lastNumber.start) + junk;
+    std::string problem = shownToken(token) + ": " + lastNumber.expected + " is expected";
+    if (!lastNumber.key.empty()) {
+        problem += " for " + lastNumber.key;
+    }
+    if (junk == "\"") {
+        problem += ", not a string";
+    }
+    if (std::string_view(lastNumber.expected) == "an integer" && token.find('.') != std::string::npos) {
+        problem += ", without a fraction";
+    }
+    return problem;
+}
+
+std::string ScriptTokenizer::insideBlock() const
+{
+    if (blocks.empty()) {
+        return "";
+    }
+    return ", inside the " + blocks.back().what + " that opens on line " +
+           std::to_string(lineNumberAt(blocks.back().position));
+}
+
+ScriptTokenizer::Block::Block(ScriptTokenizer& tokenizer, std::string what) : tokenizer(tokenizer)
+{
+    tokenizer.blocks.push_back({std::move(what), tokenizer.cursor});
+}
+
+ScriptTokenizer::Block::~Block()
+{
+    tokenizer.blocks.pop_back();
+}
+
+void ScriptTokenizer::noteNumber(std::size_t start, const char* expected)
+{
+    lastNumber = {start, cursor, expected, matchedWord};
 }
 
 int ScriptTokenizer::peek() const
@@ -90,20 +176,36 @@ bool ScriptTokenizer::tryToken(std::string_view literal)
 {
     skipBlanks();
     if (peek() == endOfFile) {
-        fail("Unexpected end of file");
+        const std::string where = blocks.empty() ? "" : insideBlock().substr(2) + ": a '}' is missing";
+        fail("Unexpected end of file", where.empty() ? "the file ends where more is expected" : "the file ends " + where);
     }
     if (text.compare(cursor, literal.size(), literal) != 0) {
         return false;
     }
     cursor += literal.size();
+    if (isLetter(literal.front())) {
+        matchedWord = literal;
+    }
     return true;
 }
 
 void ScriptTokenizer::expectToken(std::string_view literal)
 {
-    if (!tryToken(literal)) {
-        fail("error parsing token '" + std::string(literal) + "'");
+    const std::size_t wordEnd = cursor;
+    if (tryToken(literal)) {
+        return;
     }
+    const std::string found = tokenHere();
+    const std::string numberProblem = numberProblemHere();
+    if (!numberProblem.empty() && !isPunctuation(found.front())) {
+        fail("error parsing token '" + std::string(literal) + "'", numberProblem + insideBlock());
+    }
+    // "titles" reads the key title and then finds "s" where "=" must follow.
+    const bool rightAfterWord = wordEnd == cursor && !matchedWord.empty() && wordEnd >= matchedWord.size() &&
+                                text.compare(wordEnd - matchedWord.size(), matchedWord.size(), matchedWord) == 0;
+    fail("error parsing token '" + std::string(literal) + "'",
+         "found " + shownToken(found) + " where '" + std::string(literal) + "' is expected" +
+             (rightAfterWord ? " right after " + matchedWord : "") + insideBlock());
 }
 
 bool ScriptTokenizer::atEnd()
@@ -142,14 +244,18 @@ std::int32_t ScriptTokenizer::readInt()
         }
     }
     if (!fits) {
-        failAt(start, "number " + text.substr(start, cursor - start) + " does not fit in 32 bits");
+        failAt(start, "number " + text.substr(start, cursor - start) + " does not fit in 32 bits",
+               (matchedWord.empty() ? std::string("it") : matchedWord) +
+                   " takes an integer from -2147483648 to 2147483647");
     }
+    noteNumber(start, "an integer");
     return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
 }
 
 float ScriptTokenizer::readFloat()
 {
     skipBlanks();
+    const std::size_t start = cursor;
     const bool negative = peek() == '-';
     if (negative) {
         ++cursor;
@@ -167,16 +273,19 @@ float ScriptTokenizer::readFloat()
             value = value + static_cast<float>(digit) / divisor;
         }
     }
+    noteNumber(start, "a number");
     return negative ? -value : value;
 }
 
 std::string ScriptTokenizer::readString()
 {
     expectToken("\"");
+    const std::size_t opening = cursor - 1;
     const std::size_t closing = text.find('"', cursor);
     if (closing == std::string::npos) {
         cursor = text.size();
-        fail("Unexpected end of file");
+        fail("Unexpected end of file",
+             "the string that opens on line " + std::to_string(lineNumberAt(opening)) + " has no closing quote");
     }
     std::string value = text.substr(cursor, closing - cursor);
     cursor = closing + 1;
@@ -201,10 +310,10 @@ std::string ScriptTokenizer::readStringValue()
     return readString();
 }
 
-void ScriptTokenizer::expectBoolLetter(char expected)
+void ScriptTokenizer::expectBoolLetter(char expected, std::size_t wordStart)
 {
     if (get() != static_cast<unsigned char>(expected)) {
-        fail("");
+        fail("", shownToken(tokenAt(wordStart)) + " stands where true or false is expected for " + matchedWord);
     }
 }
 
@@ -212,19 +321,18 @@ bool ScriptTokenizer::readBoolValue()
 {
     expectToken("=");
     skipBlanks();
-    const int first = get();
-    const std::string_view rest = first == 't' ? "rue" : first == 'f' ? "alse" : "";
-    if (rest.empty()) {
-        fail("");
-    }
-    for (const char letter : rest) {
-        expectBoolLetter(letter);
+    const std::size_t wordStart = cursor;
+    const int first = peek();
+    const std::string_view word = first == 't' ? "true" : "false";
+    for (const char letter : word) {
+        expectBoolLetter(letter, wordStart);
     }
     return first == 't';
 }
 
 Color ScriptTokenizer::readColorValue()
 {
+    const Block colour(*this, "colour ( red, green, blue ) of " + matchedWord);
     expectToken("=");
     expectToken("(");
     const float red = readFloat();

@@ -4,8 +4,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "script/Color.h"
+
+// "'token'", or "the end of the file" for an empty one.
+std::string shownToken(const std::string& token);
 
 // The reading layer under the script parser. The parser asks whether the next token equals a
 // literal; a "no" leaves the cursor where the token starts, so the next question sees it again.
@@ -19,9 +23,34 @@ public:
     int lineNumber() const;
     int lineNumberAt(std::size_t position) const;
 
-    // Raise ScriptError with "Line N: " + message, N being the cursor's line (or position's).
-    [[noreturn]] void fail(const std::string& message) const;
-    [[noreturn]] void failAt(std::size_t position, const std::string& message) const;
+    // Raise ScriptError with "Line N: " + message, N being the cursor's line (or position's),
+    // and detail, what is wrong there, on a line of its own.
+    [[noreturn]] void fail(const std::string& message, const std::string& detail) const;
+    [[noreturn]] void failAt(std::size_t position, const std::string& message, const std::string& detail) const;
+
+    // The token at the cursor (or position), blanks skipped: a run of characters up to a blank
+    // or punctuation, or one punctuation character; empty at the end of the file.
+    std::string tokenHere() const { return tokenAt(cursor); }
+    std::string tokenAt(std::size_t position) const;
+    // "" or, when the last number read ends at the cursor, what is wrong with it, for example
+    // "'512px': an integer is expected for textureSizeX".
+    std::string numberProblemHere() const;
+    // "" or ", inside the BLOCK that opens on line N": the innermost block being read.
+    std::string insideBlock() const;
+    // The last key, keyword or other word tryToken matched.
+    const std::string& lastWord() const { return matchedWord; }
+
+    // While one lives, errors say that they stand inside the block it names.
+    class Block {
+    public:
+        Block(ScriptTokenizer& tokenizer, std::string what);
+        ~Block();
+        Block(const Block&) = delete;
+        Block& operator=(const Block&) = delete;
+
+    private:
+        ScriptTokenizer& tokenizer;
+    };
 
     // Prefix test: "title" matches the start of "titles". Fails on end of file.
     bool tryToken(std::string_view literal);
@@ -56,10 +85,26 @@ private:
     void skipBlanks();
     bool readDigit(int& digit);
     // Consumes the next character and fails with an empty message unless it is expected.
-    void expectBoolLetter(char expected);
+    void expectBoolLetter(char expected, std::size_t wordStart);
+    // Remembers a number read from start to the cursor, for numberProblemHere.
+    void noteNumber(std::size_t start, const char* expected);
+
+    struct OpenBlock {
+        std::string what;
+        std::size_t position;
+    };
+    struct NumberRead {
+        std::size_t start = 0;
+        std::size_t end = std::string::npos;
+        const char* expected = "";
+        std::string key;
+    };
 
     std::string text;
     std::size_t cursor = 0;
+    std::vector<OpenBlock> blocks;
+    NumberRead lastNumber;
+    std::string matchedWord;
     // Where lineNumberAt last counted to, and the line feeds before that point.
     mutable std::size_t countedTo = 0;
     mutable int lineFeedsBefore = 0;

@@ -7,6 +7,7 @@
 
 #include "script/ScriptError.h"
 #include "script/ScriptTokenizer.h"
+#include "support/ScriptErrorText.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ std::string errorText(Read&& read)
     try {
         read();
     } catch (const ScriptError& error) {
-        return error.what();
+        return firstLine(error.what());
     }
     return "<no error>";
 }
@@ -63,7 +64,7 @@ TEST(ScriptTokenizerTest, ReadIntRefusesNumbersPastThe32BitRange)
             tokenizer.readInt();
             ADD_FAILURE() << text << " was read";
         } catch (const ScriptError& error) {
-            EXPECT_STREQ(error.what(), ("Line 2: number " + text + " does not fit in 32 bits").c_str());
+            EXPECT_EQ(firstLine(error.what()), "Line 2: number " + text + " does not fit in 32 bits");
         }
     }
 }
@@ -176,7 +177,7 @@ TEST(ScriptTokenizerTest, ReadBoolValueAcceptsOnlyLowerCaseWordsAndFailsWithTheB
         try {
             outcome = tokenizer.readBoolValue() ? "true" : "false";
         } catch (const ScriptError& error) {
-            outcome = error.what();
+            outcome = firstLine(error.what());
         }
         EXPECT_EQ(outcome, c.outcome) << c.text;
     }

@@ -4,6 +4,7 @@
 #include "script/ProductionScript.h"
 #include "script/ScriptError.h"
 #include "script/ScriptParser.h"
+#include "support/ScriptErrorText.h"
 
 std::string buildScript(const std::string& script, DemoSystem& demo)
 {
@@ -12,7 +13,7 @@ std::string buildScript(const std::string& script, DemoSystem& demo)
     try {
         ScriptParser().parse(script, parsed);
     } catch (const ScriptError& scriptError) {
-        error = scriptError.what();
+        error = firstLine(scriptError.what());
     }
     demo.build(parsed);
     return error;

@@ -5,6 +5,6 @@
 class DemoSystem;
 
 // Parses script and builds what it declares into demo, as a load does; "" when it parses, else
-// the error text. After an error, what was read before it is built too, so that tests see
+// the error's first line. After an error, what was read before it is built too, so that tests see
 // what a failing script kept.
 std::string buildScript(const std::string& script, DemoSystem& demo);
