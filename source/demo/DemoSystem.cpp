@@ -31,7 +31,6 @@
 namespace {
 
 constexpr const char* LogFileName = "log.txt";
-constexpr const char* LoadingPictureFile = "data/graphics/loading.jpg";
 constexpr const char* ErrorCaption = "ERROR";
 
 constexpr int ExitPlayed = 0;
@@ -241,7 +240,7 @@ void DemoSystem::loadMusic(DataSource& source)
             reason = musicPlayer->openError();
         }
         std::fprintf(stderr, "demoplayer: cannot play \"%s\": %s\n", musicFile.c_str(), reason.c_str());
-        showError("VesperSystem", "Error while trying to load the tune \nor setting up the sound.");
+        showError("VesperSystem", "Error while trying to load the tune \nor setting up the sound.\n" + quoted(musicFile));
     }
 }
 

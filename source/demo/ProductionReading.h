@@ -13,6 +13,8 @@ class ScriptParser;
 // message; none touches the GL, so a reload can run them on a thread of its own.
 
 inline constexpr const char* ScriptFileName = "script.txt";
+// Shown while the rest loads; its path is fixed.
+inline constexpr const char* LoadingPictureFile = "data/graphics/loading.jpg";
 
 // "Cannot read "PATH": REASON"; false, for returning.
 bool reportUnreadable(const std::string& path, const std::string& reason);

@@ -13,6 +13,7 @@ struct RunOptions {
     bool noSound = false;
     bool log = false;
     bool check = false;
+    bool strict = false; // --check counts warnings as errors
     std::string recordingTarget; // a folder or a video file; empty: play in real time
     int recordingFps = 60;
     // The demo maker's loop: reload on change, start and loop points in demo milliseconds,

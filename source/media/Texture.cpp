@@ -15,9 +15,10 @@ namespace {
 
 void reportChannels(const std::string& file, int channels)
 {
-    platform::showMessage("Vidoze Roziva 1.5", "Invalid number of texture channels.", platform::MessageIcon::Exclamation);
-    std::fprintf(stderr, "demoplayer: %s: %d bytes per pixel, where 3 (RGB) or 4 (RGBA) are needed\n", file.c_str(),
-                 channels);
+    platform::showMessage("Vidoze Roziva 1.5", "Invalid number of texture channels.\n\"" + file + "\"",
+                          platform::MessageIcon::Exclamation);
+    std::fprintf(stderr, "demoplayer: %s: %d %s per pixel, where 3 (RGB) or 4 (RGBA) are needed\n", file.c_str(),
+                 channels, channels == 1 ? "byte" : "bytes");
 }
 
 bool reportUnreadable(const std::string& file, const std::string& reason)

@@ -76,6 +76,11 @@ std::unique_ptr<SoundDecoder> decodeStreamIsolated(SoundBytes bytes, int rate, s
                      tooLongTune)) {
         return nullptr;
     }
+    // Headers that open but no audio behind them: playing it would be silence without a word.
+    if (output.size() < 2 * sizeof(std::int16_t)) {
+        error = "it decodes to no sound: its audio is damaged or missing";
+        return nullptr;
+    }
     std::vector<std::int16_t> samples(output.size() / sizeof(std::int16_t) / 2 * 2);
     std::memcpy(samples.data(), output.data(), samples.size() * sizeof(std::int16_t));
     return std::make_unique<PcmDecoder>(std::move(samples), rate);

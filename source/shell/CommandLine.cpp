@@ -107,6 +107,8 @@ bool readDemoMakerOption(const std::vector<std::string>& arguments, std::size_t&
             }
         } else if (text.empty()) {
             *fault = "--chart needs the PNG file to write";
+        } else if (std::error_code ignored; std::filesystem::is_directory(text, ignored)) {
+            *fault = "--chart needs the PNG file to write, and '" + text + "' is a folder: --chart OUT.png " + text;
         } else {
             options.chartFile = text;
         }
@@ -145,6 +147,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
             line.options.log = true;
         } else if (argument == "--check") {
             line.options.check = true;
+        } else if (argument == "--strict") {
+            line.options.strict = true;
         } else if (argument == "--help" || argument == "-h") {
             line.help = true;
         } else if (argument == "--version") {
@@ -191,6 +195,9 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
     if (fpsGiven && line.options.recordingTarget.empty()) {
         return usageError(error, "--fps only goes with --capture");
     }
+    if (line.options.strict && !line.options.check) {
+        return usageError(error, "--strict only goes with --check");
+    }
     if (line.options.check && !line.options.recordingTarget.empty()) {
         return usageError(error, "--check and --capture cannot be used together");
     }
@@ -214,6 +221,7 @@ std::string usageText()
            "  --no-sound      play the music silenced\n"
            "  --log           write the progress log log.txt\n"
            "  --check         read script.txt, check every file it names, report, and exit\n"
+           "  --strict        with --check: count the script's warnings as errors\n"
            "  --capture OUT.mp4|OUT.mkv|OUT.webm|OUTDIR [--fps N]\n"
            "                  render offline, without a window or sound device, at N frames a\n"
            "                  second (default 60) into a video file: .mp4 (H.264 + AAC), .mkv\n"

@@ -3,16 +3,21 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "demo/Recording.h"
 #include "demo/DemoSystem.h"
 #include "demo/ProductionChart.h"
 #include "demo/ProductionCheck.h"
+#include "demo/ProductionReading.h"
 #include "platform/IsolationHelper.h"
 #include "platform/DialogView.h"
 #include "platform/GLSurface.h"
+#include "platform/MessageBox.h"
 #include "shell/CommandLine.h"
 #include "shell/LaunchDialog.h"
 
@@ -50,6 +55,19 @@ int capture(const RunOptions& options)
     const int result = recordProduction(options);
     platform::shutdownVideo();
     return result;
+}
+
+// Every mode works from script.txt, so a folder without one says so before anything else: a run
+// would first miss the loading picture, and --chart with its file forgotten would take the
+// folder for the file. The message, or nullopt when the script is there.
+std::optional<std::string> missingScript(const std::string& givenDirectory)
+{
+    std::error_code ignored;
+    if (std::filesystem::exists(ScriptFileName, ignored)) {
+        return std::nullopt;
+    }
+    const std::string folder = std::filesystem::current_path(ignored).string();
+    return std::string("No ") + ScriptFileName + " in " + folder + (givenDirectory.empty() ? " (the current folder)" : "");
 }
 
 // The capture folder is named from where the program was started, not from the production.
@@ -93,6 +111,15 @@ int main(int argc, char** argv)
     if (!line->directory.empty() && ::chdir(line->directory.c_str()) != 0) {
         std::fprintf(stderr, "demoplayer: cannot enter the production folder '%s': %s\n", line->directory.c_str(),
                      std::strerror(errno));
+        return ExitFailure;
+    }
+    if (const std::optional<std::string> missing = missingScript(line->directory)) {
+        const bool plainRun = !options.check && options.recordingTarget.empty() && options.chartFile.empty();
+        if (plainRun) {
+            platform::showMessage("ERROR", *missing, platform::MessageIcon::Exclamation);
+        } else {
+            std::fprintf(stderr, "demoplayer: %s\n", missing->c_str());
+        }
         return ExitFailure;
     }
     if (options.check) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <ostream>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -10,6 +12,8 @@
 
 #include "demo/ProductionCheck.h"
 #include "demo/RunOptions.h"
+#include "media/MusicPlayer.h"
+#include "support/MalformedFiles.h"
 #include "support/ProductionFiles.h"
 #include "support/RunProgram.h"
 #include "support/TempDirectory.h"
@@ -28,9 +32,11 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
-// A production folder of its own for each test.
+// A production folder of its own for each test, with its loading picture.
 class ProductionCheckTest : public testing::Test {
 protected:
+    ProductionCheckTest() { writeImage(folder / "data/graphics/loading.jpg", 8, 8, 3, plain({255, 255, 255, 255})); }
+
     void write(const std::string& relativePath, const std::string& content)
     {
         writeFileText(folder / relativePath, content);
@@ -39,6 +45,13 @@ protected:
     ProgramResult check() const
     {
         return runInProcess(folder.path(), [] { return checkProduction(RunOptions{}); });
+    }
+
+    ProgramResult checkStrictly() const
+    {
+        RunOptions options;
+        options.strict = true;
+        return runInProcess(folder.path(), [options] { return checkProduction(options); });
     }
 
     TempDirectory folder;
@@ -64,7 +77,7 @@ TEST_F(ProductionCheckTest, CountsWhatAReadableProductionDeclares)
     writeModel(folder / "data/ship.3ds", {}, {"camera"});
     const ProgramResult result = check();
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "OK: 1 textures, 1 models, 2 effects\n");
+    EXPECT_EQ(result.out, "OK: 1 texture, 1 model, 2 effects\n");
 }
 
 TEST_F(ProductionCheckTest, NamesEveryFileThatCannotBeRead)
@@ -87,8 +100,11 @@ TEST_F(ProductionCheckTest, PrintsAScriptErrorAloneOnItsLine)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
     const std::vector<std::string> lines = linesOf(result.err);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Line 7: Error while parsing viewport"), lines.end())
-        << result.err;
+    const auto message = std::find(lines.begin(), lines.end(), "Line 7: Error while parsing viewport");
+    ASSERT_NE(message, lines.end()) << result.err;
+    // What is wrong follows on a line of its own.
+    ASSERT_NE(message + 1, lines.end()) << result.err;
+    EXPECT_NE(message[1].find("'layer' must come before the keys of viewport"), std::string::npos) << result.err;
 }
 
 TEST_F(ProductionCheckTest, AProductionWithoutMusicIsValidAndSaysSo)
@@ -107,5 +123,216 @@ TEST_F(ProductionCheckTest, AMissingScriptIsAnError)
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find("script.txt"), std::string::npos) << result.err;
 }
+
+// The tiny production with every file in place, and a tune and a loading picture it may change.
+class ProductionFileCheck : public ProductionCheckTest {
+protected:
+    void SetUp() override { makeProduction("tiny", folder / "tiny"); }
+
+    ProgramResult checkTiny() const
+    {
+        return runInProcess(folder / "tiny", [] { return checkProduction(RunOptions{}); });
+    }
+
+    void replace(const std::string& relativePath, const Bytes& bytes) { writeFileBytes(folder / "tiny" / relativePath, bytes); }
+
+    void useTune(const std::string& relativePath, const Bytes& bytes)
+    {
+        replace(relativePath, bytes);
+        std::string script = readFileText(folder / "tiny/script.txt");
+        const std::string module = "data/music/tune.mod";
+        script.replace(script.find(module), module.size(), relativePath);
+        writeFileText(folder / "tiny/script.txt", script);
+    }
+};
+
+// Each failure names the file and why, and --check says no OK.
+void expectRefusal(const ProgramResult& result, const std::string& path, const std::string& reason)
+{
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(path), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(reason), std::string::npos) << result.err;
+}
+
+TEST_F(ProductionFileCheck, TheTinyProductionPasses)
+{
+    const ProgramResult result = checkTiny();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "OK: 2 textures, 2 models, 0 effects\n");
+}
+
+TEST_F(ProductionFileCheck, RefusesAMissingOrGreyLoadingPicture)
+{
+    std::filesystem::remove(folder / "tiny/data/graphics/loading.jpg");
+    expectRefusal(checkTiny(), "data/graphics/loading.jpg", "No such file");
+    writeImage(folder / "tiny/data/graphics/loading.jpg", 8, 8, 1, plain({90, 90, 90, 255}));
+    const ProgramResult grey = checkTiny();
+    expectRefusal(grey, "data/graphics/loading.jpg", "Invalid number of texture channels.");
+    EXPECT_NE(grey.err.find("1 byte per pixel"), std::string::npos) << grey.err;
+}
+
+TEST_F(ProductionFileCheck, RefusesEveryDamagedPictureAndModelNamingIt)
+{
+    for (const MalformedFile& damaged : malformedPictures()) {
+        SCOPED_TRACE(damaged.name);
+        replace("data/graphics/zeta.png", damaged.bytes);
+        expectRefusal(checkTiny(), "data/graphics/zeta.png", damaged.reason);
+    }
+    writeImage(folder / "tiny/data/graphics/zeta.png", 4, 4, 3, plain({1, 2, 3, 255}));
+    for (const MalformedFile& damaged : malformedModels()) {
+        SCOPED_TRACE(damaged.name);
+        replace("data/models/ship.3ds", damaged.bytes);
+        expectRefusal(checkTiny(), "data/models/ship.3ds", damaged.reason);
+    }
+}
+
+// An Ogg stream whose headers read but whose every audio page fails its checksum.
+Bytes oggWithDamagedAudio()
+{
+    Bytes ogg = readFileBytes(std::filesystem::path(DEMOPLAYER_SOURCE_DIR) / "tests/music/data/tone.ogg");
+    std::size_t page = 0;
+    while (page + 27 <= ogg.size()) {
+        const std::size_t segments = ogg[page + 26];
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i) {
+            body += ogg.at(page + 27 + i);
+        }
+        const bool audio = std::any_of(ogg.begin() + static_cast<std::ptrdiff_t>(page + 6),
+                                       ogg.begin() + static_cast<std::ptrdiff_t>(page + 14),
+                                       [](std::uint8_t byte) { return byte != 0; });
+        const std::size_t next = page + 27 + segments + body;
+        if (audio && body > 0) {
+            ogg.at(next - 1) ^= 0x5A;
+        }
+        page = next;
+    }
+    return ogg;
+}
+
+TEST_F(ProductionFileCheck, NamesATuneThatDecodesToNothingAndTheRunFallsBackToSilence)
+{
+    const Bytes damaged = oggWithDamagedAudio();
+    useTune("data/music/tune.ogg", damaged);
+    expectRefusal(checkTiny(), "data/music/tune.ogg", "no sound");
+    // A run opens it as a failed tune: the player keeps its silent clock and says why.
+    MusicPlayer player;
+    player.useOfflineClock();
+    EXPECT_FALSE(player.open(damaged.data(), true, damaged.size()));
+    EXPECT_NE(player.openError().find("no sound"), std::string::npos) << player.openError();
+}
+
+TEST_F(ProductionFileCheck, NamesATuneThatIsNoTuneAndWarnsOfOneShorterThanTheDemo)
+{
+    useTune("data/music/tune.ogg", Bytes{'n', 'o', 't', ' ', 'o', 'g', 'g'});
+    expectRefusal(checkTiny(), "data/music/tune.ogg", "Cannot play");
+    // tone.ogg lasts 1.5 s; the demo 300 ms. Longer than the tune is worth a warning, not an error.
+    replace("data/music/tune.ogg", readFileBytes(std::filesystem::path(DEMOPLAYER_SOURCE_DIR) / "tests/music/data/tone.ogg"));
+    std::string script = readFileText(folder / "tiny/script.txt");
+    script.replace(script.find("length = 300"), 12, "length = 9000");
+    writeFileText(folder / "tiny/script.txt", script);
+    const ProgramResult result = checkTiny();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("warning: the music 'data/music/tune.ogg' ends at 1500 ms, before the length of 9000 ms"),
+              std::string::npos)
+        << result.err;
+}
+
+// A script whose textures are both used: no warning of its own.
+const std::string cleanScript =
+    "settings { title = \"w\" music = \"data/music/tune.mod\" length = 300 start = 0 }\n"
+    "graphic { name = \"zeta\" file = \"data/graphics/zeta.png\" }\n"
+    "graphic { name = \"alpha\" file = \"data/graphics/alpha.png\" }\n"
+    "effect ( \"bitmap_standard\" ) { name = \"z\" begin = 0 end = 300 layer = 1 texture = \"zeta\" z = -5 }\n"
+    "effect ( \"sequence\" ) { name = \"s\" begin = 0 end = 300 layer = 2 frame = \"alpha\" }\n";
+
+struct Pitfall {
+    const char* name;
+    std::string lines; // from line 6 on
+    std::string warning;
+};
+
+void PrintTo(const Pitfall& pitfall, std::ostream* out)
+{
+    *out << pitfall.name;
+}
+
+const std::string blur = "effect ( \"blur_radial\" ) { textureSizeX = 64 textureSizeY = 64 ";
+
+const Pitfall pitfalls[] = {
+    {"unknown_type", "effect ( \"fade_crossfader\" ) { name = \"f\" begin = 0 end = 10 layer = 3 }\n",
+     "Line 6: warning: effect type \"fade_crossfader\" is unknown (did you mean fade_crossfade?)"},
+    {"overlapping_captures",
+     "effect ( \"blur_radial\" ) { name = \"b1\" begin = 0 end = 100 layer = 3\n"
+     "textureSizeX = 64 textureSizeY = 64 }\n"
+     "effect ( \"fade_crossfade\" ) { name = \"b2\" begin = 100 end = 200 layer = 4 textureSizeX = 64 textureSizeY = 64 }\n",
+     "Line 8: warning: capturing effect 'b2' (fade_crossfade) overlaps capturing effect 'b1' (blur_radial) of line 6 "
+     "from 100 to 100 ms"},
+    {"effect_name_twice", "effect ( \"viewport\" ) { name = \"z\" begin = 0 end = 300 layer = 0 }\n",
+     "Line 6: warning: effect 'z' is declared again (first on line 4)"},
+    {"texture_name_twice", "graphic { name = \"alpha\" file = \"data/graphics/zeta.png\" }\n",
+     "Line 6: warning: texture 'alpha' is declared again (first on line 3)"},
+    {"bitmap_behind_the_eye",
+     "effect ( \"bitmap_blur\" ) { name = \"b\" begin = 0 end = 300 layer = 3 texture = \"zeta\"\n"
+     " z = curve ( \"linear\" ) { time = 0 value = 1 time = 300 value = 2 } }\n",
+     "Line 7: warning: effect 'b' (bitmap_blur) has z above 0, behind the eye"},
+    {"ends_before_it_begins", "effect ( \"fire\" ) { name = \"f\" begin = 200 end = 100 layer = 3 }\n",
+     "Line 6: warning: effect 'f' (fire) ends at 100 before it begins at 200"},
+    {"past_the_length", "\n effect ( \"fire\" ) { name = \"f\" begin = 301 end = 400 layer = 3 }\n",
+     "Line 7: warning: effect 'f' (fire) begins at 301, past the length 300"},
+    {"texture_never_used", "graphic { name = \"spare\" file = \"data/graphics/zeta.png\" }\n",
+     "Line 6: warning: texture 'spare' is declared but no effect or model uses it"},
+    {"key_given_twice", "effect ( \"viewport\" ) { name = \"v\" begin = 0 end = 300 layer = 0\n width = 1 width = 2 }\n",
+     "Line 7: warning: width is given again (first on line 7): the last value counts"},
+    {"header_key_given_twice", "effect ( \"viewport\" ) { name = \"v\" begin = 0\n begin = 5 end = 300 layer = 0 }\n",
+     "Line 7: warning: begin is given again (first on line 6)"},
+};
+
+class ScriptPitfall : public ProductionFileCheck, public testing::WithParamInterface<Pitfall> {
+protected:
+    void SetUp() override
+    {
+        ProductionFileCheck::SetUp();
+        writeFileText(folder / "tiny/script.txt", cleanScript + GetParam().lines);
+    }
+
+    ProgramResult checkTinyStrictly() const
+    {
+        RunOptions options;
+        options.strict = true;
+        return runInProcess(folder / "tiny", [options] { return checkProduction(options); });
+    }
+};
+
+TEST_F(ProductionFileCheck, ACleanScriptHasNoWarning)
+{
+    writeFileText(folder / "tiny/script.txt", cleanScript);
+    const ProgramResult result = checkTiny();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err.find("warning"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "OK: 2 textures, 0 models, 2 effects\n");
+}
+
+TEST_P(ScriptPitfall, IsAWarningWithItsLineThatStrictTurnsIntoAnError)
+{
+    const ProgramResult result = checkTiny();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out.rfind("OK: ", 0), 0u) << result.out;
+    const std::vector<std::string> lines = linesOf(result.err);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("warning") != std::string::npos; }),
+              1)
+        << result.err;
+    EXPECT_NE(result.err.find(GetParam().warning), std::string::npos) << result.err;
+
+    const ProgramResult strict = checkTinyStrictly();
+    EXPECT_EQ(strict.exitCode, 1) << strict.err;
+    EXPECT_EQ(strict.out, "");
+    EXPECT_NE(strict.err.find(GetParam().warning), std::string::npos) << strict.err;
+    EXPECT_NE(strict.err.find("1 warning, which --strict counts as errors"), std::string::npos) << strict.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Warnings, ScriptPitfall, testing::ValuesIn(pitfalls),
+                         [](const testing::TestParamInfo<Pitfall>& info) { return std::string(info.param.name); });
 
 } // namespace
