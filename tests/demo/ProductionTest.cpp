@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
     Production, ProductionFailure,
     ::testing::Values(
         FailureCase{"MissingScript", [](const fs::path& p) { removeFile(p / "script.txt"); }, QuietWindowed, 1,
-                    {"ERROR: Cannot read \"script.txt\": No such file or directory\n"}},
+                    {"ERROR: No script.txt in "}},
         FailureCase{"ScriptError", [](const fs::path& p) { writeFileText(p / "script.txt", readFileText(p / "script.txt") + "bogus\n"); },
                     QuietWindowed, 1, {"Script error: Line 7: "}},
         FailureCase{"MissingLoadingPicture", [](const fs::path& p) { removeFile(p / "data/graphics/loading.jpg"); },

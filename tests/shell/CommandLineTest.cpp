@@ -53,6 +53,7 @@ TEST_P(AcceptedCommandLine, GivesTheOptionsAndFolder)
     EXPECT_EQ(line->options.noSound, expected.noSound);
     EXPECT_EQ(line->options.log, expected.log);
     EXPECT_EQ(line->options.check, expected.check);
+    EXPECT_EQ(line->options.strict, expected.strict);
     EXPECT_EQ(line->options.watch, expected.watch);
     EXPECT_EQ(line->options.startAt, expected.startAt);
     EXPECT_EQ(line->options.loop, expected.loop);
@@ -70,6 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{{"--bits", "16"}, with([](RunOptions& o) { o.bits = 16; }), ""},
         AcceptedCase{{"--bits=32", "prod"}, with([](RunOptions& o) { o.bits = 32; }), "prod"},
         AcceptedCase{{"--check", "prod"}, with([](RunOptions& o) { o.check = true; }), "prod"},
+        AcceptedCase{{"--strict", "--check", "prod"}, with([](RunOptions& o) {
+                         o.check = true;
+                         o.strict = true;
+                     }),
+                     "prod"},
         // After "--" a name that starts with a dash is a folder.
         AcceptedCase{{"--", "-odd"}, RunOptions{}, "-odd"},
         AcceptedCase{{"--watch", "--start-at", "61500", "--loop=60000-64000", "prod"}, with([](RunOptions& o) {
@@ -117,6 +123,9 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, RejectedCommandLine,
                                            RejectedCase{{"--loop=3000-3000"}, "not '3000-3000'"},
                                            RejectedCase{{"--chart"}, "--chart needs the PNG file"},
                                            RejectedCase{{"--chart", "c.png", "--check"}, "--chart goes with"},
+                                           // The file forgotten: the production folder is no chart.
+                                           RejectedCase{{"--chart", "."}, "'.' is a folder: --chart OUT.png ."},
+                                           RejectedCase{{"--strict", "prod"}, "--strict only goes with --check"},
                                            RejectedCase{{"--watch", "--capture", "out"}, "--watch and --loop do not go"},
                                            RejectedCase{{"--loop", "0-5", "--capture", "out"}, "do not go with --capture"},
                                            RejectedCase{{"--capture", "out", "--fps", "0"}, "'0'"},
