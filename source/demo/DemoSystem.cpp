@@ -112,10 +112,13 @@ void checkCaptureSides(const EffectDeclaration& effect, GLint largestSide)
         if (spec.key != "textureSizeX" && spec.key != "textureSizeY") {
             continue;
         }
-        if (largestSide > 0 && effect.values.integer(spec.key) > largestSide) {
-            throw ScriptError(effect.closingBraceLine, std::string(spec.key) + " must be 1 to " +
-                                                           std::to_string(largestSide) +
-                                                           ", the largest texture this GL takes");
+        const std::int32_t side = effect.values.integer(spec.key);
+        if (largestSide > 0 && side > largestSide) {
+            const std::string key(spec.key);
+            throw ScriptError(effect.closingBraceLine,
+                              key + " must be 1 to " + std::to_string(largestSide) + ", the largest texture this GL takes",
+                              key + " = " + std::to_string(side) + " on line " +
+                                  std::to_string(effect.values.keyLine(spec.key)));
         }
     }
 }

@@ -197,7 +197,7 @@ void ScriptTokenizer::expectToken(std::string_view literal)
     }
     const std::string found = tokenHere();
     const std::string numberProblem = numberProblemHere();
-    if (!numberProblem.empty() && !isPunctuation(found.front())) {
+    if (!numberProblem.empty() && !found.empty() && !isPunctuation(found.front())) {
         fail("error parsing token '" + std::string(literal) + "'", numberProblem + insideBlock());
     }
     // "titles" reads the key title and then finds "s" where "=" must follow.
