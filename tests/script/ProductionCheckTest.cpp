@@ -222,6 +222,22 @@ TEST_F(ProductionFileCheck, NamesATuneThatDecodesToNothingAndTheRunFallsBackToSi
     EXPECT_NE(player.openError().find("no sound"), std::string::npos) << player.openError();
 }
 
+TEST_F(ProductionFileCheck, NamesATruncatedTune)
+{
+    // Two audio pages: the first plays, whatever becomes of the second.
+    const Bytes whole =
+        readFileBytes(std::filesystem::path(DEMOPLAYER_SOURCE_DIR) / "tests/capture/data/silence_then_tone.ogg");
+    // Cut inside the last page, and cut after a complete page that is not the last.
+    useTune("data/music/tune.ogg", Bytes(whole.begin(), whole.end() - 100));
+    expectRefusal(checkTiny(), "data/music/tune.ogg", "stops early");
+    Bytes pages = whole;
+    const std::string lastPage = "OggS";
+    const auto found = std::find_end(pages.begin(), pages.end(), lastPage.begin(), lastPage.end());
+    pages.erase(found, pages.end());
+    replace("data/music/tune.ogg", pages);
+    expectRefusal(checkTiny(), "data/music/tune.ogg", "without its end-of-stream page");
+}
+
 TEST_F(ProductionFileCheck, NamesATuneThatIsNoTuneAndWarnsOfOneShorterThanTheDemo)
 {
     useTune("data/music/tune.ogg", Bytes{'n', 'o', 't', ' ', 'o', 'g', 'g'});
