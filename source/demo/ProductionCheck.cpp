@@ -131,7 +131,9 @@ bool checkTextures(const CheckContext& context)
 bool checkModels(const CheckContext& context)
 {
     bool allRead = true;
-    for (const auto& [name, model] : latestByName(context.script.models)) {
+    for (const auto& entry : latestByName(context.script.models)) {
+        const std::string& name = entry.first;
+        const ModelDeclaration* model = entry.second;
         allRead &= checkStep("model '" + name + "' from '" + model->file + "'", [&] {
             return readChecked("model '" + name + "'", model->file, false) &&
                    Model(name, model->file, model->texturesPath).load(TextureLibrary());
