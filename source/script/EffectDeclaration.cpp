@@ -69,7 +69,7 @@ void readEffectDeclaration(ScriptTokenizer& tokenizer, const DeclaredNames& name
         }
         return;
     }
-    DeclaredValues values(type->keys);
+    DeclaredValues values(type->keys, type->takesUniforms);
     readKeyLoop(tokenizer, [&] { return values.readKey(tokenizer); }, "Error while parsing " + keyword);
     const std::size_t closingBrace = tokenizer.position() - 1;
     if (switchedOff(tokenizer)) {
