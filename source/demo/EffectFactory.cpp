@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "demo/ShaderFiles.h"
 #include "effects/BitmapBlurEffect.h"
 #include "effects/BitmapStandardEffect.h"
 #include "effects/BlurMotionEffect.h"
@@ -73,23 +74,18 @@ std::unique_ptr<Effect> make(EffectHeader& header, Values&&... values)
     return std::make_unique<EffectClass>(std::move(header), std::forward<Values>(values)...);
 }
 
-// The blend word and the file are checked here: the script layer reads them as plain text.
 ShaderSettings shaderSettings(const EffectValues& v, int closingBraceLine)
 {
+    if (std::string problem = shaderDeclarationProblem(v.text("file"), v.text("blend")); !problem.empty()) {
+        throw ScriptError(closingBraceLine, problem);
+    }
     ShaderSettings settings;
     settings.file = v.text("file");
-    if (settings.file.empty()) {
-        throw ScriptError(closingBraceLine, "shader_standard needs a file");
-    }
     const std::string_view channelKeys[ShaderChannelCount] = {"channel0", "channel1", "channel2", "channel3"};
     for (std::size_t index = 0; index < ShaderChannelCount; ++index) {
         settings.channels[index] = v.channel(channelKeys[index]);
     }
-    const std::optional<ShaderBlend> blend = shaderBlendNamed(v.text("blend"));
-    if (!blend) {
-        throw ScriptError(closingBraceLine, "blend must be none, alpha, add or multiply, not '" + v.text("blend") + "'");
-    }
-    settings.blend = *blend;
+    settings.blend = shaderBlendNamed(v.text("blend")).value_or(ShaderBlend::None);
     settings.uniforms = v.uniforms();
     return settings;
 }

@@ -7,6 +7,7 @@
 
 #include "demo/LoadStep.h"
 #include "demo/ProductionReading.h"
+#include "demo/ShaderCheck.h"
 #include "media/DataSource.h"
 #include "media/Model.h"
 #include "media/MusicPlayer.h"
@@ -122,6 +123,7 @@ bool checkFiles(const ProductionScript& script)
     } else {
         allReadable &= checkStep("music '" + music + "'", [&] { return musicDecodes(music, useArchive); });
     }
+    allReadable &= checkShaders(script, useArchive, reportLine);
     return allReadable;
 }
 

@@ -5,6 +5,17 @@
 #include "effects/ShaderStandardEffect.h"
 #include "media/DataSource.h"
 
+std::string shaderDeclarationProblem(const std::string& file, const std::string& blend)
+{
+    if (file.empty()) {
+        return "shader_standard needs a file";
+    }
+    if (!shaderBlendNamed(blend)) {
+        return "blend must be none, alpha, add or multiply, not '" + blend + "'";
+    }
+    return {};
+}
+
 std::vector<ShaderStandardEffect*> shaderEffects(const EffectMap& effects)
 {
     std::vector<ShaderStandardEffect*> shaders;

@@ -8,6 +8,10 @@
 class DataSource;
 class ShaderStandardEffect;
 
+// What is wrong with a shader declaration's file and blend words (the script layer reads them
+// as plain text), or empty.
+std::string shaderDeclarationProblem(const std::string& file, const std::string& blend);
+
 // The shader effects among effects, in name order.
 std::vector<ShaderStandardEffect*> shaderEffects(const EffectMap& effects);
 
