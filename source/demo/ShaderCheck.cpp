@@ -8,22 +8,9 @@
 #include "effects/ShaderStandardEffect.h"
 #include "media/DataSource.h"
 #include "media/GLWindow.h"
-#include "script/EffectTypes.h"
 #include "script/ProductionScript.h"
 
 namespace {
-
-std::vector<const EffectDeclaration*> shaderDeclarations(const ProductionScript& script)
-{
-    std::vector<const EffectDeclaration*> shaders;
-    const std::vector<bool> last = inForce(script.effects);
-    for (std::size_t i = 0; i < script.effects.size(); ++i) {
-        if (last[i] && script.effects[i].type->kind == EffectKind::ShaderStandard) {
-            shaders.push_back(&script.effects[i]);
-        }
-    }
-    return shaders;
-}
 
 // The error's text, empty when the shader builds.
 std::string checkShader(const EffectDeclaration& shader, bool useArchive)

@@ -1,9 +1,12 @@
 #include "demo/ShaderFiles.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "effects/ShaderStandardEffect.h"
 #include "media/DataSource.h"
+#include "script/EffectTypes.h"
+#include "script/ProductionScript.h"
 
 std::string shaderDeclarationProblem(const std::string& file, const std::string& blend)
 {
@@ -14,6 +17,30 @@ std::string shaderDeclarationProblem(const std::string& file, const std::string&
         return "blend must be none, alpha, add or multiply, not '" + blend + "'";
     }
     return {};
+}
+
+std::vector<const EffectDeclaration*> shaderDeclarations(const ProductionScript& script)
+{
+    std::vector<const EffectDeclaration*> shaders;
+    const std::vector<bool> last = inForce(script.effects);
+    for (std::size_t i = 0; i < script.effects.size(); ++i) {
+        if (last[i] && script.effects[i].type->kind == EffectKind::ShaderStandard) {
+            shaders.push_back(&script.effects[i]);
+        }
+    }
+    return shaders;
+}
+
+std::vector<std::string> shaderFiles(const ProductionScript& script)
+{
+    std::vector<std::string> files;
+    for (const EffectDeclaration* shader : shaderDeclarations(script)) {
+        const std::string& file = shader->values.text("file");
+        if (std::find(files.begin(), files.end(), file) == files.end()) {
+            files.push_back(file);
+        }
+    }
+    return files;
 }
 
 std::vector<ShaderStandardEffect*> shaderEffects(const EffectMap& effects)
