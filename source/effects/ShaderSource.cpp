@@ -23,12 +23,13 @@ constexpr GivenUniform given[] = {
     {"effectTime", "uniform float effectTime;"},
     {"effectSpan", "uniform float effectSpan;"},
     {"demoTimeMs", "uniform int demoTimeMs;"},
+    {"viewportOrigin", "uniform vec2 viewportOrigin;"},
 };
 
 constexpr std::string_view ImageMain = "void main()\n"
                                        "{\n"
                                        "    vec4 color = vec4(0.0, 0.0, 0.0, 1.0);\n"
-                                       "    mainImage(color, gl_FragCoord.xy);\n"
+                                       "    mainImage(color, gl_FragCoord.xy - viewportOrigin);\n"
                                        "    gl_FragColor = color;\n"
                                        "}\n";
 

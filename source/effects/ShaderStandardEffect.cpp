@@ -28,6 +28,7 @@ enum Given {
     EffectTime = Channel0 + 4,
     EffectSpan,
     DemoTimeMs,
+    ViewportOrigin,
 };
 
 constexpr float SampleRateHz = 44100.0f;
@@ -140,11 +141,14 @@ std::string ShaderStandardEffect::useSource(const std::string& text)
 void ShaderStandardEffect::setGivenUniforms(std::uint32_t time)
 {
     const auto at = [&](Given which) { return shader.givenLocations[static_cast<std::size_t>(which)]; };
-    const WindowSize window = stage->windowSize();
+    // The picture is the viewport: an effect below may have narrowed it (a capture region).
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const float origin[2] = {static_cast<float>(viewport[0]), static_cast<float>(viewport[1])};
     const float seconds = static_cast<float>(time) / 1000.0f;
     const float delta = previousTime ? static_cast<float>(static_cast<std::int64_t>(time) - *previousTime) / 1000.0f
                                      : 0.0f;
-    const float resolution[3] = {static_cast<float>(window.width), static_cast<float>(window.height), 1.0f};
+    const float resolution[3] = {static_cast<float>(viewport[2]), static_cast<float>(viewport[3]), 1.0f};
     const float zero[4] = {};
     const float date[4] = {0.0f, 0.0f, 0.0f, seconds};
     const float channelTimes[ShaderChannelCount] = {seconds, seconds, seconds, seconds};
@@ -161,6 +165,7 @@ void ShaderStandardEffect::setGivenUniforms(std::uint32_t time)
     ShaderProgram::setFloats(at(EffectTime), 1, 1, &effectSeconds);
     ShaderProgram::setFloats(at(EffectSpan), 1, 1, &span);
     ShaderProgram::setInt(at(DemoTimeMs), static_cast<int>(time));
+    ShaderProgram::setFloats(at(ViewportOrigin), 2, 1, origin);
 }
 
 void ShaderStandardEffect::setScriptUniforms(std::uint32_t time) const
@@ -201,14 +206,16 @@ void ShaderStandardEffect::bindChannels() const
     ShaderProgram::setFloats(shader.givenLocations[ChannelResolution], 3, ShaderChannelCount, &sizes[0][0]);
 }
 
-// The fixed pipeline's effects bind on unit 0 only: the other units go back to no texture.
-void ShaderStandardEffect::unbindChannels()
+// The fixed pipeline's effects bind on unit 0 only: the other units go back to no texture, and
+// unit 0 to what it had (an effect may draw with the texture an earlier one left bound).
+void ShaderStandardEffect::unbindChannels(GLuint unitZeroTexture)
 {
     for (int unit = static_cast<int>(ShaderChannelCount) - 1; unit > 0; --unit) {
         ShaderProgram::selectTextureUnit(unit);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
     ShaderProgram::selectTextureUnit(0);
+    glBindTexture(GL_TEXTURE_2D, unitZeroTexture);
 }
 
 namespace {
@@ -239,6 +246,8 @@ void ShaderStandardEffect::render(std::uint32_t time)
     if (!shader.program) {
         return;
     }
+    GLint unitZeroTexture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &unitZeroTexture);
     if (screen) {
         screen->render(time);
     }
@@ -254,7 +263,7 @@ void ShaderStandardEffect::render(std::uint32_t time)
         drawFullQuad(static_cast<float>(window.width), static_cast<float>(window.height));
     }
     ShaderProgram::useNone();
-    unbindChannels();
+    unbindChannels(static_cast<GLuint>(unitZeroTexture));
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     ++framesDrawn;

@@ -70,7 +70,7 @@ private:
     void setGivenUniforms(std::uint32_t time);
     void setScriptUniforms(std::uint32_t time) const;
     void bindChannels() const;
-    static void unbindChannels();
+    static void unbindChannels(std::uint32_t unitZeroTexture);
 
     BuiltShader shader;
     // The window-sized copy of the frame so far, when a channel asks for it.

@@ -65,6 +65,18 @@ TEST_F(ShaderEffects, GeneratorsDrawTheirColourOverTheWholeWindowInBothConventio
     }
 }
 
+TEST_F(ShaderEffects, TheImageConventionDrawsIntoTheViewportAsItsPicture)
+{
+    paintRect(0, 0, 64, 48, Black);
+    glViewport(16, 8, 32, 16);
+    auto shader = shaderOf("void mainImage(out vec4 c, in vec2 p) { c = vec4(p.x < iResolution.x * 0.5 ? 1.0 : 0.0, 0.0, 1.0, 1.0); }\n");
+    shader->render(100);
+    glViewport(0, 0, 64, 48);
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(20, 16), (Rgb{255, 0, 255}));
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(44, 16), Blue);
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(4, 4), Black);
+}
+
 TEST_F(ShaderEffects, KeyframedUniformsFollowTheirCurves)
 {
     const std::string text = "uniform float level = 0.0;\nuniform vec3 tint;\n"
@@ -131,6 +143,11 @@ TEST_F(ShaderEffects, TextureChannelsAreSampledWithTheirSizes)
 
 TEST_F(ShaderEffects, BlendModesCombineWithTheFrameAsStated)
 {
+    // Unit 0 gets the channel's texture while drawing and the earlier binding back after.
+    Texture earlierTexture("earlier", "earlier.png");
+    giveTexels(earlierTexture, 1, 1, {1, 2, 3, 255});
+    Texture channelTexture("channel", "channel.png");
+    giveTexels(channelTexture, 1, 1, {4, 5, 6, 255});
     const Rgb below{128, 64, 255};
     // The shader gives (0.5, 1, 0.25) at alpha 0.5.
     const Rgb source{128, 255, 64};
@@ -149,6 +166,8 @@ TEST_F(ShaderEffects, BlendModesCombineWithTheFrameAsStated)
         paintRect(0, 0, 64, 48, below);
         ShaderSettings settings;
         settings.blend = c.blend;
+        settings.channels[0].texture = &channelTexture;
+        earlierTexture.bind();
         auto shader = shaderOf("void main() { gl_FragColor = vec4(0.5, 1.0, 0.25, 0.5); }\n", settings);
         shader->render(100);
         EXPECT_PRED_FORMAT2(rgbNear, centre(), c.expected);
@@ -160,6 +179,9 @@ TEST_F(ShaderEffects, BlendModesCombineWithTheFrameAsStated)
         GLint unit = -1;
         glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
         EXPECT_EQ(unit, GL_TEXTURE0);
+        GLint bound = -1;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(static_cast<GLuint>(bound), earlierTexture.glName());
     }
 }
 
