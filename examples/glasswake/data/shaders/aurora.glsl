@@ -5,9 +5,12 @@
 uniform float intensity = 1.0;
 uniform vec3 tint = vec3(0.2, 1.0, 0.55);
 
+// Without sin: cheaper on a software GL, and the same on every driver.
 float hash(vec2 p)
 {
-    return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453);
+    vec3 q = fract(vec3(p.xyx) * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
 }
 
 float noise(vec2 p)
