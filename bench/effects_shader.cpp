@@ -15,12 +15,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "BenchDemo.h"
 #include "BenchFrames.h"
 #include "demo/DemoSystem.h"
 #include "effects/BitmapStandardEffect.h"
@@ -39,14 +38,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int Frames = 120;
 constexpr std::uint32_t FrameMilliseconds = 16;
 constexpr std::uint32_t SceneFrom = 70080;
-
-std::string readText(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void printRow(const char* name, double milliseconds)
 {
@@ -131,16 +122,8 @@ int main(int argc, char** argv)
     fs::current_path(example);
     int result = 0;
     try {
-        RunOptions options;
-        options.noDialog = true;
-        options.windowed = true;
-        options.noSound = true;
-        DemoSystem demo(options);
-        if (!demo.init()) {
-            throw std::runtime_error("the example did not load");
-        }
-        demo.music().useOfflineClock();
-        demo.startPlaying();
+        const std::unique_ptr<DemoSystem> running = playOnOfflineClock(false);
+        DemoSystem& demo = *running;
         std::printf("%d x %d, %d frames per row\n", demo.window().width, demo.window().height, Frames);
         std::printf("%-46s %10s %10s\n", "frame", "ms/frame", "frames/s");
         printRow("glasswake farewell scene (with the aurora)", sceneMilliseconds(demo));

@@ -39,35 +39,32 @@ struct ShaderFunctions {
     }
 };
 
-template <typename Function> void fetch(const char* name, Function* into)
-{
-    *into = reinterpret_cast<Function>(platform::GLSurface::getProcAddress(name));
-}
+using platform::fetchEntryPoint;
 
 const ShaderFunctions& gl()
 {
     static const ShaderFunctions functions = [] {
         ShaderFunctions found;
-        fetch("glCreateShader", &found.createShader);
-        fetch("glShaderSource", &found.shaderSource);
-        fetch("glCompileShader", &found.compileShader);
-        fetch("glGetShaderiv", &found.getShaderiv);
-        fetch("glGetShaderInfoLog", &found.getShaderInfoLog);
-        fetch("glDeleteShader", &found.deleteShader);
-        fetch("glCreateProgram", &found.createProgram);
-        fetch("glAttachShader", &found.attachShader);
-        fetch("glLinkProgram", &found.linkProgram);
-        fetch("glGetProgramiv", &found.getProgramiv);
-        fetch("glGetProgramInfoLog", &found.getProgramInfoLog);
-        fetch("glDeleteProgram", &found.deleteProgram);
-        fetch("glUseProgram", &found.useProgram);
-        fetch("glGetUniformLocation", &found.getUniformLocation);
-        fetch("glUniform1fv", &found.uniform1fv);
-        fetch("glUniform2fv", &found.uniform2fv);
-        fetch("glUniform3fv", &found.uniform3fv);
-        fetch("glUniform4fv", &found.uniform4fv);
-        fetch("glUniform1i", &found.uniform1i);
-        fetch("glActiveTexture", &found.activeTexture);
+        fetchEntryPoint("glCreateShader", &found.createShader);
+        fetchEntryPoint("glShaderSource", &found.shaderSource);
+        fetchEntryPoint("glCompileShader", &found.compileShader);
+        fetchEntryPoint("glGetShaderiv", &found.getShaderiv);
+        fetchEntryPoint("glGetShaderInfoLog", &found.getShaderInfoLog);
+        fetchEntryPoint("glDeleteShader", &found.deleteShader);
+        fetchEntryPoint("glCreateProgram", &found.createProgram);
+        fetchEntryPoint("glAttachShader", &found.attachShader);
+        fetchEntryPoint("glLinkProgram", &found.linkProgram);
+        fetchEntryPoint("glGetProgramiv", &found.getProgramiv);
+        fetchEntryPoint("glGetProgramInfoLog", &found.getProgramInfoLog);
+        fetchEntryPoint("glDeleteProgram", &found.deleteProgram);
+        fetchEntryPoint("glUseProgram", &found.useProgram);
+        fetchEntryPoint("glGetUniformLocation", &found.getUniformLocation);
+        fetchEntryPoint("glUniform1fv", &found.uniform1fv);
+        fetchEntryPoint("glUniform2fv", &found.uniform2fv);
+        fetchEntryPoint("glUniform3fv", &found.uniform3fv);
+        fetchEntryPoint("glUniform4fv", &found.uniform4fv);
+        fetchEntryPoint("glUniform1i", &found.uniform1i);
+        fetchEntryPoint("glActiveTexture", &found.activeTexture);
         return found;
     }();
     return functions;
