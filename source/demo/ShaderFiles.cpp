@@ -36,7 +36,8 @@ std::vector<std::string> shaderFiles(const ProductionScript& script)
     std::vector<std::string> files;
     for (const EffectDeclaration* shader : shaderDeclarations(script)) {
         const std::string& file = shader->values.text("file");
-        if (std::find(files.begin(), files.end(), file) == files.end()) {
+        // A declaration without a file fails when its effect is made; there is nothing to watch.
+        if (!file.empty() && std::find(files.begin(), files.end(), file) == files.end()) {
             files.push_back(file);
         }
     }
