@@ -7,7 +7,6 @@
 #include <string>
 
 #include "capture/CaptureFiles.h"
-#include "effects/Random.h"
 #include "support/PngReader.h"
 #include "support/ProductionFiles.h"
 #include "support/TempDirectory.h"
@@ -33,12 +32,10 @@ TEST(ShaderCapture, TwoRecordingsAreIdenticalAndTheShaderAnimates)
               "  amount = curve ( \"spline\" ) { time = 0 value = 0 time = 300 value = 0.05 } }\n";
     writeFileText(production / "script.txt", script);
 
-    // Each as a program of its own starts it: the particles draw from the process-wide generator.
-    Random::instance().reset();
-    const ProgramResult first = captureInProcess(production, root / "first", 30);
+    // Two runs of the program, as a user would make them.
+    const ProgramResult first = capture(production, root / "first", 30);
     ASSERT_EQ(first.exitCode, 0) << first.err;
-    Random::instance().reset();
-    const ProgramResult second = captureInProcess(production, root / "second", 30);
+    const ProgramResult second = capture(production, root / "second", 30);
     ASSERT_EQ(second.exitCode, 0) << second.err;
     int frames = 0;
     for (const auto& entry : fs::directory_iterator(root / "first")) {
