@@ -28,11 +28,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "BenchDemo.h"
 #include "demo/DemoSystem.h"
 #include "demo/Workbench.h"
 #include "platform/IsolationHelper.h"
@@ -49,14 +49,6 @@ using Clock = std::chrono::steady_clock;
 double millisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-std::string readText(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 void writeText(const fs::path& file, const std::string& text)
@@ -189,18 +181,9 @@ int main(int argc, char** argv)
     writeText("script.txt", stretched);
     int result = 0;
     try {
-        RunOptions options;
-        options.noDialog = true;
-        options.windowed = true;
-        options.noSound = true;
         // As a demo maker runs it; the files are not watched here, the requests are the bench's.
-        options.watch = true;
-        DemoSystem demo(options);
-        if (!demo.init()) {
-            throw std::runtime_error("the example did not load");
-        }
-        demo.music().useOfflineClock();
-        demo.startPlaying();
+        const std::unique_ptr<DemoSystem> running = playOnOfflineClock(true);
+        DemoSystem& demo = *running;
         // The frames as a plain run draws them, without the overlay --watch shows.
         demo.workbench()->toggleOverlay();
         if (demo.workbench()->overlayShown()) {

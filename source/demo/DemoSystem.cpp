@@ -15,8 +15,10 @@
 #include "demo/LoadingScreen.h"
 #include "demo/LoopSpan.h"
 #include "demo/ProductionReading.h"
+#include "demo/ShaderFiles.h"
 #include "demo/Timeline.h"
 #include "demo/Workbench.h"
+#include "effects/ShaderStandardEffect.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"
 #include "platform/FreedMemory.h"
@@ -224,6 +226,21 @@ bool DemoSystem::readScript()
     return true;
 }
 
+// With --watch a shader that does not build leaves its effect blank until a saved fix.
+bool DemoSystem::loadShader(ShaderStandardEffect& shader, DataSource& source)
+{
+    const std::string error = loadShaderFile(shader, source);
+    if (error.empty()) {
+        return true;
+    }
+    std::fprintf(stderr, "demoplayer: %s\n", error.c_str());
+    if (options.watch && !recording()) {
+        return true;
+    }
+    showError("Shader error", error);
+    return false;
+}
+
 void DemoSystem::loadMusic(DataSource& source)
 {
     const std::string& musicFile = playing.musicFile;
@@ -293,6 +310,9 @@ std::vector<std::string> DemoSystem::plannedDataFiles() const
     for (const auto& [name, texture] : playing.textures) {
         files.push_back(texture->file);
     }
+    for (const ShaderStandardEffect* shader : shaderEffects(playing.effects)) {
+        files.push_back(shader->settings.file);
+    }
     if (!playing.musicFile.empty()) {
         files.push_back(playing.musicFile);
     }
@@ -326,7 +346,8 @@ bool DemoSystem::load()
 
     // Every file the load reads from the data source, in the order it reads them.
     DataSource source(useArchive, plannedDataFiles());
-    const std::size_t total = playing.textures.size() + playing.models.size();
+    const std::vector<ShaderStandardEffect*> shaders = shaderEffects(playing.effects);
+    const std::size_t total = playing.textures.size() + playing.models.size() + shaders.size();
     std::size_t loaded = 0;
     writeLog("Beginning texture loading...\n");
     for (const auto& [name, texture] : playing.textures) {
@@ -349,6 +370,13 @@ bool DemoSystem::load()
         loadingBar->draw(progressOf(++loaded, total));
     }
     writeLog("Ended model loading...\n");
+
+    for (ShaderStandardEffect* shader : shaders) {
+        if (stopWhileLoading(stopSignals) || !loadStep(shader->settings.file, [&] { return loadShader(*shader, source); })) {
+            return false;
+        }
+        loadingBar->draw(progressOf(++loaded, total));
+    }
 
     writeLog("Beginning music loading...\n");
     if (!loadStep(playing.musicFile, [&] {

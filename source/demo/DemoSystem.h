@@ -23,6 +23,7 @@ class GLWindow;
 class LoadingScreen;
 class MusicPlayer;
 class ScriptParser;
+class ShaderStandardEffect;
 class Workbench;
 
 // The application object: load, play and shut down one production. Its effects see it as
@@ -104,6 +105,7 @@ private:
     std::vector<std::string> plannedDataFiles() const;
     bool readScript();
     void loadMusic(DataSource& source);
+    bool loadShader(ShaderStandardEffect& shader, DataSource& source);
     bool handleKeys();
     void handleWorkbenchKeys();
 

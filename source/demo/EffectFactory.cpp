@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "demo/ShaderFiles.h"
 #include "effects/BitmapBlurEffect.h"
 #include "effects/BitmapStandardEffect.h"
 #include "effects/BlurMotionEffect.h"
@@ -17,6 +18,7 @@
 #include "effects/FadeStandardEffect.h"
 #include "effects/FramebufferClearEffect.h"
 #include "effects/ScissorEffect.h"
+#include "effects/ShaderStandardEffect.h"
 #include "effects/StencilStatusEffect.h"
 #include "effects/ViewportEffect.h"
 #include "effects/scene/Abstract01Effect.h"
@@ -27,6 +29,7 @@
 #include "effects/scene/SequenceEffect.h"
 #include "effects/scene/TelevisionEffect.h"
 #include "script/EffectTypes.h"
+#include "script/ScriptError.h"
 
 namespace {
 
@@ -44,6 +47,19 @@ public:
     const Color& color(std::string_view key) const { return values.color(key); }
     const Param& param(std::string_view key) const { return values.param(key); }
     const std::vector<std::string>& frames(std::string_view key) const { return values.frames(key); }
+    const std::string& text(std::string_view key) const { return values.text(key); }
+    const std::vector<UniformSetting>& uniforms() const { return values.uniforms(); }
+    ShaderChannel channel(std::string_view key) const
+    {
+        const ResourceReference& reference = values.channel(key);
+        if (reference.name.empty()) {
+            return {};
+        }
+        if (reference.name == ScreenChannel) {
+            return {nullptr, true};
+        }
+        return {resources.textures[reference.declaration], false};
+    }
     Texture* texture(std::string_view key) const { return resources.textures[values.texture(key).declaration]; }
     Model* model(std::string_view key) const { return resources.models[values.model(key).declaration]; }
 
@@ -58,8 +74,24 @@ std::unique_ptr<Effect> make(EffectHeader& header, Values&&... values)
     return std::make_unique<EffectClass>(std::move(header), std::forward<Values>(values)...);
 }
 
+ShaderSettings shaderSettings(const EffectValues& v, int closingBraceLine)
+{
+    if (std::string problem = shaderDeclarationProblem(v.text("file"), v.text("blend")); !problem.empty()) {
+        throw ScriptError(closingBraceLine, problem);
+    }
+    ShaderSettings settings;
+    settings.file = v.text("file");
+    const std::string_view channelKeys[ShaderChannelCount] = {"channel0", "channel1", "channel2", "channel3"};
+    for (std::size_t index = 0; index < ShaderChannelCount; ++index) {
+        settings.channels[index] = v.channel(channelKeys[index]);
+    }
+    settings.blend = shaderBlendNamed(v.text("blend")).value_or(ShaderBlend::None);
+    settings.uniforms = v.uniforms();
+    return settings;
+}
+
 // No default: -Wswitch names a kind without a constructor.
-std::unique_ptr<Effect> construct(EffectKind kind, EffectHeader header, const EffectValues& v)
+std::unique_ptr<Effect> construct(EffectKind kind, EffectHeader header, const EffectValues& v, int closingBraceLine)
 {
     switch (kind) {
     case EffectKind::FramebufferClear:
@@ -124,13 +156,16 @@ std::unique_ptr<Effect> construct(EffectKind kind, EffectHeader header, const Ef
         return make<Abstract01Effect>(header, v.param("interval"));
     case EffectKind::ParticleExpansion:
         return make<ParticleExpansionEffect>(header, v.texture("texture"), v.param("interval"));
+    case EffectKind::ShaderStandard:
+        return make<ShaderStandardEffect>(header, shaderSettings(v, closingBraceLine));
     }
     throw std::logic_error("no constructor for effect kind " + std::to_string(static_cast<int>(kind)));
 }
 
 // Trails, height fields, flames, particles and the moving ball carry what earlier renders did;
-// the distortions, flames, water and particles draw random numbers when made. No default:
-// -Wswitch names a kind left undecided.
+// the distortions, flames, water and particles draw random numbers when made. A shader's frame
+// count (iFrame) runs on in a kept effect, which a shader file's change rebuilds in place. No
+// default: -Wswitch names a kind left undecided.
 bool carriesState(EffectKind kind)
 {
     switch (kind) {
@@ -156,6 +191,7 @@ bool carriesState(EffectKind kind)
     case EffectKind::Television:
     case EffectKind::Sequence:
     case EffectKind::Abstract01:
+    case EffectKind::ShaderStandard:
         return false;
     }
     throw std::logic_error("no state rule for effect kind " + std::to_string(static_cast<int>(kind)));
@@ -173,7 +209,7 @@ std::unique_ptr<Effect> buildEffect(const EffectDeclaration& declaration, Stage&
 {
     std::unique_ptr<Effect> effect = construct(
         declaration.type->kind, {&stage, declaration.name, declaration.begin, declaration.end, declaration.layer},
-        EffectValues(declaration.values, resources));
+        EffectValues(declaration.values, resources), declaration.closingBraceLine);
     effect->type = declaration.type->keyword;
     return effect;
 }

@@ -22,21 +22,18 @@ struct BufferFunctions {
     bool complete() const { return generate && remove && bind && data && map && unmap; }
 };
 
-template <typename Function> void fetch(const char* name, Function* into)
-{
-    *into = reinterpret_cast<Function>(platform::GLSurface::getProcAddress(name));
-}
+using platform::fetchEntryPoint;
 
 const BufferFunctions& bufferFunctions()
 {
     static const BufferFunctions functions = [] {
         BufferFunctions found;
-        fetch("glGenBuffers", &found.generate);
-        fetch("glDeleteBuffers", &found.remove);
-        fetch("glBindBuffer", &found.bind);
-        fetch("glBufferData", &found.data);
-        fetch("glMapBuffer", &found.map);
-        fetch("glUnmapBuffer", &found.unmap);
+        fetchEntryPoint("glGenBuffers", &found.generate);
+        fetchEntryPoint("glDeleteBuffers", &found.remove);
+        fetchEntryPoint("glBindBuffer", &found.bind);
+        fetchEntryPoint("glBufferData", &found.data);
+        fetchEntryPoint("glMapBuffer", &found.map);
+        fetchEntryPoint("glUnmapBuffer", &found.unmap);
         return found;
     }();
     return functions;

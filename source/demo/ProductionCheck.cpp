@@ -9,6 +9,7 @@
 
 #include "demo/LoadStep.h"
 #include "demo/ProductionReading.h"
+#include "demo/ShaderCheck.h"
 #include "media/DataSource.h"
 #include "media/Model.h"
 #include "media/MusicPlayer.h"
@@ -246,6 +247,7 @@ bool checkFiles(const ProductionScript& script, std::vector<std::string>& warnin
     allGood &= checkTextures(context);
     allGood &= checkModels(context);
     allGood &= checkMusic(context);
+    allGood &= checkShaders(script, context.useArchive, reportLine);
     return allGood;
 }
 

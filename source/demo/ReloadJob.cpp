@@ -6,6 +6,7 @@
 
 #include "demo/Production.h"
 #include "demo/ProductionReading.h"
+#include "demo/ShaderFiles.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadPriority.h"
 #include "script/ScriptParser.h"
@@ -91,7 +92,8 @@ bool prepare(const ReloadRequest& request, PreparedReload& prepared)
     // and the files the models' materials are matched against.
     const Production declared = assembleProduction(prepared.script, declareResources(prepared.script), {0, 0});
     const std::string& musicFile = prepared.script.settings.music;
-    prepared.stamps = stampFiles(productionFiles(musicFile, namesOf(declared.textures), namesOf(declared.models)));
+    prepared.stamps = stampFiles(productionFiles(musicFile, namesOf(declared.textures), namesOf(declared.models),
+                                                 shaderFiles(prepared.script)));
     prepared.stamps[ScriptFileName] = scriptStamp;
     prepared.textures = planReload(request.textures, namesOf(declared.textures), prepared.changed);
     prepared.models = planReload(request.models, namesOf(declared.models), prepared.changed);
@@ -122,7 +124,8 @@ FileStamps stampFiles(const std::vector<std::string>& files)
 }
 
 std::vector<std::string> productionFiles(const std::string& musicFile, const std::vector<ResourceName>& textures,
-                                         const std::vector<ResourceName>& models)
+                                         const std::vector<ResourceName>& models,
+                                         const std::vector<std::string>& shaders)
 {
     std::vector<std::string> files{ScriptFileName, ArchiveFileName, musicFile};
     for (const ResourceName& texture : textures) {
@@ -131,6 +134,7 @@ std::vector<std::string> productionFiles(const std::string& musicFile, const std
     for (const ResourceName& model : models) {
         files.push_back(model.file);
     }
+    files.insert(files.end(), shaders.begin(), shaders.end());
     return files;
 }
 

@@ -32,9 +32,10 @@ std::vector<ResourceName> namesOf(const Library& library)
     return names;
 }
 
-// Every file a production reads: the script, the archive, the tune, pictures and models.
+// Every file a production reads: the script, the archive, the tune, pictures, models and shaders.
 std::vector<std::string> productionFiles(const std::string& musicFile, const std::vector<ResourceName>& textures,
-                                         const std::vector<ResourceName>& models);
+                                         const std::vector<ResourceName>& models,
+                                         const std::vector<std::string>& shaders);
 
 // What the playing production is made of, copied on the render thread so that the job
 // shares nothing with it.

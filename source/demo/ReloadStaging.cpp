@@ -7,7 +7,10 @@
 #include "demo/EffectFactory.h"
 #include "demo/PlayingDemo.h"
 #include "demo/ProductionReading.h"
+#include "demo/ShaderFiles.h"
+#include "effects/ShaderStandardEffect.h"
 #include "media/MusicPlayer.h"
+#include "script/EffectTypes.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -93,12 +96,18 @@ void ReloadStaging::stageModels()
                    });
 }
 
+bool ReloadStaging::shaderFileChanged(const EffectDeclaration& declaration) const
+{
+    return declaration.type->kind == EffectKind::ShaderStandard &&
+           prepared.changed.count(declaration.values.text("file")) != 0;
+}
+
 Effect* ReloadStaging::reusable(std::size_t declaration) const
 {
     const Production& production = demo.production();
     const EffectDeclaration& now = prepared.script.effects[declaration];
     Effect* playing = production.effects.find(now.name);
-    if (playing == nullptr || !reusableAcrossReload(now)) {
+    if (playing == nullptr || !reusableAcrossReload(now) || shaderFileChanged(now)) {
         return nullptr;
     }
     const auto made = std::find(production.declaredEffects.begin(), production.declaredEffects.end(), playing);
@@ -132,9 +141,22 @@ void ReloadStaging::stageEffects()
         pieces.emplace_back([this, i] {
             newEffects[i] = demo.makeEffect(prepared.script.effects[i], {textures, models});
             effects[i] = newEffects[i].get();
-            return true;
+            auto* shader = dynamic_cast<ShaderStandardEffect*>(effects[i]);
+            return shader == nullptr || buildShaderOf(*shader);
         });
     }
+}
+
+// Small text read here, on the render thread: the job never sees the effects.
+bool ReloadStaging::buildShaderOf(ShaderStandardEffect& shader)
+{
+    DataSource source(demo.readsArchive(), {shader.settings.file});
+    const std::string error = loadShaderFile(shader, source);
+    if (!error.empty()) {
+        platform::showMessage("Shader error", error, platform::MessageIcon::Exclamation);
+        return false;
+    }
+    return true;
 }
 
 void ReloadStaging::stageTune()

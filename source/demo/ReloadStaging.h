@@ -13,6 +13,7 @@ class PlayingDemo;
 class Effect;
 class Model;
 class MusicPlayer;
+class ShaderStandardEffect;
 class Texture;
 
 // The render thread's half of a reload, once the job prepared the rest: the new pictures
@@ -43,6 +44,9 @@ private:
     void stageTune();
     // The playing effect that can stand for the declaration's, or null.
     Effect* reusable(std::size_t declaration) const;
+    // A kept declaration still needs a new effect when its shader file was written.
+    bool shaderFileChanged(const EffectDeclaration& declaration) const;
+    bool buildShaderOf(ShaderStandardEffect& shader);
     bool uploadPicture(Texture& texture);
     bool openTune();
 

@@ -7,7 +7,10 @@
 
 #include "demo/PlayingDemo.h"
 #include "demo/ReloadStaging.h"
+#include "demo/ShaderFiles.h"
 #include "demo/RunOptions.h"
+#include "effects/ShaderStandardEffect.h"
+#include "media/DataSource.h"
 #include "media/RenderTexture.h"
 #include "platform/FileWatcher.h"
 
@@ -83,15 +86,63 @@ void Workbench::stepFrame(std::uint32_t now, int direction)
 
 void Workbench::reloadIfFilesChanged()
 {
-    if (watcher && !watcher->changed().empty()) {
+    if (!watcher) {
+        return;
+    }
+    const std::vector<std::string> changed = watcher->changed();
+    if (changed.empty()) {
+        return;
+    }
+    // A shader file alone is rebuilt in its effects, at once; anything else reloads the whole.
+    const std::vector<std::string> shaders = shaderFiles(demo.production().script);
+    const bool onlyShaders = std::all_of(changed.begin(), changed.end(), [&](const std::string& file) {
+        return std::find(shaders.begin(), shaders.end(), file) != shaders.end();
+    });
+    if (onlyShaders && !reloading()) {
+        rebuildShaders(changed);
+    } else {
         requestReload();
     }
+}
+
+void Workbench::rebuildShaders(const std::vector<std::string>& files)
+{
+    std::string errors;
+    std::vector<std::string> rebuilt;
+    for (ShaderStandardEffect* shader : shaderEffects(demo.production().effects)) {
+        const std::string& file = shader->settings.file;
+        if (std::find(files.begin(), files.end(), file) == files.end()) {
+            continue;
+        }
+        DataSource source(demo.readsArchive(), {file});
+        const std::string error = loadShaderFile(*shader, source);
+        if (error.empty()) {
+            rebuilt.push_back(shader->name);
+        } else {
+            std::fprintf(stderr, "demoplayer: %s\n", error.c_str());
+            errors += (errors.empty() ? "" : "\n") + error;
+        }
+    }
+    for (const auto& [file, stamp] : stampFiles(files)) {
+        stamps[file] = stamp;
+    }
+    pausedFrameDue = demo.isPaused();
+    if (!errors.empty()) {
+        // The last good shader plays on; the message stays in sight until a rebuild works.
+        overlay.setReloadResult(errors + "\nthe last good shader plays on", true);
+        overlayOn = true;
+        return;
+    }
+    const std::string line = "rebuilt shader " + joined(files) + " in effect " + joined(rebuilt);
+    std::fprintf(stderr, "demoplayer: %s\n", line.c_str());
+    overlay.setReloadResult(line, false);
 }
 
 std::vector<std::string> Workbench::productionFiles() const
 {
     const Production& production = demo.production();
-    return ::productionFiles(production.musicFile, namesOf(production.textures), namesOf(production.models));
+    return ::productionFiles(production.musicFile, namesOf(production.textures), namesOf(production.models),
+                             shaderFiles(production.script));
 }
 
 void Workbench::watchProduction()

@@ -37,8 +37,12 @@ public:
     void setLoopOut(std::uint32_t now) { span.setOut(now); }
     void clearLoop() { span.clear(); }
     void toggleOverlay() { overlayOn = !overlayOn; }
-    // With --watch: a reload once one of the production's files was written.
+    // With --watch: a reload once one of the production's files was written; when only shader
+    // files were, their effects are rebuilt in place instead.
     void reloadIfFilesChanged();
+    // The playing effects of those shader files read and built again now; one that fails keeps
+    // its last good shader, and the message shows on the overlay and on stderr.
+    void rebuildShaders(const std::vector<std::string>& files);
     // Time as the frame about to be drawn reads it, after the loop: past the out point it
     // goes back to the in point, music and all.
     std::uint32_t frameTime(std::uint32_t clockTime);

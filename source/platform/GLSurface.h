@@ -56,6 +56,13 @@ private:
     void* context = nullptr; // SDL_GLContext
 };
 
+// A GL entry point as the typed function pointer it is; null when the GL lacks it.
+template <typename Function>
+void fetchEntryPoint(const char* name, Function* into)
+{
+    *into = reinterpret_cast<Function>(GLSurface::getProcAddress(name));
+}
+
 // Ends the window system's session; the last thing the program does with it.
 void shutdownVideo();
 

@@ -33,6 +33,11 @@ Keypoint readKeypoint(ScriptTokenizer& tokenizer)
 Param readParameterValue(ScriptTokenizer& tokenizer)
 {
     tokenizer.expectToken("=");
+    return readParameter(tokenizer);
+}
+
+Param readParameter(ScriptTokenizer& tokenizer)
+{
     if (tokenizer.tryToken("curve")) {
         Param param;
         param.isConstant = false;

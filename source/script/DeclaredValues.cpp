@@ -1,12 +1,15 @@
 #include "script/DeclaredValues.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "script/CurveReader.h"
 #include "script/ScriptTokenizer.h"
 #include "script/UnexpectedToken.h"
 
-DeclaredValues::DeclaredValues(std::span<const KeySpec> keys) : keys(keys), lines(keys.size(), 0)
+DeclaredValues::DeclaredValues(std::span<const KeySpec> keys, bool takesUniforms)
+    : keys(keys), lines(keys.size(), 0), takesUniforms(takesUniforms)
 {
     values.reserve(keys.size());
     for (const KeySpec& spec : keys) {
@@ -28,29 +31,66 @@ DeclaredValues::Value DeclaredValues::defaultValue(ValueKind kind)
     case ValueKind::Param:
         return Param::constant(0.0f);
     case ValueKind::TextureName:
+    case ValueKind::Channel:
         return TextureName();
     case ValueKind::ModelName:
         return ModelName();
     case ValueKind::FrameList:
         return std::vector<std::string>();
+    case ValueKind::Text:
+        return std::string();
     }
     throw std::logic_error("unknown value kind");
 }
 
 bool DeclaredValues::readKey(ScriptTokenizer& tokenizer)
 {
+    if (takesUniforms) {
+        return readWordKey(tokenizer);
+    }
     for (std::size_t index = 0; index < keys.size(); ++index) {
         if (tokenizer.tryToken(keys[index].key)) {
-            const int line = tokenizer.lineNumber();
-            if (lines[index] != 0 && keys[index].kind != ValueKind::FrameList) {
-                repeated.push_back({keys[index].key, line, lines[index]});
-            }
-            lines[index] = line;
-            readValue(tokenizer, index);
+            readKnownKey(tokenizer, index);
             return true;
         }
     }
     return false;
+}
+
+void DeclaredValues::readKnownKey(ScriptTokenizer& tokenizer, std::size_t index)
+{
+    const int line = tokenizer.lineNumber();
+    if (lines[index] != 0 && keys[index].kind != ValueKind::FrameList) {
+        repeated.push_back({keys[index].key, line, lines[index]});
+    }
+    lines[index] = line;
+    readValue(tokenizer, index);
+}
+
+bool DeclaredValues::readWordKey(ScriptTokenizer& tokenizer)
+{
+    std::string word = tokenizer.readIdentifier();
+    if (word.empty()) {
+        return false;
+    }
+    const auto known = std::find_if(keys.begin(), keys.end(), [&](const KeySpec& spec) { return spec.key == word; });
+    if (known != keys.end()) {
+        readKnownKey(tokenizer, static_cast<std::size_t>(known - keys.begin()));
+    } else {
+        setUniform(readUniformSetting(tokenizer, std::move(word)));
+    }
+    return true;
+}
+
+void DeclaredValues::setUniform(UniformSetting setting)
+{
+    const auto same = std::find_if(uniformSettings.begin(), uniformSettings.end(),
+                                   [&](const UniformSetting& earlier) { return earlier.name == setting.name; });
+    if (same != uniformSettings.end()) {
+        *same = std::move(setting);
+    } else {
+        uniformSettings.push_back(std::move(setting));
+    }
 }
 
 void DeclaredValues::readValue(ScriptTokenizer& tokenizer, std::size_t index)
@@ -73,7 +113,11 @@ void DeclaredValues::readValue(ScriptTokenizer& tokenizer, std::size_t index)
         value = readParameterValue(tokenizer);
         break;
     case ValueKind::TextureName:
+    case ValueKind::Channel:
         value = TextureName{{tokenizer.readStringValue()}};
+        break;
+    case ValueKind::Text:
+        value = tokenizer.readStringValue();
         break;
     case ValueKind::ModelName:
         value = ModelName{{tokenizer.readStringValue()}};
@@ -92,6 +136,12 @@ void DeclaredValues::resolve(const DeclaredNames& names, const ScriptTokenizer& 
 }
 
 namespace {
+
+// A channel without a texture to look up.
+bool namesNoTexture(const KeySpec& spec, const ResourceReference& reference)
+{
+    return spec.kind == ValueKind::Channel && (reference.name.empty() || reference.name == ScreenChannel);
+}
 
 // False for a name nothing declared.
 bool findDeclaration(const DeclarationIndex& index, ResourceReference& reference)
@@ -131,7 +181,7 @@ void DeclaredValues::resolveValue(const DeclaredNames& names, const ScriptTokeni
     const KeySpec& spec = keys[index];
     Value& value = values[index];
     if (auto* texture = std::get_if<TextureName>(&value)) {
-        if (!findDeclaration(names.graphics, *texture)) {
+        if (!namesNoTexture(spec, *texture) && !findDeclaration(names.graphics, *texture)) {
             tokenizer.failAt(position, "Unknown texture '" + texture->name + "'",
                              givenAs(index, "\"" + texture->name + "\"") + ": " +
                                  unknownName("graphic", texture->name, names.graphics));
@@ -220,20 +270,35 @@ const std::vector<std::string>& DeclaredValues::frames(std::string_view key) con
     return get<std::vector<std::string>>(key);
 }
 
+const std::string& DeclaredValues::text(std::string_view key) const
+{
+    return get<std::string>(key);
+}
+
+const ResourceReference& DeclaredValues::channel(std::string_view key) const
+{
+    return get<TextureName>(key);
+}
+
 bool DeclaredValues::sameAs(const DeclaredValues& other) const
 {
-    return keys.data() == other.keys.data() && keys.size() == other.keys.size() && values == other.values;
+    return keys.data() == other.keys.data() && keys.size() == other.keys.size() && values == other.values &&
+           uniformSettings == other.uniformSettings;
 }
 
 std::vector<std::size_t> DeclaredValues::references(ValueKind kind) const
 {
     std::vector<std::size_t> declarations;
     for (std::size_t index = 0; index < keys.size(); ++index) {
-        if (keys[index].kind != kind) {
+        const KeySpec& spec = keys[index];
+        const ValueKind asKind = spec.kind == ValueKind::Channel ? ValueKind::TextureName : spec.kind;
+        if (asKind != kind) {
             continue;
         }
         if (const auto* texture = std::get_if<TextureName>(&values[index])) {
-            declarations.push_back(texture->declaration);
+            if (!namesNoTexture(spec, *texture)) {
+                declarations.push_back(texture->declaration);
+            }
         } else if (const auto* model = std::get_if<ModelName>(&values[index])) {
             declarations.push_back(model->declaration);
         }

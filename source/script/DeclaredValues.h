@@ -12,6 +12,7 @@
 
 #include "script/Color.h"
 #include "script/Curve.h"
+#include "script/UniformSetting.h"
 
 class ScriptTokenizer;
 
@@ -30,7 +31,11 @@ struct DeclaredNames {
     DeclarationIndex models;
 };
 
-enum class ValueKind { Int, Float, Bool, Colour, Param, TextureName, ModelName, FrameList };
+// Text is a plain string; a Channel is a texture name, the word "screen" or empty (nothing).
+enum class ValueKind { Int, Float, Bool, Colour, Param, TextureName, ModelName, FrameList, Text, Channel };
+
+// The channel that stands for the frame drawn so far rather than for a texture.
+inline constexpr std::string_view ScreenChannel = "screen";
 
 // One key of an effect type. Integers outside min..max would break the effect (a division by
 // zero or a buffer overrun), so they are refused when the declaration closes.
@@ -44,9 +49,11 @@ struct KeySpec {
 // The values of one declaration's type keys, with the defaults of the keys it omits.
 class DeclaredValues {
 public:
-    explicit DeclaredValues(std::span<const KeySpec> keys);
+    // With takesUniforms, a word that is none of the keys sets a shader uniform of that name.
+    explicit DeclaredValues(std::span<const KeySpec> keys, bool takesUniforms = false);
 
-    // Tries the keys in their order and reads the value of the first that matches.
+    // Tries the keys in their order and reads the value of the first that matches. A type that
+    // takes uniforms reads the whole word first, so that a uniform may begin with a key.
     bool readKey(ScriptTokenizer& tokenizer);
     // Looks texture and model names up among the declarations so far and checks integer
     // ranges; errors carry the line of position, the declaration's closing brace, and the
@@ -72,6 +79,11 @@ public:
     const ResourceReference& texture(std::string_view key) const;
     const ResourceReference& model(std::string_view key) const;
     const std::vector<std::string>& frames(std::string_view key) const;
+    const std::string& text(std::string_view key) const;
+    // A texture channel's reference; its declaration means nothing for "screen" or no name.
+    const ResourceReference& channel(std::string_view key) const;
+    // In the order of their first setting; a repeated name keeps its last value.
+    const std::vector<UniformSetting>& uniforms() const { return uniformSettings; }
 
     // The same keys with equal values. Texture and model references compare by name: which
     // declaration each stands for is for the caller to compare, through references().
@@ -89,10 +101,14 @@ private:
         bool operator==(const ModelName& other) const { return name == other.name; }
     };
     using Value = std::variant<std::int32_t, float, bool, Color, Param, TextureName, ModelName,
-                               std::vector<std::string>>;
+                               std::vector<std::string>, std::string>;
 
     static Value defaultValue(ValueKind kind);
+    // Records the key's line (and a repeat) before reading its value.
+    void readKnownKey(ScriptTokenizer& tokenizer, std::size_t index);
     void readValue(ScriptTokenizer& tokenizer, std::size_t index);
+    bool readWordKey(ScriptTokenizer& tokenizer);
+    void setUniform(UniformSetting setting);
     void resolveValue(const DeclaredNames& names, const ScriptTokenizer& tokenizer, std::size_t position,
                       std::size_t index);
     template <typename T>
@@ -105,4 +121,6 @@ private:
     std::vector<Value> values;
     std::vector<int> lines;
     std::vector<RepeatedKey> repeated;
+    bool takesUniforms;
+    std::vector<UniformSetting> uniformSettings;
 };

@@ -144,7 +144,7 @@ void readEffectDeclaration(ScriptTokenizer& tokenizer, const DeclaredNames& name
         script.readingWarnings.push_back({line, unknownTypeWarning(keyword)});
         return;
     }
-    DeclaredValues values(type->keys);
+    DeclaredValues values(type->keys, type->takesUniforms);
     readKeyLoop(tokenizer, [&] { return values.readKey(tokenizer); }, "Error while parsing " + keyword,
                 typeKeys(*type));
     const std::size_t closingBrace = tokenizer.position() - 1;

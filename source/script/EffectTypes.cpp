@@ -65,6 +65,10 @@ constexpr KeySpec sequenceKeys[] = {
 constexpr KeySpec metaballsKeys[] = {{"a", K::Int}};
 constexpr KeySpec intervalKeys[] = {{"interval", K::Param}};
 constexpr KeySpec particleExpansionKeys[] = {{"texture", K::TextureName}, {"interval", K::Param}};
+constexpr KeySpec shaderStandardKeys[] = {
+    {"file", K::Text}, {"channel0", K::Channel}, {"channel1", K::Channel}, {"channel2", K::Channel},
+    {"channel3", K::Channel}, {"blend", K::Text},
+};
 
 // Indexed by EffectKind.
 constexpr EffectType types[] = {
@@ -89,6 +93,7 @@ constexpr EffectType types[] = {
     {EffectKind::Fire, "fire", intervalKeys},
     {EffectKind::Abstract01, "abstract01", intervalKeys},
     {EffectKind::ParticleExpansion, "particle_expansion", particleExpansionKeys},
+    {EffectKind::ShaderStandard, "shader_standard", shaderStandardKeys, true},
 };
 
 constexpr bool indexedByKind()

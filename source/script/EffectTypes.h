@@ -34,9 +34,10 @@ enum class EffectKind {
     Fire,
     Abstract01,
     ParticleExpansion,
+    ShaderStandard,
 };
 
-constexpr std::size_t EffectKindCount = static_cast<std::size_t>(EffectKind::ParticleExpansion) + 1;
+constexpr std::size_t EffectKindCount = static_cast<std::size_t>(EffectKind::ShaderStandard) + 1;
 
 // An effect type as the script knows it: its keyword and the keys of its body.
 struct EffectType {
@@ -44,6 +45,8 @@ struct EffectType {
     std::string_view keyword;
     // In the order the declaration reader tries them.
     std::span<const KeySpec> keys;
+    // Other words in the body set uniforms of the type's shader, checked when it is built.
+    bool takesUniforms = false;
 };
 
 // Every type, in EffectKind order.

@@ -292,6 +292,19 @@ std::string ScriptTokenizer::readString()
     return value;
 }
 
+std::string ScriptTokenizer::readIdentifier()
+{
+    skipBlanks();
+    const auto wordCharacter = [](int c, bool first) {
+        return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (!first && isDigit(c));
+    };
+    const std::size_t start = cursor;
+    while (wordCharacter(peek(), cursor == start)) {
+        ++cursor;
+    }
+    return text.substr(start, cursor - start);
+}
+
 std::int32_t ScriptTokenizer::readIntValue()
 {
     expectToken("=");

@@ -63,6 +63,9 @@ public:
     std::int32_t readInt();
     float readFloat();
     std::string readString();
+    // Letters, digits and underscores, not starting with a digit; empty (nothing consumed)
+    // when the next token is no such word.
+    std::string readIdentifier();
 
     // "=" followed by the value.
     std::int32_t readIntValue();

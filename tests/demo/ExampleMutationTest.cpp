@@ -40,6 +40,7 @@ const Target targets[] = {
     {"jpeg", "data/graphics/sky.jpg", "sky.jpg"},
     {"model", "models/beacon.3ds", "beacon.3ds"},
     {"tune", "data/music/glasswake.mod", "glasswake.mod"},
+    {"shader", "data/shaders/aurora.glsl", "aurora.glsl"},
     {"archive", "data.dat", ""},
 };
 

@@ -278,4 +278,38 @@ TEST_F(ReloadLoop, ATextureRewrittenOnDiskShowsItsNewPixelsAndTheOthersStay)
     EXPECT_EQ(demo().production().textures.find("wall")->glName(), after);
 }
 
+// A shader effect added by a script reload plays from then on; a saved shader file is rebuilt in
+// its effect alone, a broken one keeps the last good picture and says where, a fix shows.
+TEST_F(ReloadLoop, ASavedShaderRebuildsItsEffectAndABrokenOneKeepsTheLastGoodPicture)
+{
+    std::filesystem::create_directories("shaders");
+    writeFileText("shaders/tint.glsl", "uniform float level;\nvoid main()\n{\n    gl_FragColor = vec4(level, 0.0, 1.0, 1.0);\n}\n");
+    writeFileText("script.txt", workbenchScript("0.2, 0.4, 0.6") +
+                                    "effect ( \"shader_standard\" ) { name = \"glsl\" begin = 0 end = 600000 layer = 2\n"
+                                    "  file = \"shaders/tint.glsl\" level = 0.2\n}\n");
+    ASSERT_TRUE(reloaded());
+    ASSERT_FALSE(demo().workbench()->overlayState().reloadFailed()) << demo().workbench()->overlayState().reloadResult();
+    EXPECT_PRED3(near, probe.seen, (GLTestContext::Rgb{51, 0, 255}), 2);
+    const Effect* shader = demo().production().effects.find("glsl");
+
+    testing::internal::CaptureStderr();
+    writeFileText("shaders/tint.glsl", "uniform float level;\nvoid main()\n{\n    gl_FragColor = vec4(level, 0.0, 1.0)\n}\n");
+    const bool happened = reloaded();
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(happened);
+    EXPECT_TRUE(demo().workbench()->overlayState().reloadFailed());
+    const std::string shown = demo().workbench()->overlayState().reloadResult();
+    EXPECT_NE(shown.find("shaders/tint.glsl:5:"), std::string::npos) << shown;
+    EXPECT_NE(said.find("shaders/tint.glsl:5:"), std::string::npos) << said;
+    at(1100);
+    settle();
+    EXPECT_PRED3(near, probe.seen, (GLTestContext::Rgb{51, 0, 255}), 2);
+
+    writeFileText("shaders/tint.glsl", "uniform float level;\nvoid main() { gl_FragColor = vec4(0.0, level * 5.0, 0.0, 1.0); }\n");
+    ASSERT_TRUE(reloaded());
+    EXPECT_FALSE(demo().workbench()->overlayState().reloadFailed());
+    EXPECT_PRED3(near, probe.seen, (GLTestContext::Rgb{0, 255, 0}), 2);
+    EXPECT_EQ(demo().production().effects.find("glsl"), shader) << "rebuilt in place, not made again";
+}
+
 } // namespace

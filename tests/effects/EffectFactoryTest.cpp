@@ -8,6 +8,7 @@
 #include "demo/EffectFactory.h"
 #include "effects/EffectFixture.h"
 #include "script/EffectTypes.h"
+#include "script/ScriptError.h"
 #include "script/ScriptParser.h"
 
 namespace {
@@ -21,8 +22,10 @@ std::string keysWithin(const EffectType& type)
         const std::string key(spec.key);
         if (spec.kind == ValueKind::Int) {
             text += key + " = " + std::to_string(std::clamp(2, spec.min, spec.max)) + " ";
-        } else if (spec.kind == ValueKind::TextureName) {
+        } else if (spec.kind == ValueKind::TextureName || spec.kind == ValueKind::Channel) {
             text += key + " = \"logo\" ";
+        } else if (spec.kind == ValueKind::Text) {
+            text += key + (key == "blend" ? " = \"alpha\" " : " = \"shader.glsl\" ");
         } else if (spec.kind == ValueKind::ModelName) {
             text += key + " = \"ship\" ";
         }
@@ -62,6 +65,27 @@ TEST_F(EffectFactory, EveryTypeBuildsAnEffectUnderItsKeyword)
         EXPECT_EQ(effect->begin, 100);
         EXPECT_EQ(effect->end, 200);
         EXPECT_EQ(effect->layer, 7);
+    }
+}
+
+TEST_F(EffectFactory, ShaderDeclarationsNeedAFileAndAKnownBlend)
+{
+    const struct {
+        std::string body;
+        std::string message;
+    } cases[] = {
+        {"blend = \"add\"", "Line 2: shader_standard needs a file"},
+        {"file = \"a.glsl\" blend = \"screen\"", "Line 2: blend must be none, alpha, add or multiply, not 'screen'"},
+    };
+    for (const auto& c : cases) {
+        const ProductionScript script =
+            ScriptParser().parse("effect ( \"shader_standard\" ) { name = \"s\" begin = 0 end = 1 layer = 0\n" + c.body + " }");
+        try {
+            buildEffect(script.effects.at(0), stage, {});
+            ADD_FAILURE() << c.body << " built";
+        } catch (const ScriptError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
     }
 }
 

@@ -138,15 +138,15 @@ TEST(Glasswake, ChecksCleanWithEveryEffectItDeclares)
     EXPECT_NE(result.out.find(", " + std::to_string(effects) + " effects\n"), std::string::npos) << result.out;
 }
 
-TEST(GlasswakeScript, UsesAllTwentyOneEffectTypes)
+TEST(GlasswakeScript, UsesAllTwentyTwoEffectTypes)
 {
     const std::set<std::string> allTypes = {
         "framebuffer_clear", "viewport",           "scissor",          "stencil_status",      "fade_standard",
         "fade_crossfade",    "bitmap_standard",    "bitmap_blur",      "blur_standard",       "blur_radial",
         "blur_motion",       "distortion_pixelize", "distortion_standard", "distortion_water", "scene_standard",
         "metaballs",         "fire",               "particle_expansion", "abstract01",         "television",
-        "sequence"};
-    ASSERT_EQ(allTypes.size(), 21u);
+        "sequence",          "shader_standard"};
+    ASSERT_EQ(allTypes.size(), 22u);
 
     // Counted only when the effect can be drawn: its window is not empty.
     std::set<std::string> used;
