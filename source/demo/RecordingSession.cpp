@@ -23,6 +23,7 @@ constexpr int ThumbnailFactor = 4;
 constexpr int WorkerThreads = 2;
 // Frames in flight at most: read, queued or being encoded.
 constexpr int FrameSlots = 4;
+constexpr int DefaultMixRate = 44100;
 
 using Clock = std::chrono::steady_clock;
 
@@ -118,7 +119,7 @@ void RecordingSession::readSound()
     music.play();
     // Where the first frame is, which is where the script's start put the tune.
     music.seek(static_cast<std::uint32_t>(span.first));
-    span.rate = music.mixRate() > 0 ? music.mixRate() : 44100;
+    span.rate = music.mixRate() > 0 ? music.mixRate() : DefaultMixRate;
     const std::size_t frames = soundFramesFor(span.count, span.rate, span.fps);
     sound.assign(frames * 2, 0);
     music.readPcm(sound.data(), frames);
@@ -157,6 +158,23 @@ int RecordingSession::reportStopped(std::int64_t frames, int signal) const
 {
     std::fprintf(stderr, "\ndemoplayer: capture stopped by signal %d; %s holds the first %lld of %lld frames\n",
                  signal, output.name().c_str(), static_cast<long long>(frames), static_cast<long long>(span.count));
+    return ExitFailed;
+}
+
+int RecordingSession::runStoppedLoad(int signal)
+{
+    span.rate = DefaultMixRate;
+    const bool written = output.start(demo.windowSize().width, demo.windowSize().height, span, sound, &failure) &&
+                         output.finish(0, sound);
+    if (!written) {
+        if (!failure.empty()) {
+            std::fprintf(stderr, "demoplayer: %s\n", failure.c_str());
+        }
+        output.abandon();
+        return ExitFailed;
+    }
+    std::fprintf(stderr, "demoplayer: capture stopped by signal %d while loading; %s holds no frames\n", signal,
+                 output.name().c_str());
     return ExitFailed;
 }
 

@@ -28,6 +28,8 @@ public:
     }
 
     int run();
+    // After a load that a signal stopped: an output that is complete and holds no frames.
+    int runStoppedLoad(int signal);
     void frameDrawn() override;
     bool prepareFrame(std::int64_t index, const RgbImage& image, std::string* error) override;
     bool writeFrame(std::int64_t index, const RgbImage& image, std::string* error) override;
