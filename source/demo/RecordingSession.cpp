@@ -24,6 +24,8 @@ constexpr int WorkerThreads = 2;
 // Frames in flight at most: read, queued or being encoded.
 constexpr int FrameSlots = 4;
 constexpr int DefaultMixRate = 44100;
+// Said when the pipeline refuses a frame; the pipeline's own failure says why.
+constexpr const char* FrameRefused = "a frame could not be written";
 
 using Clock = std::chrono::steady_clock;
 
@@ -52,7 +54,7 @@ void RecordingSession::handOverOldestRead()
     const Clock::time_point acquired = Clock::now();
     report.waitSeconds += std::chrono::duration<double>(acquired - start).count();
     if (slot == nullptr) {
-        failure = "a frame could not be written";
+        failure = FrameRefused;
         return;
     }
     if (!reader->take(slot->raw)) {
@@ -220,7 +222,7 @@ int RecordingSession::run()
         handOverOldestRead();
     }
     std::string pipelineFailure;
-    if (!pipeline->finish(&pipelineFailure) && failure.empty()) {
+    if (!pipeline->finish(&pipelineFailure) && (failure.empty() || failure == FrameRefused)) {
         failure = pipelineFailure;
     }
     report.convertSeconds = pipeline->times().convert;
