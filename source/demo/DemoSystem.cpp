@@ -77,6 +77,12 @@ bool stopWhileLoading(const platform::StopSignals& stop)
     return stop.requested();
 }
 
+// A length of zero or below plays no frames, live as in a recording.
+bool playsFrames(const Production& production)
+{
+    return production.length > 0;
+}
+
 // With nothing to load the bar is simply full.
 float progressOf(std::size_t done, std::size_t total)
 {
@@ -324,7 +330,8 @@ bool DemoSystem::load()
 
     // Every file the load reads from the data source, in the order it reads them.
     DataSource source(useArchive, plannedDataFiles());
-    const std::size_t total = playing.textures.size() + playing.models.size();
+    // The tune is the last step, so the bar is full once it is open.
+    const std::size_t total = playing.textures.size() + playing.models.size() + 1;
     std::size_t loaded = 0;
     writeLog("Beginning texture loading...\n");
     for (const auto& [name, texture] : playing.textures) {
@@ -395,6 +402,8 @@ bool DemoSystem::handleKeys()
         paused = false;
         if (window.sound) {
             musicPlayer->play();
+            // A move in time like a seek: effects with state pick it up from the new time.
+            announceJump(playing.effects, musicPlayer->getTime());
         }
     }
     if (window.takeKey(VirtualKey::F8) && !paused) {
@@ -466,7 +475,7 @@ int DemoSystem::run()
 {
     startPlaying();
     // SIGINT and SIGTERM end the demo as Escape does, after the frame being drawn.
-    while (!stopSignals.requested() && playOnePass()) {
+    while (!stopSignals.requested() && playsFrames(playing) && playOnePass()) {
     }
     return finishPlaying();
 }
@@ -504,7 +513,7 @@ bool DemoSystem::playOnePass()
         return false;
     }
     renderFrame();
-    return currentTime <= static_cast<std::uint32_t>(playing.length) && !quit;
+    return playsFrames(playing) && currentTime <= static_cast<std::uint32_t>(playing.length) && !quit;
 }
 
 bool DemoSystem::renderFrame()

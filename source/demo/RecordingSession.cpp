@@ -191,7 +191,8 @@ int RecordingSession::run()
         span.first = *startAt;
         announceJump(production.effects, *startAt);
     }
-    span.count = recordingFrameCount(span.first, production.length, span.fps);
+    // A length of zero or below plays no frames, in a recording as live.
+    span.count = production.length > 0 ? recordingFrameCount(span.first, production.length, span.fps) : 0;
     readSound();
     chooseSheetFrames();
     const int width = demo.windowSize().width;
