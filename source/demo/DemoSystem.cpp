@@ -17,6 +17,7 @@
 #include "demo/ProductionReading.h"
 #include "demo/Timeline.h"
 #include "demo/Workbench.h"
+#include "libs/rararchive/DebugLog.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"
 #include "platform/FreedMemory.h"
@@ -197,6 +198,8 @@ bool DemoSystem::init()
 
 void DemoSystem::openLog()
 {
+    // The archive reader's debug log goes beside log.txt, and only where the user asked for logs.
+    rararchive::DebugLog::startIn(".");
     logFile = std::fopen(LogFileName, "w");
     if (logFile == nullptr) {
         std::fprintf(stderr, "demoplayer: cannot write %s: %s; playing without the log\n", LogFileName,

@@ -59,6 +59,33 @@ TEST(Production, TinyPlaysToItsEndAndLogsEveryStepInNameOrder)
     EXPECT_EQ(result.err.find("VesperSystem"), std::string::npos) << result.err;
 }
 
+// The archive reader's debug log is one of the logs the user asks for: beside log.txt with --log,
+// nowhere without it (not in the temp folder either), and never written through a link planted
+// under its name.
+TEST(Production, TheArchiveDebugLogGoesBesideLogTxtOnly)
+{
+    TempDirectory folder;
+    const fs::path tiny = folder / "tiny";
+    makeProduction("tiny", tiny);
+    fs::create_directories(folder / "tmp");
+    ProgramRun quiet = headlessDemoplayer(QuietWindowed + std::vector<std::string>{tiny.string()});
+    quiet.environment["TMPDIR"] = (folder / "tmp").string();
+    ASSERT_EQ(runProgram(quiet).exitCode, 0);
+    EXPECT_FALSE(fs::exists(tiny / "debug_rararchive.txt"));
+    EXPECT_TRUE(fs::is_empty(folder / "tmp"));
+
+    ProgramRun logged = headlessDemoplayer(QuietWindowed + std::vector<std::string>{"--log", tiny.string()});
+    ASSERT_EQ(runProgram(logged).exitCode, 0);
+    EXPECT_EQ(readFileText(tiny / "debug_rararchive.txt").rfind("Debug log of Ferrin's RIRIredUza\n", 0), 0u);
+
+    fs::remove(tiny / "debug_rararchive.txt");
+    writeFileText(folder / "precious.txt", "keep me");
+    fs::create_symlink(folder / "precious.txt", tiny / "debug_rararchive.txt");
+    const ProgramResult linked = runProgram(logged);
+    EXPECT_EQ(linked.exitCode, 0) << linked.err;
+    EXPECT_EQ(readFileText(folder / "precious.txt"), "keep me");
+}
+
 // libasound reports a missing card in lines of its own ("ALSA lib confmisc.c:855 ..."); the
 // user sees only the player's one line. ALSA_CARD names a card no machine has, so the start
 // fails the same way with or without sound hardware.

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
+#include <mutex>
 #include <vector>
 
 namespace rararchive {
@@ -16,13 +16,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kLogFileMode = 0644;
 
-std::string tempDirectory()
-{
-    const char* tmp = std::getenv("TMPDIR");
-    return (tmp && *tmp) ? tmp : "/tmp";
-}
-
-// O_NOFOLLOW: the temp directory is shared, so a planted link must not redirect our writes.
+// O_NOFOLLOW: a link planted under the log's name must not redirect our writes to another file.
 bool writeFile(const std::string& path, int openFlags, std::string_view text)
 {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | openFlags, kLogFileMode);
@@ -42,25 +36,18 @@ bool writeFile(const std::string& path, int openFlags, std::string_view text)
 }
 
 struct LogSession {
+    bool started = false;
     std::string path; // empty when the log is off
     Clock::time_point start;
 };
 
-LogSession startSession()
-{
-    LogSession session{tempDirectory() + "/debug_rararchive.txt", Clock::now()};
-    std::string banner = "Debug log of Ferrin's RIRIredUza\n~^~~~~~~~~~~~~~~~~~~~~~~~~~~~~^~\n";
-    banner += formatMessage("(executable compiled on %s at %s)\n\n", __DATE__, __TIME__);
-    if (!writeFile(session.path, O_TRUNC, banner))
-        session.path.clear();
-    return session;
-}
+std::mutex sessionMutex;
+LogSession session;
 
-// Created on first use and never changed afterwards.
-const LogSession& session()
+LogSession currentSession()
 {
-    static const LogSession instance = startSession();
-    return instance;
+    const std::lock_guard lock(sessionMutex);
+    return session;
 }
 
 std::string_view fileName(const char* path)
@@ -90,9 +77,24 @@ std::string formatMessage(const char* format, ...)
     return text;
 }
 
+bool DebugLog::startIn(const std::string& folder)
+{
+    const std::lock_guard lock(sessionMutex);
+    if (session.started)
+        return !session.path.empty();
+    session.started = true;
+    session.start = Clock::now();
+    std::string path = (folder.empty() ? std::string(".") : folder) + "/" + kFileName;
+    std::string banner = "Debug log of Ferrin's RIRIredUza\n~^~~~~~~~~~~~~~~~~~~~~~~~~~~~~^~\n";
+    banner += formatMessage("(executable compiled on %s at %s)\n\n", __DATE__, __TIME__);
+    if (writeFile(path, O_TRUNC, banner))
+        session.path = path;
+    return !session.path.empty();
+}
+
 std::string DebugLog::path()
 {
-    return session().path;
+    return currentSession().path;
 }
 
 void DebugLog::error(std::string_view message, std::source_location where)
@@ -104,7 +106,7 @@ void DebugLog::error(std::string_view message, std::source_location where)
 
 void DebugLog::write(std::string_view message, std::source_location where)
 {
-    const LogSession& log = session();
+    const LogSession log = currentSession();
     if (log.path.empty())
         return;
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - log.start);

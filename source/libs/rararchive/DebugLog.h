@@ -6,9 +6,10 @@
 
 namespace rararchive {
 
-// The library's debug log, debug_rararchive.txt in the temp directory. The file is created once per
-// process, at the first use; each message reopens it so the log survives a crash. An object of this
-// class belongs to one extraction or listing and remembers its last error for tools to show.
+// The library's debug log, debug_rararchive.txt in the folder the program keeps its logs in. The
+// file is created once per process, by startIn; until then, and when it cannot be created, the
+// messages go nowhere. Each message reopens it so the log survives a crash. An object of this class
+// belongs to one extraction or listing and remembers its first error for tools to show.
 class DebugLog {
 public:
     void write(std::string_view message, std::source_location where = std::source_location::current());
@@ -18,7 +19,13 @@ public:
     // Starts a new request: the next error becomes its reason.
     void clearError() { firstError_.clear(); }
 
-    // Where the log of this process goes, or empty when it could not be created.
+    static constexpr const char* kFileName = "debug_rararchive.txt";
+
+    // Starts the log of this process in folder, truncating an earlier one; never through a
+    // symbolic link, which a shared folder could hold under that name. Only the first call
+    // counts. False when the log is off.
+    static bool startIn(const std::string& folder);
+    // Where the log of this process goes, or empty when it is off.
     static std::string path();
 
 private:
