@@ -97,11 +97,38 @@ std::string DebugLog::path()
     return currentSession().path;
 }
 
-void DebugLog::error(std::string_view message, std::source_location where)
+void DebugLog::error(std::string_view message, std::string_view detail, std::source_location where)
 {
     if (firstError_.empty())
         firstError_ = message;
     write(message, where);
+    explain(detail, where);
+}
+
+void DebugLog::explain(std::string_view detail, std::source_location where)
+{
+    if (detail.empty())
+        return;
+    if (!firstError_.empty() && firstError_.find('\n') == std::string::npos)
+        firstError_.append("\n").append(detail);
+    write(detail, where);
+}
+
+void DebugLog::warn(std::string_view message, std::string_view detail, std::source_location where)
+{
+    write(message, where);
+    write(detail, where);
+    warnings_.append(warnings_.empty() ? "" : "\n").append(detail);
+}
+
+std::string printableName(std::string_view name)
+{
+    std::string shown(name);
+    for (char& c : shown) {
+        if (c < 0x20 || c > 0x7E)
+            c = '?';
+    }
+    return shown;
 }
 
 void DebugLog::write(std::string_view message, std::source_location where)
