@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 
 #include "ArchiveTestSupport.h"
 #include "libs/rararchive/Crc32.h"
@@ -333,7 +332,7 @@ TEST(BrokenArchives, ReasonsNameTheEntryAndTheDamage)
         const char* name;
         std::function<void(Bytes&)> patch;
         const char* firstLine;
-        const char* detail; // the start of the second line
+        const char* detail; // a part of the second line
     } cases[] = {
         {"damaged name", [&](Bytes& b) { b[nameStart + 2] ^= 0x40; }, "No entry >a.txt< in the archive.",
          "The file header of >a.4xt< at offset 20 is broken: its CRC is "},
@@ -345,11 +344,14 @@ TEST(BrokenArchives, ReasonsNameTheEntryAndTheDamage)
          "Entry >a.txt< (stored, 21 packed Bytes): the unpacked data's CRC-32 is "},
         {"version of a later packer", [&](Bytes& b) { b[entryStart + 24] = 29; }, "unknown compression method",
          "Entry >a.txt< needs unpacker version 2.9; versions 1.3 to 2.0 are supported."},
-        {"marker cut short", [](Bytes& b) { b.resize(3); }, "Not a RAR file", "The archive >"},
+        {"marker cut short", [](Bytes& b) { b.resize(3); }, "Not a RAR file",
+         "< ends after 3 Bytes, inside its marker or main header."},
+        {"main header cut short", [](Bytes& b) { b.resize(kMarkerSize + 4); }, "Not a RAR file",
+         "< ends after 11 Bytes, inside its marker or main header."},
         {"marker of another format", [](Bytes& b) { b[0] = 'M'; },
          "unknown archive type (only plain RAR supported (normal and solid archives), SFX and Volumes are NOT "
          "supported!)",
-         "The archive >"},
+         "< begins with 4D 61 72 21 1A 07 00, not with a RAR marker."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -361,7 +363,8 @@ TEST(BrokenArchives, ReasonsNameTheEntryAndTheDamage)
         const std::size_t lineEnd = reason.find('\n');
         ASSERT_NE(lineEnd, std::string::npos) << reason;
         EXPECT_EQ(reason.substr(0, lineEnd), c.firstLine);
-        EXPECT_EQ(reason.compare(lineEnd + 1, std::strlen(c.detail), c.detail), 0) << reason;
+        const std::string secondLine = reason.substr(lineEnd + 1, reason.find('\n', lineEnd + 1) - lineEnd - 1);
+        EXPECT_NE(secondLine.find(c.detail), std::string::npos) << reason;
     }
 }
 

@@ -45,11 +45,13 @@ std::uint32_t ArchiveReader::dataPresent(const FileHeader& header) const
 }
 
 // Why the file is refused, for the line after the reason.
-std::string ArchiveReader::startProblem(std::size_t got, const std::uint8_t* marker) const
+std::string ArchiveReader::cutShort(std::size_t got) const
 {
-    if (got < kMarkerSize + kMainHeaderSize)
-        return formatMessage("The archive >%s< ends after %zu Bytes, inside its marker or main header.", path_.c_str(),
-                             got);
+    return formatMessage("The archive >%s< ends after %zu Bytes, inside its marker or main header.", path_.c_str(), got);
+}
+
+std::string ArchiveReader::foreignMarker(const std::uint8_t* marker) const
+{
     return formatMessage("The archive >%s< begins with %02X %02X %02X %02X %02X %02X %02X, not with a RAR marker.",
                          path_.c_str(), marker[0], marker[1], marker[2], marker[3], marker[4], marker[5], marker[6]);
 }
@@ -59,20 +61,20 @@ bool ArchiveReader::checkMarker(std::string& problem)
     std::array<std::uint8_t, kMarkerSize> marker{};
     std::size_t got = std::fread(marker.data(), 1, marker.size(), file_.get());
     if (got != marker.size()) {
-        problem = startProblem(got, marker.data());
+        problem = cutShort(got);
         return false;
     }
     if (marker == kRarMarker || marker == kFerrinMarker) {
         std::array<std::uint8_t, kMainHeaderSize> main{};
         got += std::fread(main.data(), 1, main.size(), file_.get());
         if (got != kMarkerSize + main.size()) {
-            problem = startProblem(got, marker.data());
+            problem = cutShort(got);
             return false;
         }
         mainHeader_ = parseMainHeader(main.data());
         return true;
     }
-    problem = startProblem(got, marker.data());
+    problem = foreignMarker(marker.data());
     if (startsWith(marker.data(), kOldFormatMarker))
         log_.error("Attention: format as OLD detected! Can't handel archive!");
     else

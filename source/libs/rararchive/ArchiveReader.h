@@ -53,7 +53,8 @@ private:
     };
 
     bool checkMarker(std::string& problem);
-    std::string startProblem(std::size_t got, const std::uint8_t* marker) const;
+    std::string cutShort(std::size_t got) const;
+    std::string foreignMarker(const std::uint8_t* marker) const;
     bool readFileName(FileHeader& header, const std::uint8_t* fixedPart);
     bool seek(std::int64_t position);
     void truncated(std::int64_t position);
