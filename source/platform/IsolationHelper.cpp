@@ -147,6 +147,9 @@ decltype(IsolatedTask::run) functionAt(std::intptr_t distance)
 // The helper ends when the player's end of the socket closes, however the player ends.
 void serveTasks(int socket)
 {
+    // A Ctrl-C reaches the whole process group: the player decides when to stop, after the step
+    // at hand, so the helper and the decoders it forks do not end on it.
+    ::signal(SIGINT, SIG_IGN);
     for (;;) {
         TaskMessage task{};
         std::array<int, 2> fds{-1, -1};
