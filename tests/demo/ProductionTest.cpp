@@ -205,7 +205,7 @@ std::ostream& operator<<(std::ostream& out, const LoadingScreenCase& item)
 class FirstFrame : public ::testing::TestWithParam<LoadingScreenCase> {};
 
 // No effect draws in these productions, so the first frame still holds the last loading screen:
-// with textures and models the bar runs one step past full, with nothing to load it is full.
+// the tune is the last step counted, so the bar ends full, never past its right end.
 TEST_P(FirstFrame, ShowsTheLoadingScreen)
 {
     LoadedProduction loaded(GetParam().production);
@@ -243,9 +243,9 @@ TEST_P(FirstFrame, ShowsTheLoadingScreen)
     demo.shutdown();
 }
 
-// tiny: 2 textures and 2 models, last progress 5/4: 481 + 115 * 1.25 = 624.75.
+// tiny: 2 textures, 2 models and the tune, last progress 5/5; bare: the tune alone, 1/1.
 INSTANTIATE_TEST_SUITE_P(Production, FirstFrame,
-                         ::testing::Values(LoadingScreenCase{"tiny", 625}, LoadingScreenCase{"bare", 596}),
+                         ::testing::Values(LoadingScreenCase{"tiny", 596}, LoadingScreenCase{"bare", 596}),
                          [](const ::testing::TestParamInfo<LoadingScreenCase>& info) {
                              return std::string(info.param.production);
                          });
