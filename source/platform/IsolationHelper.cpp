@@ -17,6 +17,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ChildProcess.h"
@@ -49,7 +50,6 @@ constexpr int HelperAnswerMilliseconds = 10000;
 // A helper started from the program file finds its socket here, named by this variable.
 constexpr int SpawnedHelperSocket = 3;
 constexpr const char* SpawnedHelperVariable = "DEMOPLAYER_ISOLATION_HELPER";
-extern "C" char** environ;
 
 int helperSocket = -1;
 pid_t helperPid = -1;
@@ -309,9 +309,10 @@ bool spawnHelper()
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
         return false;
     }
-    std::vector<std::string> settings{std::string(SpawnedHelperVariable) + "=" + std::to_string(SpawnedHelperSocket)};
+    const std::string prefix = std::string(SpawnedHelperVariable) + "=";
+    std::vector<std::string> settings{prefix + std::to_string(SpawnedHelperSocket)};
     for (char** variable = environ; *variable != nullptr; ++variable) {
-        if (std::strncmp(*variable, SpawnedHelperVariable, std::strlen(SpawnedHelperVariable)) != 0) {
+        if (std::string_view(*variable).substr(0, prefix.size()) != prefix) {
             settings.emplace_back(*variable);
         }
     }
