@@ -163,8 +163,26 @@ int RecordingSession::reportStopped(std::int64_t frames, int signal) const
     return ExitFailed;
 }
 
+// A video file cannot hold no frames (an empty Matroska file is not one a player opens), so a
+// recording without frames leaves none; a folder's frame list and sound can be empty.
+bool RecordingSession::leavesNoFile(std::int64_t frames) const
+{
+    return frames == 0 && recordingKindOf(output.name()) != RecordingKind::Folder;
+}
+
+int RecordingSession::reportNoFile(const std::string& why, int exitCode) const
+{
+    output.abandon();
+    std::fprintf(stderr, "demoplayer: %s; %s is not written, since a video needs a frame\n", why.c_str(),
+                 output.name().c_str());
+    return exitCode;
+}
+
 int RecordingSession::runStoppedLoad(int signal)
 {
+    if (leavesNoFile(0)) {
+        return reportNoFile("capture stopped by signal " + std::to_string(signal) + " while loading", ExitFailed);
+    }
     span.rate = DefaultMixRate;
     const bool written = output.start(demo.windowSize().width, demo.windowSize().height, span, sound, &failure) &&
                          output.finish(0, sound);
@@ -234,8 +252,14 @@ int RecordingSession::run()
         output.abandon();
         return ExitFailed;
     }
-    const Clock::time_point finishing = Clock::now();
     const std::int64_t frames = handedOver;
+    if (leavesNoFile(frames)) {
+        return stop.requested() ? reportNoFile("capture stopped by signal " + std::to_string(stop.signalNumber()) +
+                                                   " before its first frame",
+                                               ExitFailed)
+                                : reportNoFile("the production plays no frames", ExitDone);
+    }
+    const Clock::time_point finishing = Clock::now();
     report.frames = frames;
     const bool finished = output.finish(frames, leadingFrames(sound, soundFramesFor(frames, span.rate, span.fps))) &&
                           writeSheet();

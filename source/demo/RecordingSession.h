@@ -41,6 +41,8 @@ private:
     void showProgress() const;
     bool writeSheet();
     int reportStopped(std::int64_t frames, int signal) const;
+    bool leavesNoFile(std::int64_t frames) const;
+    int reportNoFile(const std::string& why, int exitCode) const;
 
     DemoSystem& demo;
     RecordingOutput& output;

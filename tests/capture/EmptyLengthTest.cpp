@@ -46,6 +46,19 @@ TEST_P(EmptyLength, RecordsNoFrame)
     EXPECT_FALSE(fs::exists(root / "out" / frameName(0)));
 }
 
+// A video cannot hold no frames: none is written, and nothing is left half-written beside it.
+TEST_P(EmptyLength, WritesNoVideoFile)
+{
+    const TempDirectory root;
+    writeProduction(root / "production", "tune.mod", std::nullopt, GetParam(), 0);
+
+    const ProgramResult result = captureInProcess(root / "production", root / "out.mkv", 30);
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("out.mkv is not written, since a video needs a frame"), std::string::npos) << result.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(root.path()), fs::directory_iterator()), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Lengths, EmptyLength, testing::Values(0, -5, -2147483647 - 1));
 
 } // namespace
