@@ -167,19 +167,25 @@ void PrintTo(const StopCase& item, std::ostream* out)
     *out << item.label;
 }
 
-class StoppedCapture : public testing::TestWithParam<StopCase> {};
+class StoppedCapture : public testing::TestWithParam<StopCase> {
+protected:
+    // A capture of a production of 20 s (far longer than the test waits) into the case's target,
+    // which gets the case's signal once its stderr shows `cue`.
+    ProgramRun stoppedRun(const fs::path& root, const std::string& cue) const
+    {
+        writeProduction(root / "production", "tune.mod", std::nullopt, 20000, 0);
+        ProgramRun run = captureRun(root / "production", root / GetParam().target, Fps);
+        run.signalWhenErrShows = cue;
+        run.signal = GetParam().signal;
+        return run;
+    }
+};
 
 TEST_P(StoppedCapture, KeepsAPlayableFileWithTheReportedFrames)
 {
     const TempDirectory root;
-    // 20 s: far longer than the test waits.
-    writeProduction(root / "production", "tune.mod", std::nullopt, 20000, 0);
     const fs::path out = root / GetParam().target;
-    ProgramRun run = captureRun(root.path() / "production", out, Fps);
-    run.signalWhenErrShows = "(7/";
-    run.signal = GetParam().signal;
-
-    const ProgramResult result = runProgram(run);
+    const ProgramResult result = runProgram(stoppedRun(root.path(), "(7/"));
     EXPECT_EQ(result.exitCode, 1) << result.err;
     std::smatch held;
     ASSERT_TRUE(std::regex_search(result.err, held, std::regex("holds the first ([0-9]+) of 602 frames")))
@@ -206,12 +212,9 @@ TEST_P(StoppedCapture, KeepsAPlayableFileWithTheReportedFrames)
 TEST_P(StoppedCapture, WhileLoadingKeepsACompleteFile)
 {
     const TempDirectory root;
-    writeProduction(root / "production", "tune.mod", std::nullopt, 20000, 0);
-    writeFileText(root / "production/data/music/tune.mod", "not a tune");
     const fs::path out = root / GetParam().target;
-    ProgramRun run = captureRun(root.path() / "production", out, Fps);
-    run.signalWhenErrShows = "demoplayer: cannot play";
-    run.signal = GetParam().signal;
+    const ProgramRun run = stoppedRun(root.path(), "demoplayer: cannot play");
+    writeFileText(root / "production/data/music/tune.mod", "not a tune");
 
     const ProgramResult result = runProgram(run);
     EXPECT_EQ(result.exitCode, 1) << result.err;
