@@ -19,6 +19,7 @@
 #include "demo/Timeline.h"
 #include "demo/Workbench.h"
 #include "effects/ShaderStandardEffect.h"
+#include "libs/rararchive/DebugLog.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"
 #include "platform/FreedMemory.h"
@@ -76,6 +77,12 @@ bool stopWhileLoading(const platform::StopSignals& stop)
         std::fputs("demoplayer: stopped while loading\n", stderr);
     }
     return stop.requested();
+}
+
+// A length of zero or below plays no frames, live as in a recording.
+bool playsFrames(const Production& production)
+{
+    return production.length > 0;
 }
 
 // With nothing to load the bar is simply full.
@@ -195,6 +202,8 @@ bool DemoSystem::init()
 
 void DemoSystem::openLog()
 {
+    // The archive reader's debug log goes beside log.txt, and only where the user asked for logs.
+    rararchive::DebugLog::startIn(".");
     logFile = std::fopen(LogFileName, "w");
     if (logFile == nullptr) {
         std::fprintf(stderr, "demoplayer: cannot write %s: %s; playing without the log\n", LogFileName,
@@ -347,7 +356,8 @@ bool DemoSystem::load()
     // Every file the load reads from the data source, in the order it reads them.
     DataSource source(useArchive, plannedDataFiles());
     const std::vector<ShaderStandardEffect*> shaders = shaderEffects(playing.effects);
-    const std::size_t total = playing.textures.size() + playing.models.size() + shaders.size();
+    // The tune is the last step, so the bar is full once it is open.
+    const std::size_t total = playing.textures.size() + playing.models.size() + shaders.size() + 1;
     std::size_t loaded = 0;
     writeLog("Beginning texture loading...\n");
     for (const auto& [name, texture] : playing.textures) {
@@ -425,6 +435,8 @@ bool DemoSystem::handleKeys()
         paused = false;
         if (window.sound) {
             musicPlayer->play();
+            // A move in time like a seek: effects with state pick it up from the new time.
+            announceJump(playing.effects, musicPlayer->getTime());
         }
     }
     if (window.takeKey(VirtualKey::F8) && !paused) {
@@ -496,7 +508,7 @@ int DemoSystem::run()
 {
     startPlaying();
     // SIGINT and SIGTERM end the demo as Escape does, after the frame being drawn.
-    while (!stopSignals.requested() && playOnePass()) {
+    while (!stopSignals.requested() && playsFrames(playing) && playOnePass()) {
     }
     return finishPlaying();
 }
@@ -534,7 +546,7 @@ bool DemoSystem::playOnePass()
         return false;
     }
     renderFrame();
-    return currentTime <= static_cast<std::uint32_t>(playing.length) && !quit;
+    return playsFrames(playing) && currentTime <= static_cast<std::uint32_t>(playing.length) && !quit;
 }
 
 bool DemoSystem::renderFrame()

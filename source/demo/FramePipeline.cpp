@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <exception>
+#include <string>
 
 #include "demo/RecordingReport.h"
 
@@ -32,6 +34,21 @@ void toTopDownRgb(const std::vector<std::uint8_t>& raw, int width, int height, P
             from += 4;
         }
     }
+}
+
+// A step that throws (memory running out while a picture is encoded) fails its frame like a
+// step that says it failed, so that the capture ends with a message instead of terminating.
+template <typename Step>
+bool runStep(std::int64_t index, std::string* error, Step&& step)
+{
+    try {
+        return step();
+    } catch (const std::exception& thrown) {
+        *error = "frame " + std::to_string(index) + " could not be written: " + thrown.what();
+    } catch (...) {
+        *error = "frame " + std::to_string(index) + " could not be written";
+    }
+    return false;
 }
 
 } // namespace
@@ -103,9 +120,12 @@ void FramePipeline::process(Slot& slot)
 {
     std::string error;
     const Clock::time_point start = Clock::now();
-    toTopDownRgb(slot.raw, width, height, layout, slot.image);
-    const Clock::time_point converted = Clock::now();
-    bool good = sink.prepareFrame(slot.index, slot.image, &error);
+    Clock::time_point converted = start;
+    bool good = runStep(slot.index, &error, [&] {
+        toTopDownRgb(slot.raw, width, height, layout, slot.image);
+        converted = Clock::now();
+        return sink.prepareFrame(slot.index, slot.image, &error);
+    });
     const double prepareSeconds = secondsSince(converted);
     {
         std::unique_lock lock(mutex);
@@ -114,7 +134,7 @@ void FramePipeline::process(Slot& slot)
     }
     const Clock::time_point writing = Clock::now();
     if (good) {
-        good = sink.writeFrame(slot.index, slot.image, &error);
+        good = runStep(slot.index, &error, [&] { return sink.writeFrame(slot.index, slot.image, &error); });
     }
     {
         const std::lock_guard lock(mutex);

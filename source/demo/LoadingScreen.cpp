@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include "effects/ScreenSpace.h"
 #include "media/GLWindow.h"
 #include "media/Texture.h"
@@ -52,7 +54,9 @@ void LoadingScreen::draw(float progress)
 
     glDisable(GL_TEXTURE_2D);
     glColor4f(0.5f, 0.5f, 0.5f, 1.0f);
-    const float filledTo = static_cast<float>(barRight - barLeft) * progress + static_cast<float>(barLeft);
+    // The bar never leaves its place, whatever progress a caller counts.
+    const float filled = std::clamp(progress, 0.0f, 1.0f);
+    const float filledTo = static_cast<float>(barRight - barLeft) * filled + static_cast<float>(barLeft);
     drawPlainQuad({static_cast<float>(barLeft), static_cast<float>(barBottom), filledTo, static_cast<float>(barTop)});
 
     closeScreenSpace();

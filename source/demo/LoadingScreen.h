@@ -10,7 +10,7 @@ class LoadingScreen {
 public:
     LoadingScreen(GLWindow& window, Texture* image);
 
-    // Draws the picture and a bar filled to progress (0 to 1), then presents the frame.
+    // Draws the picture and a bar filled to progress (0 to 1, held there), then presents the frame.
     void draw(float progress);
 
     GLWindow& window;

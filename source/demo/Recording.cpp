@@ -8,6 +8,7 @@
 #include "demo/DemoSystem.h"
 #include "demo/RecordingOutputs.h"
 #include "demo/RecordingSession.h"
+#include "platform/StopSignals.h"
 
 namespace {
 
@@ -31,12 +32,14 @@ int recordProduction(const RunOptions& options, RecordingOrder order, RecordingR
     RunOptions recordingOptions = options;
     recordingOptions.noDialog = true;
     recordingOptions.windowed = true;
+    // From here on a signal stops the capture, whichever step it comes in.
+    const platform::StopSignals stop;
     DemoSystem demo(recordingOptions);
+    RecordingSession session(demo, *output, options.recordingFps, order, figures);
     if (!demo.init()) {
-        return ExitFailed;
+        return stop.requested() ? session.runStoppedLoad(stop.signalNumber()) : ExitFailed;
     }
     figures.loadSeconds = secondsSince(start);
-    RecordingSession session(demo, *output, options.recordingFps, order, figures);
     const int result = session.run();
     demo.shutdown();
     figures.wallSeconds = secondsSince(start);

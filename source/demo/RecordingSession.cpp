@@ -23,6 +23,9 @@ constexpr int ThumbnailFactor = 4;
 constexpr int WorkerThreads = 2;
 // Frames in flight at most: read, queued or being encoded.
 constexpr int FrameSlots = 4;
+constexpr int DefaultMixRate = 44100;
+// Said when the pipeline refuses a frame; the pipeline's own failure says why.
+constexpr const char* FrameRefused = "a frame could not be written";
 
 using Clock = std::chrono::steady_clock;
 
@@ -51,7 +54,7 @@ void RecordingSession::handOverOldestRead()
     const Clock::time_point acquired = Clock::now();
     report.waitSeconds += std::chrono::duration<double>(acquired - start).count();
     if (slot == nullptr) {
-        failure = "a frame could not be written";
+        failure = FrameRefused;
         return;
     }
     if (!reader->take(slot->raw)) {
@@ -118,7 +121,7 @@ void RecordingSession::readSound()
     music.play();
     // Where the first frame is, which is where the script's start put the tune.
     music.seek(static_cast<std::uint32_t>(span.first));
-    span.rate = music.mixRate() > 0 ? music.mixRate() : 44100;
+    span.rate = music.mixRate() > 0 ? music.mixRate() : DefaultMixRate;
     const std::size_t frames = soundFramesFor(span.count, span.rate, span.fps);
     sound.assign(frames * 2, 0);
     music.readPcm(sound.data(), frames);
@@ -160,6 +163,41 @@ int RecordingSession::reportStopped(std::int64_t frames, int signal) const
     return ExitFailed;
 }
 
+// A video file cannot hold no frames (an empty Matroska file is not one a player opens), so a
+// recording without frames leaves none; a folder's frame list and sound can be empty.
+bool RecordingSession::leavesNoFile(std::int64_t frames) const
+{
+    return frames == 0 && recordingKindOf(output.name()) != RecordingKind::Folder;
+}
+
+int RecordingSession::reportNoFile(const std::string& why, int exitCode) const
+{
+    output.abandon();
+    std::fprintf(stderr, "demoplayer: %s; %s is not written, since a video needs a frame\n", why.c_str(),
+                 output.name().c_str());
+    return exitCode;
+}
+
+int RecordingSession::runStoppedLoad(int signal)
+{
+    if (leavesNoFile(0)) {
+        return reportNoFile("capture stopped by signal " + std::to_string(signal) + " while loading", ExitFailed);
+    }
+    span.rate = DefaultMixRate;
+    const bool written = output.start(demo.windowSize().width, demo.windowSize().height, span, sound, &failure) &&
+                         output.finish(0, sound);
+    if (!written) {
+        if (!failure.empty()) {
+            std::fprintf(stderr, "demoplayer: %s\n", failure.c_str());
+        }
+        output.abandon();
+        return ExitFailed;
+    }
+    std::fprintf(stderr, "demoplayer: capture stopped by signal %d while loading; %s holds no frames\n", signal,
+                 output.name().c_str());
+    return ExitFailed;
+}
+
 int RecordingSession::run()
 {
     demo.startPlaying();
@@ -171,7 +209,8 @@ int RecordingSession::run()
         span.first = *startAt;
         announceJump(production.effects, *startAt);
     }
-    span.count = recordingFrameCount(span.first, production.length, span.fps);
+    // A length of zero or below plays no frames, in a recording as live.
+    span.count = production.length > 0 ? recordingFrameCount(span.first, production.length, span.fps) : 0;
     readSound();
     chooseSheetFrames();
     const int width = demo.windowSize().width;
@@ -202,7 +241,7 @@ int RecordingSession::run()
         handOverOldestRead();
     }
     std::string pipelineFailure;
-    if (!pipeline->finish(&pipelineFailure) && failure.empty()) {
+    if (!pipeline->finish(&pipelineFailure) && (failure.empty() || failure == FrameRefused)) {
         failure = pipelineFailure;
     }
     report.convertSeconds = pipeline->times().convert;
@@ -213,8 +252,14 @@ int RecordingSession::run()
         output.abandon();
         return ExitFailed;
     }
-    const Clock::time_point finishing = Clock::now();
     const std::int64_t frames = handedOver;
+    if (leavesNoFile(frames)) {
+        return stop.requested() ? reportNoFile("capture stopped by signal " + std::to_string(stop.signalNumber()) +
+                                                   " before its first frame",
+                                               ExitFailed)
+                                : reportNoFile("the production plays no frames", ExitDone);
+    }
+    const Clock::time_point finishing = Clock::now();
     report.frames = frames;
     const bool finished = output.finish(frames, leadingFrames(sound, soundFramesFor(frames, span.rate, span.fps))) &&
                           writeSheet();

@@ -28,6 +28,8 @@ public:
     }
 
     int run();
+    // After a load that a signal stopped: an output that is complete and holds no frames.
+    int runStoppedLoad(int signal);
     void frameDrawn() override;
     bool prepareFrame(std::int64_t index, const RgbImage& image, std::string* error) override;
     bool writeFrame(std::int64_t index, const RgbImage& image, std::string* error) override;
@@ -39,6 +41,8 @@ private:
     void showProgress() const;
     bool writeSheet();
     int reportStopped(std::int64_t frames, int signal) const;
+    bool leavesNoFile(std::int64_t frames) const;
+    int reportNoFile(const std::string& why, int exitCode) const;
 
     DemoSystem& demo;
     RecordingOutput& output;

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "libs/rararchive/Extraction.h"
-#include "libs/rararchive/rararchive.h"
 
 namespace {
 
@@ -94,24 +93,24 @@ std::optional<DataFile> readFromDirectory(const std::string& path, std::string* 
     return result;
 }
 
-// found and data as extractFromArchive hands them over.
-std::optional<DataFile> archiveResult(int found, unsigned char* data, unsigned long size, std::string* reason)
+// The first line says what it always said; the archive's reason, on the line after, says which
+// entry and what is wrong with it.
+std::optional<DataFile> archiveResult(rararchive::ExtractionResult extracted, std::string* reason)
 {
-    DataFile result;
-    result.bytes.reset(data);
-    result.size = size;
-    if (found != 1) {
-        return fail(reason, std::string("no such entry in ") + ArchiveFileName + ", or it cannot be unpacked");
+    if (!extracted.ok) {
+        std::string detail = extracted.error;
+        std::replace(detail.begin(), detail.end(), '\n', ' ');
+        return fail(reason, std::string("no such entry in ") + ArchiveFileName + ", or it cannot be unpacked\n" + detail);
     }
+    DataFile result;
+    result.bytes.reset(extracted.data.release());
+    result.size = extracted.size;
     return result;
 }
 
 std::optional<DataFile> readFromArchive(const std::string& path, std::string* reason)
 {
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
-    const int found = extractFromArchive(&data, &size, path.c_str(), ArchiveFileName, nullptr);
-    return archiveResult(found, data, size, reason);
+    return archiveResult(rararchive::extractEntry(ArchiveFileName, path, nullptr), reason);
 }
 
 } // namespace
@@ -145,8 +144,5 @@ std::optional<DataFile> DataSource::read(const std::string& path, std::string* r
     if (!useArchive) {
         return readFromDirectory(path, reason);
     }
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
-    const int found = session->take(&data, &size, path.c_str());
-    return archiveResult(found, data, size, reason);
+    return archiveResult(session->take(path), reason);
 }

@@ -104,7 +104,10 @@ bool writeWav(const std::string& path, const std::vector<std::int16_t>& stereoSa
     for (const std::int16_t sample : stereoSamples) {
         putLittleEndian(body, static_cast<std::uint16_t>(sample), 2);
     }
-    std::fwrite(body.data(), 1, body.size(), file.get());
+    // An empty body has no buffer, and fwrite takes none.
+    if (!body.empty()) {
+        std::fwrite(body.data(), 1, body.size(), file.get());
+    }
     return closeChecked(std::move(file), path, error);
 }
 

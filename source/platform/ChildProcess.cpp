@@ -130,35 +130,4 @@ bool writeAll(int fd, const void* data, std::size_t size)
     return true;
 }
 
-bool runForked(const IsolatedTask& task, std::size_t outputLimit, std::vector<char>& output, std::string& error,
-               const char* tooLongReason, int cpuSeconds)
-{
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        error = std::string("cannot start the decoder: ") + std::strerror(errno);
-        return false;
-    }
-    const pid_t child = ::fork();
-    if (child < 0) {
-        error = std::string("cannot start the decoder: ") + std::strerror(errno);
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return false;
-    }
-    if (child == 0) {
-        ::close(fds[0]);
-        runChild(fds[1], task, cpuSeconds);
-    }
-    ::close(fds[1]);
-    const CollectedOutput collected = collectOutput(fds[0], outputLimit, output, cpuSeconds);
-    ::close(fds[0]);
-    if (!collected.withinLimits) {
-        ::kill(child, SIGKILL);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return judgeEnd(status, collected, output, error, tooLongReason);
-}
-
 } // namespace platform

@@ -20,12 +20,7 @@ struct IsolatedTask {
     int argument = 0;
 };
 
-// Runs the task in a child forked from this process; as runIsolated, whose fallback it is.
-bool runForked(const IsolatedTask& task, std::size_t outputLimit, std::vector<char>& output, std::string& error,
-               const char* tooLongReason, int cpuSeconds);
-
-// The two sides of one child's run, the same for a child forked here and one the isolation
-// helper forks.
+// The two sides of one child's run: the isolation helper's child and the process that asked.
 
 // The exit status of a child whose work failed; what it wrote is the reason.
 inline constexpr int ChildFailedStatus = 3;

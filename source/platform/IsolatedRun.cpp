@@ -1,7 +1,5 @@
 #include "platform/IsolatedRun.h"
 
-#include <optional>
-
 #include "platform/IsolationHelper.h"
 
 namespace platform {
@@ -9,11 +7,7 @@ namespace platform {
 bool runIsolated(const IsolatedTask& task, std::size_t outputLimit, std::vector<char>& output, std::string& error,
                  const char* tooLongReason, int cpuSeconds)
 {
-    if (const std::optional<bool> result =
-            runInIsolationHelper(task, outputLimit, output, error, tooLongReason, cpuSeconds)) {
-        return *result;
-    }
-    return runForked(task, outputLimit, output, error, tooLongReason, cpuSeconds);
+    return runInIsolationHelper(task, outputLimit, output, error, tooLongReason, cpuSeconds);
 }
 
 } // namespace platform

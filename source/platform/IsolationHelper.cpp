@@ -7,25 +7,31 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/ChildProcess.h"
 
 namespace platform {
 namespace {
 
-// A task goes over as one message with two descriptors: a memory file with
-// the input and the pipe the child writes to. The function pointer stays valid there, since the
-// helper is a fork of this very program. Two replies come back: the child's process id once it
-// runs (or the errno of a failed fork), and its wait status once it ended.
+// A task goes over as one message with two descriptors: a memory file with the input and the pipe
+// the child writes to. The function goes as its distance from serveTasks, which holds in the
+// helper too: it runs this very program, forked from it or started from its file. Two replies come
+// back: the child's process id once it runs (or the errno of a failed fork), and its wait status
+// once it ended.
 struct TaskMessage {
-    std::uintptr_t run;
+    std::intptr_t run;
     std::uint64_t inputSize;
     std::int32_t argument;
     std::int32_t cpuSeconds;
@@ -40,6 +46,10 @@ struct Reply {
 
 // How long the helper may take to answer: it only forks, and waits for a child already ended.
 constexpr int HelperAnswerMilliseconds = 10000;
+
+// A helper started from the program file finds its socket here, named by this variable.
+constexpr int SpawnedHelperSocket = 3;
+constexpr const char* SpawnedHelperVariable = "DEMOPLAYER_ISOLATION_HELPER";
 
 int helperSocket = -1;
 pid_t helperPid = -1;
@@ -120,10 +130,26 @@ std::span<const std::uint8_t> mappedInput(int file, std::uint64_t size)
     return {static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(size)};
 }
 
-[[noreturn]] void serveTasks(int socket)
+[[noreturn]] void serveTasks(int socket);
+
+std::intptr_t distanceOf(bool (*run)(std::span<const std::uint8_t>, int, int, std::string&))
 {
-    // The helper goes with the player, however the player ends.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    return static_cast<std::intptr_t>(reinterpret_cast<std::uintptr_t>(run) -
+                                      reinterpret_cast<std::uintptr_t>(&serveTasks));
+}
+
+decltype(IsolatedTask::run) functionAt(std::intptr_t distance)
+{
+    return reinterpret_cast<decltype(IsolatedTask::run)>(reinterpret_cast<std::uintptr_t>(&serveTasks) +
+                                                         static_cast<std::uintptr_t>(distance));
+}
+
+// The helper ends when the player's end of the socket closes, however the player ends.
+void serveTasks(int socket)
+{
+    // A Ctrl-C reaches the whole process group: the player decides when to stop, after the step
+    // at hand, so the helper and the decoders it forks do not end on it.
+    ::signal(SIGINT, SIG_IGN);
     for (;;) {
         TaskMessage task{};
         std::array<int, 2> fds{-1, -1};
@@ -135,7 +161,7 @@ std::span<const std::uint8_t> mappedInput(int file, std::uint64_t size)
         if (child == 0) {
             ::close(socket);
             IsolatedTask work;
-            work.run = reinterpret_cast<decltype(work.run)>(task.run);
+            work.run = functionAt(task.run);
             work.input = mappedInput(fds[0], task.inputSize);
             work.argument = task.argument;
             ::setpriority(PRIO_PROCESS, 0, task.niceness);
@@ -201,8 +227,7 @@ HelperOutcome runInHelper(const IsolatedTask& task, std::size_t outputLimit, std
     }
     // On Linux the niceness belongs to the thread: a reload's thread runs lowered, and so do its children.
     const int niceness = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
-    const TaskMessage message{reinterpret_cast<std::uintptr_t>(task.run), task.input.size(), task.argument,
-                              cpuSeconds, niceness};
+    const TaskMessage message{distanceOf(task.run), task.input.size(), task.argument, cpuSeconds, niceness};
     const std::array<int, 2> given{input, fds[1]};
     const bool sent = sendMessage(helperSocket, &message, sizeof message, given);
     ::close(input);
@@ -260,6 +285,8 @@ void startIsolationHelper()
     const pid_t helper = ::fork();
     if (helper == 0) {
         ::close(ends[0]);
+        // Forked from the main thread: it also goes when the player is killed while a child runs.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         serveTasks(ends[1]);
     }
     ::close(ends[1]);
@@ -270,6 +297,58 @@ void startIsolationHelper()
     helperSocket = ends[0];
     helperPid = helper;
 }
+
+namespace {
+
+// Under helperMutex, with no helper running. The program's file is started again, as a process that
+// only serves tasks (see servingTasksIfAsked): forking this process instead would copy a process
+// with threads running, whose locks may be held in the copy by threads that are not there.
+bool spawnHelper()
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
+        return false;
+    }
+    const std::string prefix = std::string(SpawnedHelperVariable) + "=";
+    std::vector<std::string> settings{prefix + std::to_string(SpawnedHelperSocket)};
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (std::string_view(*variable).substr(0, prefix.size()) != prefix) {
+            settings.emplace_back(*variable);
+        }
+    }
+    std::vector<char*> environment;
+    for (std::string& setting : settings) {
+        environment.push_back(setting.data());
+    }
+    environment.push_back(nullptr);
+    std::string name = "demoplayer-isolation-helper";
+    char* arguments[] = {name.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // Every other descriptor of this process is close-on-exec; this one is made the helper's.
+    posix_spawn_file_actions_adddup2(&actions, ends[1], SpawnedHelperSocket);
+    pid_t helper = -1;
+    const int failed = ::posix_spawn(&helper, "/proc/self/exe", &actions, nullptr, arguments, environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    if (failed != 0) {
+        ::close(ends[0]);
+        return false;
+    }
+    helperSocket = ends[0];
+    helperPid = helper;
+    return true;
+}
+
+// A process started by spawnHelper serves tasks before anything else of the program runs.
+[[maybe_unused]] const bool servingTasksIfAsked = [] {
+    if (std::getenv(SpawnedHelperVariable) != nullptr) {
+        serveTasks(SpawnedHelperSocket);
+    }
+    return false;
+}();
+
+} // namespace
 
 void stopIsolationHelper()
 {
@@ -285,22 +364,26 @@ bool isolationHelperRunning()
     return helperSocket >= 0;
 }
 
-std::optional<bool> runInIsolationHelper(const IsolatedTask& task, std::size_t outputLimit, std::vector<char>& output,
-                                         std::string& error, const char* tooLongReason, int cpuSeconds)
+bool runInIsolationHelper(const IsolatedTask& task, std::size_t outputLimit, std::vector<char>& output,
+                          std::string& error, const char* tooLongReason, int cpuSeconds)
 {
     const std::lock_guard lock(helperMutex);
-    if (helperSocket < 0) {
-        return std::nullopt;
+    // A helper that is gone or could not take the task is replaced once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (helperSocket < 0 && !spawnHelper()) {
+            break;
+        }
+        bool result = false;
+        const HelperOutcome outcome = runInHelper(task, outputLimit, output, error, tooLongReason, cpuSeconds, result);
+        if (outcome != HelperOutcome::Done) {
+            endHelper();
+        }
+        if (outcome != HelperOutcome::Unavailable) {
+            return result;
+        }
     }
-    bool result = false;
-    const HelperOutcome outcome = runInHelper(task, outputLimit, output, error, tooLongReason, cpuSeconds, result);
-    if (outcome != HelperOutcome::Done) {
-        endHelper();
-    }
-    if (outcome == HelperOutcome::Unavailable) {
-        return std::nullopt;
-    }
-    return result;
+    error = "cannot start the decoder: no helper process could take it";
+    return false;
 }
 
 } // namespace platform

@@ -6,7 +6,8 @@ namespace platform {
 
 namespace {
 
-// A signal handler may only store into a lock-free atomic or a volatile sig_atomic_t.
+// A signal handler may only store into a lock-free atomic or a volatile sig_atomic_t. One flag
+// for the process, never cleared: a stop asked for during a load still holds for what follows it.
 volatile std::sig_atomic_t received = 0;
 
 struct sigaction previousInterrupt {};
@@ -21,7 +22,6 @@ extern "C" void remember(int signal)
 
 StopSignals::StopSignals()
 {
-    received = 0;
     struct sigaction action {};
     action.sa_handler = remember;
     action.sa_flags = SA_RESTART;

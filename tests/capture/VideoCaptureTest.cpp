@@ -167,19 +167,25 @@ void PrintTo(const StopCase& item, std::ostream* out)
     *out << item.label;
 }
 
-class StoppedCapture : public testing::TestWithParam<StopCase> {};
+class StoppedCapture : public testing::TestWithParam<StopCase> {
+protected:
+    // A capture of a production of 20 s (far longer than the test waits) into the case's target,
+    // which gets the case's signal once its stderr shows `cue`.
+    ProgramRun stoppedRun(const fs::path& root, const std::string& cue) const
+    {
+        writeProduction(root / "production", "tune.mod", std::nullopt, 20000, 0);
+        ProgramRun run = captureRun(root / "production", root / GetParam().target, Fps);
+        run.signalWhenErrShows = cue;
+        run.signal = GetParam().signal;
+        return run;
+    }
+};
 
 TEST_P(StoppedCapture, KeepsAPlayableFileWithTheReportedFrames)
 {
     const TempDirectory root;
-    // 20 s: far longer than the test waits.
-    writeProduction(root / "production", "tune.mod", std::nullopt, 20000, 0);
     const fs::path out = root / GetParam().target;
-    ProgramRun run = captureRun(root.path() / "production", out, Fps);
-    run.signalWhenErrShows = "(7/";
-    run.signal = GetParam().signal;
-
-    const ProgramResult result = runProgram(run);
+    const ProgramResult result = runProgram(stoppedRun(root.path(), "(7/"));
     EXPECT_EQ(result.exitCode, 1) << result.err;
     std::smatch held;
     ASSERT_TRUE(std::regex_search(result.err, held, std::regex("holds the first ([0-9]+) of 602 frames")))
@@ -198,6 +204,36 @@ TEST_P(StoppedCapture, KeepsAPlayableFileWithTheReportedFrames)
     const platform::MediaContents media = readBack(file, false);
     EXPECT_EQ(media.frameTimes.size(), frames);
     EXPECT_NEAR(media.durationSeconds, static_cast<double>(frames) / Fps, 0.001);
+}
+
+// The signal comes while the tune is loaded (its message is the load's last word): whether it is
+// seen before the first frame or after a few, it stops the capture with a complete file, or with
+// none for a video that got no frame.
+TEST_P(StoppedCapture, WhileLoadingKeepsACompleteFile)
+{
+    const TempDirectory root;
+    const fs::path out = root / GetParam().target;
+    const ProgramRun run = stoppedRun(root.path(), "demoplayer: cannot play");
+    writeFileText(root / "production/data/music/tune.mod", "not a tune");
+
+    const ProgramResult result = runProgram(run);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    if (result.err.find("before its first frame; " + out.string() + " is not written") != std::string::npos) {
+        EXPECT_FALSE(fs::exists(out)) << "a video without frames is no file";
+        EXPECT_EQ(std::distance(fs::directory_iterator(root.path()), fs::directory_iterator()), 1);
+        return;
+    }
+    std::smatch held;
+    ASSERT_TRUE(std::regex_search(result.err, held, std::regex("holds the first ([0-9]+) of 602 frames")))
+        << result.err;
+    const std::size_t frames = std::stoul(held[1]);
+    EXPECT_LT(frames, 602u);
+    if (fs::is_directory(out)) {
+        EXPECT_EQ(readStereoWav(out / "audio.wav").samples.size(), frames * 44100 / Fps * 2);
+        EXPECT_FALSE(fs::exists(out / frameName(static_cast<int>(frames))));
+        return;
+    }
+    EXPECT_EQ(readBack(out, false).frameTimes.size(), frames);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StoppedCapture,

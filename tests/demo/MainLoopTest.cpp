@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "demo/Production.h"
+#include "effects/Effect.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"
 #include "platform/WindowEvents.h"
@@ -83,6 +85,35 @@ TEST_P(MainLoopRestart, F6RestartsTheTuneOnlyWithSound)
 
 INSTANTIATE_TEST_SUITE_P(MainLoop, MainLoopRestart,
                          ::testing::Values(RestartCase{true, 0u}, RestartCase{false, 250u}));
+
+// Remembers the jumps it is told of.
+class JumpWatcher : public Effect {
+public:
+    explicit JumpWatcher(Stage* stage) : Effect({stage, "jump_watcher", 0, 0, 0}) {}
+    void render(std::uint32_t) override {}
+    void timeJumped(std::uint32_t time) override { jumps.push_back(time); }
+
+    std::vector<std::uint32_t> jumps;
+};
+
+// The tune played again moves demo time back, which every effect hears of, as of a seek.
+TEST_P(MainLoopRestart, F6TellsTheEffectsOfTheJumpItMakes)
+{
+    start(GetParam().sound);
+    Production playing = demo().releaseProduction();
+    auto* watcher = static_cast<JumpWatcher*>(
+        playing.effects.insert("jump_watcher", std::make_unique<JumpWatcher>(&demo())));
+    demo().playProduction(std::move(playing));
+    at(250);
+    settle();
+    watcher->jumps.clear();
+
+    press(VirtualKey::F6);
+
+    const std::vector<std::uint32_t> expected =
+        GetParam().sound ? std::vector<std::uint32_t>{GetParam().timeAfterF6} : std::vector<std::uint32_t>{};
+    EXPECT_EQ(watcher->jumps, expected);
+}
 
 TEST_F(MainLoop, F3AndF4StepTheVolume)
 {

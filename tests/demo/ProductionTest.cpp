@@ -59,6 +59,33 @@ TEST(Production, TinyPlaysToItsEndAndLogsEveryStepInNameOrder)
     EXPECT_EQ(result.err.find("VesperSystem"), std::string::npos) << result.err;
 }
 
+// The archive reader's debug log is one of the logs the user asks for: beside log.txt with --log,
+// nowhere without it (not in the temp folder either), and never written through a link planted
+// under its name.
+TEST(Production, TheArchiveDebugLogGoesBesideLogTxtOnly)
+{
+    TempDirectory folder;
+    const fs::path tiny = folder / "tiny";
+    makeProduction("tiny", tiny);
+    fs::create_directories(folder / "tmp");
+    ProgramRun quiet = headlessDemoplayer(QuietWindowed + std::vector<std::string>{tiny.string()});
+    quiet.environment["TMPDIR"] = (folder / "tmp").string();
+    ASSERT_EQ(runProgram(quiet).exitCode, 0);
+    EXPECT_FALSE(fs::exists(tiny / "debug_rararchive.txt"));
+    EXPECT_TRUE(fs::is_empty(folder / "tmp"));
+
+    ProgramRun logged = headlessDemoplayer(QuietWindowed + std::vector<std::string>{"--log", tiny.string()});
+    ASSERT_EQ(runProgram(logged).exitCode, 0);
+    EXPECT_EQ(readFileText(tiny / "debug_rararchive.txt").rfind("Debug log of Ferrin's RIRIredUza\n", 0), 0u);
+
+    fs::remove(tiny / "debug_rararchive.txt");
+    writeFileText(folder / "precious.txt", "keep me");
+    fs::create_symlink(folder / "precious.txt", tiny / "debug_rararchive.txt");
+    const ProgramResult linked = runProgram(logged);
+    EXPECT_EQ(linked.exitCode, 0) << linked.err;
+    EXPECT_EQ(readFileText(folder / "precious.txt"), "keep me");
+}
+
 // libasound reports a missing card in lines of its own ("ALSA lib confmisc.c:855 ..."); the
 // user sees only the player's one line. ALSA_CARD names a card no machine has, so the start
 // fails the same way with or without sound hardware.
@@ -178,7 +205,7 @@ std::ostream& operator<<(std::ostream& out, const LoadingScreenCase& item)
 class FirstFrame : public ::testing::TestWithParam<LoadingScreenCase> {};
 
 // No effect draws in these productions, so the first frame still holds the last loading screen:
-// with textures and models the bar runs one step past full, with nothing to load it is full.
+// the tune is the last step counted, so the bar ends full, never past its right end.
 TEST_P(FirstFrame, ShowsTheLoadingScreen)
 {
     LoadedProduction loaded(GetParam().production);
@@ -216,9 +243,9 @@ TEST_P(FirstFrame, ShowsTheLoadingScreen)
     demo.shutdown();
 }
 
-// tiny: 2 textures and 2 models, last progress 5/4: 481 + 115 * 1.25 = 624.75.
+// tiny: 2 textures, 2 models and the tune, last progress 5/5; bare: the tune alone, 1/1.
 INSTANTIATE_TEST_SUITE_P(Production, FirstFrame,
-                         ::testing::Values(LoadingScreenCase{"tiny", 625}, LoadingScreenCase{"bare", 596}),
+                         ::testing::Values(LoadingScreenCase{"tiny", 596}, LoadingScreenCase{"bare", 596}),
                          [](const ::testing::TestParamInfo<LoadingScreenCase>& info) {
                              return std::string(info.param.production);
                          });

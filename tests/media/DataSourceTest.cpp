@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -123,7 +125,27 @@ TEST_F(DataSourceTest, ALoadReadsEveryFileOfASolidArchiveInAnyOrder)
     }
     std::string reason;
     EXPECT_FALSE(source.read("data/missing.png", &reason));
-    EXPECT_NE(reason.find("data.dat"), std::string::npos) << reason;
+    EXPECT_EQ(reason, "no such entry in data.dat, or it cannot be unpacked\nNo entry >data/missing.png< in the archive.");
+}
+
+// The line every refusal gave is kept; the archive's reason follows on one line of its own.
+TEST_F(DataSourceTest, ADamagedEntrySaysWhatIsWrongWithIt)
+{
+    const std::string text(3000, 'c');
+    rararchive::PackOptions options;
+    const std::vector<rararchive::PackFile> files{{"data/c.png", std::vector<std::uint8_t>(text.begin(), text.end())}};
+    const rararchive::PackResult packed = rararchive::packArchive(files, options);
+    ASSERT_TRUE(packed.ok) << packed.error;
+    std::vector<std::uint8_t> archive = packed.archive;
+    archive[archive.size() - 10] ^= 0x10;
+    std::ofstream("data.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
+
+    std::string reason;
+    EXPECT_FALSE(readDataFile("data/c.png", true, &reason));
+    EXPECT_EQ(reason.rfind("no such entry in data.dat, or it cannot be unpacked\n", 0), 0u) << reason;
+    EXPECT_NE(reason.find(">data/c.png<"), std::string::npos) << reason;
+    EXPECT_EQ(std::count(reason.begin(), reason.end(), '\n'), 1) << reason;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Work run in a child process: its output comes back whole, and a failure or a crash there comes
-// back as a reason while this process carries on; forked from here or by the helper.
+// back as a reason while this process carries on; forked by the helper forked at the start or by
+// one started from the program's file when the first task came.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -105,14 +107,14 @@ TEST_P(ChildProcess, HandsBackOutputOrWhyThereIsNone)
     }
 }
 
-// With the helper the child is its child, not this process's.
-TEST_P(ChildProcess, ForksFromTheHelperWhileItRuns)
+// The child is the helper's, never this process's: this process runs threads and is never forked.
+TEST_P(ChildProcess, ForksOnlyFromTheHelper)
 {
     std::vector<char> output;
     std::string error;
     ASSERT_TRUE(platform::runIsolated({writeParent, {}, 0}, 64, output, error, "too long")) << error;
-    const bool fromHere = std::string(output.begin(), output.end()) == std::to_string(::getpid());
-    EXPECT_EQ(fromHere, !GetParam());
+    EXPECT_NE(std::string(output.begin(), output.end()), std::to_string(::getpid()));
+    EXPECT_TRUE(platform::isolationHelperRunning());
 }
 
 // A thread that lowered its priority (a reload's) gets children as low as itself.
@@ -130,11 +132,19 @@ TEST_P(ChildProcess, RunsAtTheAskingThreadsPriority)
     EXPECT_EQ(std::string(output.begin(), output.end()), "7");
 }
 
-INSTANTIATE_TEST_SUITE_P(ForkedHereOrByTheHelper, ChildProcess, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "ByTheHelper" : "Here"; });
+INSTANTIATE_TEST_SUITE_P(HelperForkedOrStartedOnDemand, ChildProcess, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Forked" : "StartedOnDemand"; });
 
-// A helper killed from outside: the next task forks from here and still comes back.
-TEST(IsolationHelper, GoneHelperLeavesTheWorkToThisProcess)
+std::string firstArgumentOf(pid_t process)
+{
+    std::string argument;
+    std::getline(std::ifstream("/proc/" + std::to_string(process) + "/cmdline"), argument, '\0');
+    return argument;
+}
+
+// A helper killed from outside: the next task starts a new one from the program's file, not a
+// fork of this process, and still comes back.
+TEST(IsolationHelper, GoneHelperIsStartedAgainFromTheProgramFile)
 {
     platform::startIsolationHelper();
     ASSERT_TRUE(platform::isolationHelperRunning());
@@ -149,8 +159,11 @@ TEST(IsolationHelper, GoneHelperLeavesTheWorkToThisProcess)
 
     output.clear();
     EXPECT_TRUE(platform::runIsolated({writeParent, {}, 0}, 64, output, error, "too long")) << error;
-    EXPECT_EQ(std::string(output.begin(), output.end()), std::to_string(::getpid()));
-    EXPECT_FALSE(platform::isolationHelperRunning());
+    const pid_t restarted = std::stoi(std::string(output.begin(), output.end()));
+    EXPECT_NE(restarted, ::getpid());
+    EXPECT_NE(restarted, helper);
+    EXPECT_TRUE(platform::isolationHelperRunning());
+    EXPECT_EQ(firstArgumentOf(restarted), "demoplayer-isolation-helper");
     platform::stopIsolationHelper();
 }
 

@@ -19,7 +19,7 @@ using namespace rararchive;
 namespace archivetest {
 namespace {
 
-// The debug log goes to $TMPDIR; point it at a directory of our own before the first extraction.
+// The debug log goes nowhere until it is started: start it in a directory of our own.
 class PrivateTempDir : public ::testing::Environment {
 public:
     void SetUp() override
@@ -27,7 +27,7 @@ public:
         char pattern[] = "/tmp/test_rararchive.XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
-        setenv("TMPDIR", dir_.c_str(), 1);
+        ASSERT_TRUE(DebugLog::startIn(dir_));
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 

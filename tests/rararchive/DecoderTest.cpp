@@ -95,7 +95,9 @@ TEST(Decoder, OutputBeyondTheEntrySizeIsAnOverrun)
     LogCapture log;
     ExtractionResult result = extractPacked(stream.finish(), bytesOf("aaaaa"));
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.error, "Fatal! Buffer overrun during decompression!");
+    EXPECT_EQ(result.error,
+              "Fatal! Buffer overrun during decompression!\nEntry >entry< unpacks to more than the 5 Bytes its header "
+              "gives.");
     EXPECT_NE(log.text().find("Fatal! Buffer overrun during decompression!"), std::string::npos);
 }
 

@@ -72,7 +72,7 @@ TEST(OriginalPackerSubBlock, StopsTheSearchForAnEntryBehindIt)
         GTEST_SKIP() << kFixtures << " is not there";
     ExtractionResult result = extractEntry((kFixtures / "rar2-unix-owner.rar").string(), "missing.txt", nullptr);
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.error, "Sorry, sub-headers not supported.");
+    EXPECT_EQ(result.error, "Sorry, sub-headers not supported.\nA sub-block at offset 77 comes before the entry was found.");
 }
 
 } // namespace

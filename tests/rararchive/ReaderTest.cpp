@@ -322,6 +322,60 @@ TEST(BrokenArchives, FailWithAReason)
     }
 }
 
+// A refusal says first what the original reader logged, then which entry or which part of the file
+// is wrong and how, so that a damaged data.dat can be told apart from a missing entry.
+TEST(BrokenArchives, ReasonsNameTheEntryAndTheDamage)
+{
+    const std::size_t entryStart = kMarkerSize + kMainHeaderSize;
+    const std::size_t nameStart = entryStart + kFileHeaderFixedSize;
+    const struct {
+        const char* name;
+        std::function<void(Bytes&)> patch;
+        const char* firstLine;
+        const char* detail; // a part of the second line
+    } cases[] = {
+        {"damaged name", [&](Bytes& b) { b[nameStart + 2] ^= 0x40; }, "No entry >a.txt< in the archive.",
+         "The file header of >a.4xt< at offset 20 is broken: its CRC is "},
+        {"damaged data CRC", [&](Bytes& b) { b[entryStart + 16] ^= 1; },
+         "CRC32 error - file couldn't be decompressed correctly!",
+         "Entry >a.txt< (stored, 21 packed Bytes): the unpacked data's CRC-32 is "},
+        {"damaged data", [&](Bytes& b) { b[nameStart + 5 + 3] ^= 1; },
+         "CRC32 error - file couldn't be decompressed correctly!",
+         "Entry >a.txt< (stored, 21 packed Bytes): the unpacked data's CRC-32 is "},
+        {"version of a later packer", [&](Bytes& b) { b[entryStart + 24] = 29; }, "unknown compression method",
+         "Entry >a.txt< needs unpacker version 2.9; versions 1.3 to 2.0 are supported."},
+        {"marker cut short", [](Bytes& b) { b.resize(3); }, "Not a RAR file",
+         "< ends after 3 Bytes, inside its marker or main header."},
+        {"main header cut short", [](Bytes& b) { b.resize(kMarkerSize + 4); }, "Not a RAR file",
+         "< ends after 11 Bytes, inside its marker or main header."},
+        {"marker of another format", [](Bytes& b) { b[0] = 'M'; },
+         "unknown archive type (only plain RAR supported (normal and solid archives), SFX and Volumes are NOT "
+         "supported!)",
+         "< begins with 4D 61 72 21 1A 07 00, not with a RAR marker."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArchiveFile file;
+        file.addStored("a.txt", kContent);
+        Outcome outcome = extract(file.write(c.patch), "a.txt");
+        EXPECT_FALSE(outcome.result.ok);
+        const std::string& reason = outcome.result.error;
+        const std::size_t lineEnd = reason.find('\n');
+        ASSERT_NE(lineEnd, std::string::npos) << reason;
+        EXPECT_EQ(reason.substr(0, lineEnd), c.firstLine);
+        const std::string secondLine = reason.substr(lineEnd + 1, reason.find('\n', lineEnd + 1) - lineEnd - 1);
+        EXPECT_NE(secondLine.find(c.detail), std::string::npos) << reason;
+    }
+}
+
+TEST(BrokenArchives, ReasonOfAMissingArchiveSaysWhyItCannotBeOpened)
+{
+    ScratchDir dir;
+    Outcome outcome = extract(dir.file("absent.dat"), "a.txt");
+    EXPECT_EQ(outcome.result.error,
+              "Error opening file.\nCannot open >" + dir.file("absent.dat") + "<: No such file or directory.");
+}
+
 // A few packed bytes cannot unpack to gigabytes, whatever the header says of the packed size: the
 // claimed size is refused, never allocated.
 TEST(BrokenArchives, CompressedEntryClaimingMoreThanItsBitsCanHoldIsRefused)

@@ -165,7 +165,10 @@ TEST_F(Session, DamagedEntryFailsOnItsOwnRequestOnly)
     ExtractionResult damaged = session.take(names()[2]);
     EXPECT_FALSE(damaged.ok);
     EXPECT_EQ(damaged.data, nullptr);
-    EXPECT_EQ(damaged.error, "CRC32 error - file couldn't be decompressed correctly!");
+    EXPECT_EQ(damaged.error.rfind("CRC32 error - file couldn't be decompressed correctly!\nEntry >data/c.txt< (", 0), 0u)
+        << damaged.error;
+    EXPECT_NE(damaged.error.find(formatMessage("its header says %08X.", goodCrc ^ 1)), std::string::npos)
+        << damaged.error;
     EXPECT_NE(log.text().find("- Error - couldn't extract >data/c.txt< and allocated 0 Bytes of unused memory!\n"),
               std::string::npos);
     for (std::size_t i : {0, 1, 3, 5})

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <span>
 
@@ -23,9 +24,10 @@ bool startsWith(const std::uint8_t* bytes, std::span<const std::uint8_t> prefix)
 
 bool ArchiveReader::open(const std::string& path)
 {
+    path_ = path;
     file_.reset(std::fopen(path.c_str(), "rb"));
     if (!file_) {
-        log_.error("Error opening file.");
+        log_.error("Error opening file.", formatMessage("Cannot open >%s<: %s.", path.c_str(), std::strerror(errno)));
         return false;
     }
     // The size bounds what any header may claim; the walk itself starts at the front again.
@@ -42,18 +44,37 @@ std::uint32_t ArchiveReader::dataPresent(const FileHeader& header) const
     return static_cast<std::uint32_t>(std::min<std::int64_t>(header.dataSize(), inFile));
 }
 
-bool ArchiveReader::checkMarker()
+// Why the file is refused, for the line after the reason.
+std::string ArchiveReader::cutShort(std::size_t got) const
+{
+    return formatMessage("The archive >%s< ends after %zu Bytes, inside its marker or main header.", path_.c_str(), got);
+}
+
+std::string ArchiveReader::foreignMarker(const std::uint8_t* marker) const
+{
+    return formatMessage("The archive >%s< begins with %02X %02X %02X %02X %02X %02X %02X, not with a RAR marker.",
+                         path_.c_str(), marker[0], marker[1], marker[2], marker[3], marker[4], marker[5], marker[6]);
+}
+
+bool ArchiveReader::checkMarker(std::string& problem)
 {
     std::array<std::uint8_t, kMarkerSize> marker{};
-    if (std::fread(marker.data(), 1, marker.size(), file_.get()) != marker.size())
+    std::size_t got = std::fread(marker.data(), 1, marker.size(), file_.get());
+    if (got != marker.size()) {
+        problem = cutShort(got);
         return false;
+    }
     if (marker == kRarMarker || marker == kFerrinMarker) {
         std::array<std::uint8_t, kMainHeaderSize> main{};
-        if (std::fread(main.data(), 1, main.size(), file_.get()) != main.size())
+        got += std::fread(main.data(), 1, main.size(), file_.get());
+        if (got != kMarkerSize + main.size()) {
+            problem = cutShort(got);
             return false;
+        }
         mainHeader_ = parseMainHeader(main.data());
         return true;
     }
+    problem = foreignMarker(marker.data());
     if (startsWith(marker.data(), kOldFormatMarker))
         log_.error("Attention: format as OLD detected! Can't handel archive!");
     else
@@ -64,8 +85,9 @@ bool ArchiveReader::checkMarker()
 
 bool ArchiveReader::readStart()
 {
-    if (!checkMarker()) {
-        log_.error("Not a RAR file");
+    std::string problem;
+    if (!checkMarker(problem)) {
+        log_.error("Not a RAR file", problem);
         return false;
     }
     if (mainHeader_.headerSize < kMainHeaderSize) {
@@ -137,7 +159,11 @@ bool ArchiveReader::readFileName(FileHeader& header, const std::uint8_t* fixedPa
     crc.update(std::span(fixedPart + 2, kFileHeaderFixedSize - 2));
     crc.update(std::span(reinterpret_cast<const std::uint8_t*>(header.name.data()), header.name.size()));
     if ((crc.value() & 0xFFFF) != header.headerCrc)
-        log_.write("file header broken");
+        log_.warn("file header broken",
+                  formatMessage("The file header of >%s< at offset %lld is broken: its CRC is %04X, the header says "
+                                "%04X, so its name or sizes may be damaged.",
+                                printableName(header.name).c_str(), static_cast<long long>(blockStart_),
+                                crc.value() & 0xFFFF, header.headerCrc));
     return true;
 }
 

@@ -28,6 +28,8 @@ public:
     // Finds the next file header or sub-block, whichever comes first, and reads it into header
     // (with the name for a file header).
     Walk nextEntryBlock(FileHeader& header);
+    // Where the block found last starts in the file.
+    std::int64_t blockOffset() const { return blockStart_; }
     bool seekToData();
     bool seekToNextBlock();
 
@@ -50,12 +52,15 @@ private:
         void operator()(std::FILE* file) const { std::fclose(file); }
     };
 
-    bool checkMarker();
+    bool checkMarker(std::string& problem);
+    std::string cutShort(std::size_t got) const;
+    std::string foreignMarker(const std::uint8_t* marker) const;
     bool readFileName(FileHeader& header, const std::uint8_t* fixedPart);
     bool seek(std::int64_t position);
     void truncated(std::int64_t position);
 
     DebugLog& log_;
+    std::string path_;
     std::unique_ptr<std::FILE, FileCloser> file_;
     MainHeader mainHeader_;
     std::int64_t fileSize_ = -1;

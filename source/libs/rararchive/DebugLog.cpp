@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
+#include <mutex>
 #include <vector>
 
 namespace rararchive {
@@ -16,13 +16,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kLogFileMode = 0644;
 
-std::string tempDirectory()
-{
-    const char* tmp = std::getenv("TMPDIR");
-    return (tmp && *tmp) ? tmp : "/tmp";
-}
-
-// O_NOFOLLOW: the temp directory is shared, so a planted link must not redirect our writes.
+// O_NOFOLLOW: a link planted under the log's name must not redirect our writes to another file.
 bool writeFile(const std::string& path, int openFlags, std::string_view text)
 {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | openFlags, kLogFileMode);
@@ -42,25 +36,18 @@ bool writeFile(const std::string& path, int openFlags, std::string_view text)
 }
 
 struct LogSession {
+    bool started = false;
     std::string path; // empty when the log is off
     Clock::time_point start;
 };
 
-LogSession startSession()
-{
-    LogSession session{tempDirectory() + "/debug_rararchive.txt", Clock::now()};
-    std::string banner = "Debug log of Ferrin's RIRIredUza\n~^~~~~~~~~~~~~~~~~~~~~~~~~~~~~^~\n";
-    banner += formatMessage("(executable compiled on %s at %s)\n\n", __DATE__, __TIME__);
-    if (!writeFile(session.path, O_TRUNC, banner))
-        session.path.clear();
-    return session;
-}
+std::mutex sessionMutex;
+LogSession session;
 
-// Created on first use and never changed afterwards.
-const LogSession& session()
+LogSession currentSession()
 {
-    static const LogSession instance = startSession();
-    return instance;
+    const std::lock_guard lock(sessionMutex);
+    return session;
 }
 
 std::string_view fileName(const char* path)
@@ -90,21 +77,63 @@ std::string formatMessage(const char* format, ...)
     return text;
 }
 
-std::string DebugLog::path()
+bool DebugLog::startIn(const std::string& folder)
 {
-    return session().path;
+    const std::lock_guard lock(sessionMutex);
+    if (session.started)
+        return !session.path.empty();
+    session.started = true;
+    session.start = Clock::now();
+    std::string path = (folder.empty() ? std::string(".") : folder) + "/" + kFileName;
+    std::string banner = "Debug log of Ferrin's RIRIredUza\n~^~~~~~~~~~~~~~~~~~~~~~~~~~~~~^~\n";
+    banner += formatMessage("(executable compiled on %s at %s)\n\n", __DATE__, __TIME__);
+    if (writeFile(path, O_TRUNC, banner))
+        session.path = path;
+    return !session.path.empty();
 }
 
-void DebugLog::error(std::string_view message, std::source_location where)
+std::string DebugLog::path()
+{
+    return currentSession().path;
+}
+
+void DebugLog::error(std::string_view message, std::string_view detail, std::source_location where)
 {
     if (firstError_.empty())
         firstError_ = message;
     write(message, where);
+    explain(detail, where);
+}
+
+void DebugLog::explain(std::string_view detail, std::source_location where)
+{
+    if (detail.empty())
+        return;
+    if (!firstError_.empty() && firstError_.find('\n') == std::string::npos)
+        firstError_.append("\n").append(detail);
+    write(detail, where);
+}
+
+void DebugLog::warn(std::string_view message, std::string_view detail, std::source_location where)
+{
+    write(message, where);
+    write(detail, where);
+    warnings_.append(warnings_.empty() ? "" : "\n").append(detail);
+}
+
+std::string printableName(std::string_view name)
+{
+    std::string shown(name);
+    for (char& c : shown) {
+        if (c < 0x20 || c > 0x7E)
+            c = '?';
+    }
+    return shown;
 }
 
 void DebugLog::write(std::string_view message, std::source_location where)
 {
-    const LogSession& log = session();
+    const LogSession log = currentSession();
     if (log.path.empty())
         return;
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - log.start);

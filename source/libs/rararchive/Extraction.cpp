@@ -16,6 +16,16 @@ char canonicalNameChar(char c)
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+std::string shown(const FileHeader& header)
+{
+    return printableName(header.name);
+}
+
+std::string methodName(std::uint8_t method)
+{
+    return method == kStoredMethod ? "stored" : formatMessage("packed with method 0x%02X", method);
+}
+
 // A symbol takes at least one bit and a match copies at most a few hundred bytes, so packed data
 // cannot unpack to more than this many bytes a bit.
 constexpr std::uint64_t kMostBytesPerPackedBit = 300;
@@ -27,11 +37,11 @@ std::string implausibleSize(const FileHeader& header, std::uint32_t packedBytes)
     if (header.method == kStoredMethod) {
         if (header.unpackedSize <= packedBytes)
             return {};
-        return formatMessage("Entry >%s< has %u of %u Bytes.", header.name.c_str(), packedBytes, header.unpackedSize);
+        return formatMessage("Entry >%s< has %u of %u Bytes.", shown(header).c_str(), packedBytes, header.unpackedSize);
     }
     if (header.unpackedSize <= std::uint64_t{packedBytes} * 8 * kMostBytesPerPackedBit)
         return {};
-    return formatMessage("Entry >%s< claims %u Bytes, more than its %u packed Bytes can hold.", header.name.c_str(),
+    return formatMessage("Entry >%s< claims %u Bytes, more than its %u packed Bytes can hold.", shown(header).c_str(),
                          header.unpackedSize, packedBytes);
 }
 
@@ -86,7 +96,8 @@ ExtractionResult ArchiveSession::take(const std::string& entryName)
         }
         result.ok = result.data != nullptr;
         if (!result.ok)
-            log_.error("can't allocate memory for the file decompression");
+            log_.error("can't allocate memory for the file decompression",
+                       formatMessage("Entry >%s< needs %zu Bytes.", entryName.c_str(), result.size));
     } else if (find(canonical)) {
         result.ok = true;
         result.size = output_.count;
@@ -104,6 +115,9 @@ ExtractionResult ArchiveSession::take(const std::string& entryName)
     result = ExtractionResult();
     result.error = log_.firstError().empty() ? formatMessage("No entry >%s< in the archive.", entryName.c_str())
                                              : log_.firstError();
+    // A damaged header read on the way may be why: the entry's name or sizes may be the damage.
+    if (!log_.warnings().empty())
+        result.error += "\n" + log_.warnings();
     return result;
 }
 
@@ -170,7 +184,9 @@ bool ArchiveSession::walkTo(const std::string& canonical)
     ArchiveReader::Walk walk;
     while ((walk = reader_.nextEntryBlock(header)) == ArchiveReader::Walk::Found) {
         if (header.blockType == kSubBlockType) {
-            log_.error("Sorry, sub-headers not supported.");
+            log_.error("Sorry, sub-headers not supported.",
+                       formatMessage("A sub-block at offset %lld comes before the entry was found.",
+                                     static_cast<long long>(reader_.blockOffset())));
             break;
         }
         std::string name = canonicalName(header.name);
@@ -182,7 +198,8 @@ bool ArchiveSession::walkTo(const std::string& canonical)
             break;
         }
         if (role == Role::Wanted && !allocateOutput(output_, outputOwner_, header.unpackedSize)) {
-            log_.error("can't allocate memory for the file decompression");
+            log_.error("can't allocate memory for the file decompression",
+                       formatMessage("Entry >%s< needs %u Bytes.", shown(header).c_str(), header.unpackedSize));
             break;
         }
         if ((role != Role::Passed || reader_.solid()) && !processEntry(header, role))
@@ -227,12 +244,16 @@ bool ArchiveSession::processEntry(const FileHeader& header, Role role)
     if (role == Role::Held)
         return keepPassedEntry(header);
     Rar20Decoder::Result result = decodeEntry(header, wanted ? &output_ : nullptr);
-    if (result == Rar20Decoder::Result::Overrun)
+    if (result == Rar20Decoder::Result::Overrun) {
+        log_.explain(formatMessage("Entry >%s< unpacks to more than the %u Bytes its header gives.",
+                                   shown(header).c_str(), header.unpackedSize));
         return false;
+    }
     // An entry before the wanted one that ends early only spoils the window; the CRC check tells.
     if (result == Rar20Decoder::Result::Truncated && wanted) {
-        log_.error(formatMessage("Packed data of >%s< end after %zu of %u Bytes.", header.name.c_str(),
-                                 output_.count, header.unpackedSize));
+        log_.error(formatMessage("Packed data of >%s< end after %zu of %u Bytes.", shown(header).c_str(),
+                                 output_.count, header.unpackedSize),
+                   formatMessage("Its %u packed Bytes end before the stream does.", header.packedSize));
         return false;
     }
     return !wanted || checkOutput(header);
@@ -255,12 +276,16 @@ bool ArchiveSession::keepPassedEntry(const FileHeader& header)
 bool ArchiveSession::acceptsEntry(const FileHeader& header, bool wanted)
 {
     if (header.versionNeeded < kOldestVersion || header.versionNeeded > kNewestVersion) {
-        log_.error("unknown compression method");
+        log_.error("unknown compression method",
+                   formatMessage("Entry >%s< needs unpacker version %u.%u; versions %u.%u to %u.%u are supported.",
+                                 shown(header).c_str(), header.versionNeeded / 10u, header.versionNeeded % 10u,
+                                 kOldestVersion / 10u, kOldestVersion % 10u, kNewestVersion / 10u,
+                                 kNewestVersion % 10u));
         return false;
     }
     if (header.flags & (kSplitBeforeFlag | kSplitAfterFlag)) {
         log_.error(formatMessage("Entry >%s< is split across volumes; multi-volume archives are not supported.",
-                                 header.name.c_str()));
+                                 shown(header).c_str()));
         return false;
     }
     // Without a password an encrypted entry is read as it is and fails its CRC check; with one it
@@ -269,7 +294,9 @@ bool ArchiveSession::acceptsEntry(const FileHeader& header, bool wanted)
     if (!passwordGiven_ || !(header.flags & kEncryptedFlag) || !needsReading)
         return true;
     log_.error(header.versionNeeded < kNewestVersion ? "Old Crypt() not supported!"
-                                                     : "Encrypted entries are not supported.");
+                                                     : "Encrypted entries are not supported.",
+               formatMessage("Entry >%s< is encrypted (unpacker version %u).", shown(header).c_str(),
+                             header.versionNeeded));
     return false;
 }
 
@@ -283,7 +310,7 @@ Rar20Decoder::Result ArchiveSession::decodeEntry(const FileHeader& header, Outpu
         return Rar20Decoder::Result::Complete;
     }
     if (!decoder_ && !(decoder_ = Rar20Decoder::create())) {
-        log_.error("Can't allocate memory for decompression!");
+        log_.error("Can't allocate memory for decompression!", "The 1 MiB window could not be allocated.");
         return Rar20Decoder::Result::Overrun;
     }
     bool solidEntry = (header.flags & kSolidEntryFlag) != 0;
@@ -293,12 +320,18 @@ Rar20Decoder::Result ArchiveSession::decodeEntry(const FileHeader& header, Outpu
 bool ArchiveSession::checkOutput(const FileHeader& header)
 {
     if (output_.count != header.unpackedSize) {
-        log_.error(formatMessage("Entry >%s< has %zu of %u Bytes.", header.name.c_str(), output_.count,
-                                 header.unpackedSize));
+        log_.error(formatMessage("Entry >%s< has %zu of %u Bytes.", shown(header).c_str(), output_.count,
+                                 header.unpackedSize),
+                   formatMessage("Its %u packed Bytes end before the entry does.", header.packedSize));
         return false;
     }
     if (!outputIsWhole(header, output_)) {
-        log_.error("CRC32 error - file couldn't be decompressed correctly!");
+        std::uint32_t crc = Crc32::of(std::span<const std::uint8_t>(output_.data, output_.count));
+        log_.error("CRC32 error - file couldn't be decompressed correctly!",
+                   formatMessage("Entry >%s< (%s, %u packed Bytes): the unpacked data's CRC-32 is %08X, its header "
+                                 "says %08X.",
+                                 shown(header).c_str(), methodName(header.method).c_str(), header.packedSize, crc,
+                                 header.dataCrc));
         return false;
     }
     return true;
