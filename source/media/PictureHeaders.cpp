@@ -47,6 +47,28 @@ std::string checkBmpColourTable(std::uint32_t colours, int depth, std::uint64_t 
     return "";
 }
 
+// DevIL does not tell whether the packets covered the picture; what they miss would show the
+// heap's leftovers. Each packet is a header byte (top bit: one pixel repeated, else pixels as
+// they are) for 1 to 128 pixels.
+std::string checkRunLengthData(std::span<const std::uint8_t> data, std::uint64_t pixels, std::uint64_t pixelBytes)
+{
+    std::uint64_t covered = 0;
+    std::uint64_t at = 0;
+    while (covered < pixels) {
+        if (at >= data.size()) {
+            return "truncated";
+        }
+        const std::uint8_t packet = data[at];
+        const std::uint64_t count = (packet & 0x7Fu) + 1u;
+        at += 1 + ((packet & 0x80u) != 0 ? pixelBytes : count * pixelBytes);
+        covered += count;
+        if (covered > pixels) {
+            return "damaged: run-length data runs past the picture by " + std::to_string(covered - pixels) + " pixels";
+        }
+    }
+    return at > data.size() ? "truncated" : "";
+}
+
 bool fail(std::string& error, std::string reason)
 {
     error = std::move(reason);
@@ -171,5 +193,8 @@ bool readTgaHeader(std::span<const std::uint8_t> bytes, int maxSide, PictureHead
     if (dataStart + leastData > bytes.size()) {
         return fail(error, "truncated");
     }
-    return true;
+    if (runLength) {
+        error = checkRunLengthData(bytes.subspan(static_cast<std::size_t>(dataStart)), pixels, pixelBytes);
+    }
+    return error.empty();
 }

@@ -67,6 +67,12 @@ Rgba grey(int x, int y)
     return {static_cast<std::uint8_t>(x * 16), static_cast<std::uint8_t>(y * 16), 99, 255};
 }
 
+// Runs of four equal pixels along each row.
+Rgba bands(int x, int y)
+{
+    return {static_cast<std::uint8_t>(x / 4 * 60), static_cast<std::uint8_t>(y * 16), 7, 255};
+}
+
 Bytes pngFile()
 {
     TempDirectory folder;
@@ -206,6 +212,33 @@ Bytes rawTga(int width, int height, bool topRowFirst, const PixelSource& pixels)
     return out;
 }
 
+Bytes runLengthTga(int width, int height, const PixelSource& pixels)
+{
+    Bytes out = rawTga(width, height, false, pixels);
+    out[2] = 10;
+    const Bytes rows(out.begin() + 18, out.end());
+    out.resize(18);
+    // Packets of up to 128 equal pixels, or of up to 128 pixels taken as they are.
+    std::size_t at = 0;
+    while (at < rows.size()) {
+        std::size_t same = 1;
+        while (same < 128 && at + same * 3 < rows.size() && std::equal(rows.begin() + static_cast<std::ptrdiff_t>(at),
+                                                                        rows.begin() + static_cast<std::ptrdiff_t>(at + 3),
+                                                                        rows.begin() + static_cast<std::ptrdiff_t>(at + same * 3))) {
+            ++same;
+        }
+        if (same > 1) {
+            out.push_back(static_cast<std::uint8_t>(0x80 | (same - 1)));
+            out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(at), rows.begin() + static_cast<std::ptrdiff_t>(at + 3));
+        } else {
+            out.push_back(0);
+            out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(at), rows.begin() + static_cast<std::ptrdiff_t>(at + 3));
+        }
+        at += same * 3;
+    }
+    return out;
+}
+
 Bytes rawBmp(int width, int height, bool topRowFirst, const PixelSource& pixels)
 {
     const Bytes rows = bgrRows(width, height, topRowFirst, 4, pixels);
@@ -246,6 +279,7 @@ std::vector<MalformedFile> malformedPictures()
     const Bytes jpeg = jpegFile();
     const Bytes bmp = rawBmp(16, 16, false, grey);
     const Bytes tga = rawTga(16, 16, false, grey);
+    const Bytes rleTga = runLengthTga(16, 16, bands);
     return {
         {"png_cut_to_45_bytes", ".png", truncated(png, 45), "truncated"},
         {"png_cut_in_half", ".png", truncated(png, png.size() / 2), "truncated"},
@@ -264,6 +298,11 @@ std::vector<MalformedFile> malformedPictures()
          "3000000000 colours for 8 bits per pixel"},
         {"bmp_colour_table_past_data", ".bmp", withLittle(bmp, 46, 256, 4), "colour table of 256 entries runs into"},
         {"tga_cut_to_24_bytes", ".tga", truncated(tga, 24), "truncated"},
+        {"tga_run_length_cut_short", ".tga", truncated(rleTga, rleTga.size() - 7), "truncated"},
+        {"tga_run_length_run_past_the_picture", ".tga", withByte(rleTga, 18, 0xFD),
+         "run-length data runs past the picture by 2 pixels"},
+        {"tga_run_length_raw_packet_past_the_picture", ".tga", withByte(rleTga, rleTga.size() - 4, 0x7F),
+         "run-length data runs past the picture by 124 pixels"},
         {"tga_65535_wide", ".tga", withLittle(tga, 12, 65535, 2), "width 65535 is larger than 16384"},
         {"tga_height_0", ".tga", withLittle(tga, 14, 0, 2), "height 0 is not a picture size"},
         {"tga_colour_mapped_without_map", ".tga", withByte(tga, 2, 1), "colour-mapped picture without a colour map"},
