@@ -87,6 +87,17 @@ Bytes jpegFile()
     return readFileBytes(folder / "p.jpg");
 }
 
+// A text chunk right after the header chunk, claiming `length` bytes of which it holds 4.
+Bytes withPngTextClaim(Bytes png, std::uint32_t length)
+{
+    constexpr std::ptrdiff_t afterHeader = 8 + 25;
+    Bytes text;
+    putBig(text, length);
+    text.insert(text.end(), {'t', 'E', 'X', 't', 'k', 0, 'v', '!'});
+    png.insert(png.begin() + afterHeader, text.begin(), text.end());
+    return png;
+}
+
 Bytes withByte(Bytes bytes, std::size_t at, std::uint8_t value)
 {
     bytes.at(at) = value;
@@ -260,6 +271,39 @@ Bytes rawBmp(int width, int height, bool topRowFirst, const PixelSource& pixels)
     return out;
 }
 
+namespace {
+
+// The page checksum of Ogg: CRC-32 with polynomial 0x04C11DB7, not reflected, starting at 0.
+std::uint32_t oggChecksum(const std::uint8_t* bytes, std::size_t size)
+{
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= std::uint32_t{bytes[i]} << 24;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+        }
+    }
+    return crc;
+}
+
+} // namespace
+
+Bytes oggWithSampleRate(std::uint32_t rate)
+{
+    Bytes ogg = readFileBytes(std::filesystem::path(DEMOPLAYER_SOURCE_DIR) / "tests/music/data/tone.ogg");
+    // The first page holds only the identification header; its rate field is 12 bytes in.
+    constexpr std::size_t pageHeader = 27;
+    const std::size_t segments = ogg[26];
+    std::size_t pageSize = pageHeader + segments;
+    for (std::size_t i = 0; i < segments; ++i) {
+        pageSize += ogg[pageHeader + i];
+    }
+    setLittle(ogg, pageHeader + segments + 12, rate, 4);
+    setLittle(ogg, 22, 0, 4);
+    setLittle(ogg, 22, oggChecksum(ogg.data(), pageSize), 4);
+    return ogg;
+}
+
 Bytes pngHeaderOnly(std::uint32_t width, std::uint32_t height)
 {
     Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -286,6 +330,8 @@ std::vector<MalformedFile> malformedPictures()
         {"png_damaged_data", ".png", withByte(png, png.size() - 20, png[png.size() - 20] ^ 0x55), "damaged"},
         {"png_552960_wide", ".png", pngHeaderOnly(552960, 524432), "width 552960 is larger than 16384"},
         {"png_67109120_wide", ".png", pngHeaderOnly(67109120, 4), "width 67109120 is larger than 16384"},
+        {"png_text_chunk_claiming_2_GB", ".png", withPngTextClaim(png, 0x7FFFFFFF),
+         "chunk 'tEXt' claims 2147483647 bytes, 2147483"},
         {"png_height_0", ".png", pngHeaderOnly(4, 0), "height 0 is not a picture size"},
         {"jpeg_cut_in_half", ".jpg", truncated(jpeg, jpeg.size() / 2), "truncated"},
         {"jpeg_cut_to_header", ".jpg", truncated(jpeg, 40), "truncated"},
