@@ -7,6 +7,7 @@
 
 #include "demo/LoadStep.h"
 #include "demo/ProductionReading.h"
+#include "demo/ResourceBudget.h"
 #include "media/DataSource.h"
 #include "media/Model.h"
 #include "media/MusicPlayer.h"
@@ -127,14 +128,15 @@ bool checkFiles(const ProductionScript& script)
 
 } // namespace
 
-int checkProduction(const RunOptions&)
+int checkProduction(const RunOptions& options)
 {
     std::string scriptText;
     if (!readScript(scriptText)) {
         return 1;
     }
     ProductionScript script;
-    if (!checkStep("'script.txt'", [&] { return parseScript(scriptText, script); }) || !checkFiles(script)) {
+    if (!checkStep("'script.txt'", [&] { return parseScript(scriptText, script); }) ||
+        !checkResourceBudget(script, options) || !checkFiles(script)) {
         return 1;
     }
     std::printf("OK: %zu textures, %zu models, %zu effects\n", latestByName(script.graphics).size(),
