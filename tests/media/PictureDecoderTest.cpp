@@ -132,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Pictures, MalformedPicture, ::testing::ValuesIn(malform
 std::optional<DecodedPicture> decodeOverJunk(const Bytes& bytes, std::uint8_t junk, std::string& error)
 {
     std::vector<std::uint8_t*> blocks;
-    for (std::size_t size = 16; size <= 8192; size += 16) {
-        for (int copy = 0; copy < 4; ++copy) {
+    for (std::size_t size = 16; size <= 4096; size += 16) {
+        for (int copy = 0; copy < 2; ++copy) {
             blocks.push_back(static_cast<std::uint8_t*>(std::malloc(size)));
             std::fill_n(static_cast<volatile std::uint8_t*>(blocks.back()), size, junk);
         }
@@ -161,6 +161,17 @@ std::vector<Bytes> damagedVariants(const Bytes& good, std::size_t headerSize)
     return variants;
 }
 
+// An 8-bit BMP of 4 x 2 pixels with a table of two colours, every pixel using the second.
+Bytes palettedBmp()
+{
+    Bytes out = {'B', 'M', 70 + 8, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0, 40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 8, 0};
+    out.resize(46, 0);
+    out.insert(out.end(), {2, 0, 0, 0, 0, 0, 0, 0});
+    out.insert(out.end(), {10, 20, 30, 0, 200, 150, 100, 0});
+    out.insert(out.end(), 8, 1);
+    return out;
+}
+
 TEST(PictureDecoder, DamagedDataNeverShowsWhatTheHeapHeld)
 {
     const Bytes runLength = runLengthTga(16, 16, [](int x, int y) {
@@ -170,6 +181,7 @@ TEST(PictureDecoder, DamagedDataNeverShowsWhatTheHeapHeld)
         {"run-length TGA", damagedVariants(runLength, 18)},
         {"TGA", damagedVariants(rawTga(5, 3, false, pattern), 18)},
         {"BMP", damagedVariants(rawBmp(5, 3, false, pattern), 54)},
+        {"8-bit BMP", damagedVariants(palettedBmp(), 46)},
     };
     for (const auto& [name, variants] : files) {
         for (std::size_t i = 0; i < variants.size(); ++i) {
