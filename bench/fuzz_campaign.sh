@@ -3,7 +3,7 @@
 # BUILD is a folder configured with CC=clang CXX=clang++ -DDEMOPLAYER_FUZZ=ON; each target runs
 # SECONDS on a corpus kept in BUILD/fuzz/campaign-TARGET between campaigns, and prints its stats.
 set -uo pipefail
-build=$1 seconds=$2
+build=$(cd "$1" && pwd) seconds=$2
 shift 2
 targets=("${@:-picture model script archive}")
 source_dir=$(cd "$(dirname "$0")/.." && pwd)

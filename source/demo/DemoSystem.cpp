@@ -135,7 +135,7 @@ void checkCaptureSides(const EffectDeclaration& effect, GLint largestSide)
 } // namespace
 
 DemoSystem::DemoSystem(RunOptions options)
-    : options(std::move(options)), glWindow(std::make_unique<GLWindow>()), musicPlayer(std::make_unique<MusicPlayer>())
+    : options(std::move(options)), budget(resourceLimits(this->options)), glWindow(std::make_unique<GLWindow>()), musicPlayer(std::make_unique<MusicPlayer>())
 {
     // With --watch the effects the load makes already take their textures from the stock.
     if (this->options.watch && !recording()) {
@@ -213,8 +213,15 @@ void DemoSystem::openLog()
 
 bool DemoSystem::loadTexture(Texture& texture, DataSource& source)
 {
+    if (texture.glName() != 0) {
+        return true; // it shares the picture of a texture of the same file
+    }
     const std::optional<DecodedPicture> picture = readPicture(texture, source, largestTextureSide());
     if (!picture) {
+        return false;
+    }
+    if (const std::string problem = budget.takePicture(texture.file, picture->width, picture->height); !problem.empty()) {
+        showError(ErrorCaption, problem);
         return false;
     }
     texture.upload(*picture);
@@ -225,6 +232,13 @@ bool DemoSystem::readScript()
 {
     std::optional<ProductionScript> script = readProductionScript(*parser);
     if (!script) {
+        return false;
+    }
+    const std::vector<std::string> tooMuch = budget.checkScript(*script);
+    for (const std::string& problem : tooMuch) {
+        showError(ErrorCaption, problem);
+    }
+    if (!tooMuch.empty()) {
         return false;
     }
     try {

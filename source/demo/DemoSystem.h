@@ -10,6 +10,7 @@
 
 #include "demo/PlayingDemo.h"
 #include "demo/Production.h"
+#include "demo/ResourceBudget.h"
 #include "demo/RunOptions.h"
 #include "effects/Effect.h"
 #include "effects/Stage.h"
@@ -110,6 +111,7 @@ private:
     void handleWorkbenchKeys();
 
     RunOptions options;
+    ResourceBudget budget;
     std::unique_ptr<GLWindow> glWindow;
     std::unique_ptr<MusicPlayer> musicPlayer;
     std::unique_ptr<ScriptParser> parser;

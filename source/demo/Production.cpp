@@ -1,5 +1,6 @@
 #include "demo/Production.h"
 
+#include <map>
 #include <utility>
 
 namespace {
@@ -20,8 +21,14 @@ std::vector<Object*> file(const std::vector<Declaration>& declarations, std::vec
 DeclaredObjects declareResources(const ProductionScript& script)
 {
     DeclaredObjects objects;
+    // The textures of one file share one picture: it is read, decoded and uploaded once.
+    std::map<std::string, const Texture*> firstOfFile;
     for (const GraphicDeclaration& graphic : script.graphics) {
         objects.textures.push_back(std::make_unique<Texture>(graphic.name, graphic.file));
+        const auto [first, isFirst] = firstOfFile.emplace(graphic.file, objects.textures.back().get());
+        if (!isFirst) {
+            objects.textures.back()->sharePictureOf(*first->second);
+        }
     }
     for (const ModelDeclaration& model : script.models) {
         objects.models.push_back(std::make_unique<Model>(model.name, model.file, model.texturesPath));

@@ -10,6 +10,7 @@
 #include "demo/LoadStep.h"
 #include "demo/ProductionReading.h"
 #include "demo/ShaderCheck.h"
+#include "demo/ResourceBudget.h"
 #include "media/DataSource.h"
 #include "media/Model.h"
 #include "media/MusicPlayer.h"
@@ -273,7 +274,8 @@ int checkProduction(const RunOptions& options)
         return 1;
     }
     ProductionScript script;
-    if (!checkStep("'script.txt'", [&] { return parseScript(scriptText, script); })) {
+    if (!checkStep("'script.txt'", [&] { return parseScript(scriptText, script); }) ||
+        !checkResourceBudget(script, options)) {
         return 1;
     }
     // Decoders' messages go to stderr only: a check opens no window.

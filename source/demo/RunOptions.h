@@ -22,4 +22,6 @@ struct RunOptions {
     std::optional<std::uint32_t> startAt;
     std::optional<std::pair<std::uint32_t, std::uint32_t>> loop;
     std::string chartFile;
+    // The memory textures and render textures may take, in megabytes; unset: half the machine's.
+    std::optional<std::uint64_t> textureMemoryMegabytes;
 };

@@ -31,6 +31,20 @@ private:
     int fd;
 };
 
+const char* fileKind(mode_t mode)
+{
+    if (S_ISFIFO(mode)) {
+        return "a FIFO";
+    }
+    if (S_ISDIR(mode)) {
+        return "a directory";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    return S_ISSOCK(mode) ? "a socket" : "a special file";
+}
+
 std::optional<DataFile> fail(std::string* reason, std::string text)
 {
     if (reason != nullptr) {
@@ -39,17 +53,21 @@ std::optional<DataFile> fail(std::string* reason, std::string text)
     return std::nullopt;
 }
 
+// Without O_NONBLOCK, opening a FIFO waits for a writer; what is not a regular file is refused
+// right after the open, so the flag never affects a read.
+constexpr int dataFileFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+
 // Scripts written for Windows separate folders with backslashes (model texture paths always
 // do); a file of that exact name wins, otherwise the backslashes are taken as separators.
 int openDataFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), dataFileFlags);
     if (fd >= 0 || errno != ENOENT || path.find('\\') == std::string::npos) {
         return fd;
     }
     std::string separated = path;
     std::replace(separated.begin(), separated.end(), '\\', '/');
-    const int separatedFd = ::open(separated.c_str(), O_RDONLY | O_CLOEXEC);
+    const int separatedFd = ::open(separated.c_str(), dataFileFlags);
     if (separatedFd < 0) {
         errno = ENOENT;
     }
@@ -67,7 +85,7 @@ std::optional<DataFile> readFromDirectory(const std::string& path, std::string* 
         return fail(reason, std::strerror(errno));
     }
     if (!S_ISREG(info.st_mode)) {
-        return fail(reason, "not a regular file");
+        return fail(reason, std::string("not a regular file but ") + fileKind(info.st_mode));
     }
     DataFile result;
     result.size = static_cast<std::size_t>(info.st_size);
@@ -117,12 +135,9 @@ std::optional<DataFile> readFromArchive(const std::string& path, std::string* re
 
 bool archiveAvailable()
 {
-    std::FILE* archive = std::fopen(ArchiveFileName, "rb");
-    if (archive == nullptr) {
-        return false;
-    }
-    std::fclose(archive);
-    return true;
+    FileDescriptor archive(::open(ArchiveFileName, dataFileFlags));
+    struct stat info {};
+    return archive.get() >= 0 && ::fstat(archive.get(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::optional<DataFile> readDataFile(const std::string& path, bool useArchive, std::string* reason)

@@ -27,7 +27,8 @@ struct DataFile {
 // The archive packed beside the script; when it opens, every data file comes from it.
 inline constexpr const char* ArchiveFileName = "data.dat";
 
-// True when data.dat in the working directory can be opened for reading.
+// True when data.dat in the working directory is a regular file that can be opened for reading
+// (a FIFO or device of that name would block the archive reader).
 bool archiveAvailable();
 
 // The whole data file at path (relative to the working directory or the archive's root,

@@ -127,9 +127,33 @@ std::string pngSizeProblem(std::span<const std::uint8_t> bytes, int maxSide)
     return checkPictureSize(bigEndian(bytes, 16), bigEndian(bytes, 20), maxSide);
 }
 
+// libpng allocates what a chunk's length claims before it reads the chunk.
+std::string pngChunkProblem(std::span<const std::uint8_t> bytes)
+{
+    constexpr std::size_t signatureSize = 8;
+    constexpr std::size_t chunkFrame = 12; // length, type and CRC
+    for (std::size_t at = signatureSize; at + chunkFrame <= bytes.size();) {
+        const std::uint64_t length = bigEndian(bytes, at);
+        const std::uint64_t room = bytes.size() - at - chunkFrame;
+        if (length > room) {
+            const std::string type(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
+            return "truncated: chunk '" + type + "' claims " + std::to_string(length) + " bytes, " +
+                   std::to_string(length - room) + " more than the file holds";
+        }
+        at += chunkFrame + static_cast<std::size_t>(length);
+    }
+    return "";
+}
+
+// Decompressed text and profile chunks are the only ones libpng holds whole.
+constexpr png_alloc_size_t pngChunkMemory = 8u << 20;
+
 std::optional<DecodedPicture> decodePng(std::span<const std::uint8_t> bytes, int maxSide, std::string& error)
 {
     error = pngSizeProblem(bytes, maxSide);
+    if (error.empty()) {
+        error = pngChunkProblem(bytes);
+    }
     if (!error.empty()) {
         return std::nullopt;
     }
@@ -142,6 +166,7 @@ std::optional<DecodedPicture> decodePng(std::span<const std::uint8_t> bytes, int
     }
     png_set_read_fn(png, &input, pngRead);
     png_set_user_limits(png, static_cast<png_uint_32>(maxSide), static_cast<png_uint_32>(maxSide));
+    png_set_chunk_malloc_max(png, pngChunkMemory);
     DecodedPicture picture;
     std::vector<png_bytep> rows;
     const bool read = readPngInto(png, info, picture, rows);

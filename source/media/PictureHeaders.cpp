@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -47,6 +48,57 @@ std::string checkBmpColourTable(std::uint32_t colours, int depth, std::uint64_t 
     return "";
 }
 
+// DevIL does not tell whether the packets covered the picture; what they miss would show the
+// heap's leftovers. Each packet is a header byte (top bit: one pixel repeated, else pixels as
+// they are) for 1 to 128 pixels.
+std::string checkRunLengthData(std::span<const std::uint8_t> data, std::uint64_t pixels, std::uint64_t pixelBytes)
+{
+    std::uint64_t covered = 0;
+    std::uint64_t at = 0;
+    while (covered < pixels) {
+        if (at >= data.size()) {
+            return "truncated";
+        }
+        const std::uint8_t packet = data[at];
+        const std::uint64_t count = (packet & 0x7Fu) + 1u;
+        at += 1 + ((packet & 0x80u) != 0 ? pixelBytes : count * pixelBytes);
+        covered += count;
+        if (covered > pixels) {
+            return "damaged: run-length data runs past the picture by " + std::to_string(covered - pixels) + " pixels";
+        }
+    }
+    return at > data.size() ? "truncated" : "";
+}
+
+std::uint32_t bigEndian16(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    return std::uint32_t{bytes[at]} << 8 | bytes[at + 1];
+}
+
+// Frame headers are the markers C0..CF but for C4 (Huffman tables), C8 and CC (arithmetic
+// coding); each holds precision, height and width.
+std::optional<PictureHeader> jpegSize(std::span<const std::uint8_t> bytes)
+{
+    std::size_t at = 2;
+    while (at + 9 <= bytes.size() && bytes[at] == 0xFF) {
+        const std::uint8_t marker = bytes[at + 1];
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            return PictureHeader{bigEndian16(bytes, at + 7), bigEndian16(bytes, at + 5), false};
+        }
+        at += 2 + bigEndian16(bytes, at + 2);
+    }
+    return std::nullopt;
+}
+
+std::optional<PictureHeader> pngSize(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < 24) {
+        return std::nullopt;
+    }
+    const auto big32 = [&](std::size_t at) { return bigEndian16(bytes, at) << 16 | bigEndian16(bytes, at + 2); };
+    return PictureHeader{big32(16), big32(20), false};
+}
+
 bool fail(std::string& error, std::string reason)
 {
     error = std::move(reason);
@@ -67,6 +119,25 @@ PictureFormat sniffPictureFormat(std::span<const std::uint8_t> bytes)
         return PictureFormat::Bmp;
     }
     return plausibleTga(bytes) ? PictureFormat::Tga : PictureFormat::Unknown;
+}
+
+std::optional<PictureHeader> readPictureSize(std::span<const std::uint8_t> bytes)
+{
+    PictureHeader header;
+    std::string ignored;
+    switch (sniffPictureFormat(bytes)) {
+    case PictureFormat::Png:
+        return pngSize(bytes);
+    case PictureFormat::Jpeg:
+        return jpegSize(bytes);
+    case PictureFormat::Bmp:
+        return readBmpHeader(bytes, std::numeric_limits<int>::max(), header, ignored) ? std::optional(header) : std::nullopt;
+    case PictureFormat::Tga:
+        return readTgaHeader(bytes, std::numeric_limits<int>::max(), header, ignored) ? std::optional(header) : std::nullopt;
+    case PictureFormat::Unknown:
+        break;
+    }
+    return std::nullopt;
 }
 
 std::string checkPictureSize(std::int64_t width, std::int64_t height, int maxSide)
@@ -171,5 +242,8 @@ bool readTgaHeader(std::span<const std::uint8_t> bytes, int maxSide, PictureHead
     if (dataStart + leastData > bytes.size()) {
         return fail(error, "truncated");
     }
-    return true;
+    if (runLength) {
+        error = checkRunLengthData(bytes.subspan(static_cast<std::size_t>(dataStart)), pixels, pixelBytes);
+    }
+    return error.empty();
 }

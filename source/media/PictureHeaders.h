@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -20,6 +21,10 @@ struct PictureHeader {
 // and that the pixel data it promises is all there. False with the reason in `error`.
 bool readBmpHeader(std::span<const std::uint8_t> bytes, int maxSide, PictureHeader& header, std::string& error);
 bool readTgaHeader(std::span<const std::uint8_t> bytes, int maxSide, PictureHeader& header, std::string& error);
+
+// The width and height a picture's header gives, without decoding it; nullopt when the header
+// cannot be read (decoding then says why).
+std::optional<PictureHeader> readPictureSize(std::span<const std::uint8_t> bytes);
 
 // "" when width x height fits within maxSide, else why not ("width 67109120 is larger than 16384").
 std::string checkPictureSize(std::int64_t width, std::int64_t height, int maxSide);

@@ -37,36 +37,40 @@ int largestTextureSide()
     return side;
 }
 
-Texture::Texture(std::string name, std::string file) : name(std::move(name)), file(std::move(file)) {}
+struct Texture::GLObject {
+    GLObject() = default;
+    ~GLObject() { replace(0); }
+    GLObject(const GLObject&) = delete;
+    GLObject& operator=(const GLObject&) = delete;
 
-Texture::~Texture()
-{
-    deleteGLTexture();
-}
-
-Texture::Texture(Texture&& other) noexcept
-    : name(std::move(other.name)), file(std::move(other.file)), glTexture(std::exchange(other.glTexture, 0))
-{
-}
-
-Texture& Texture::operator=(Texture&& other) noexcept
-{
-    if (this != &other) {
-        deleteGLTexture();
-        name = std::move(other.name);
-        file = std::move(other.file);
-        glTexture = std::exchange(other.glTexture, 0);
+    void replace(GLuint newName)
+    {
+        if (name != 0) {
+            glDeleteTextures(1, &name);
+        }
+        name = newName;
     }
-    return *this;
+
+    GLuint name = 0;
+};
+
+Texture::Texture(std::string name, std::string file)
+    : name(std::move(name)), file(std::move(file)), object(std::make_shared<GLObject>())
+{
 }
 
-void Texture::deleteGLTexture()
+Texture::~Texture() = default;
+Texture::Texture(Texture&& other) noexcept = default;
+Texture& Texture::operator=(Texture&& other) noexcept = default;
+
+std::uint32_t Texture::glName() const
 {
-    if (glTexture != 0) {
-        const GLuint texture = glTexture;
-        glDeleteTextures(1, &texture);
-        glTexture = 0;
-    }
+    return object ? object->name : 0;
+}
+
+void Texture::sharePictureOf(const Texture& other)
+{
+    object = other.object;
 }
 
 std::optional<DecodedPicture> Texture::decode(const unsigned char* buffer, std::size_t size, int maxSide) const
@@ -99,11 +103,14 @@ void Texture::upload(const DecodedPicture& picture)
 {
     const GLenum format = picture.channels == 4 ? GL_RGBA : GL_RGB;
 
-    deleteGLTexture();
+    if (!object) {
+        object = std::make_shared<GLObject>();
+    }
+    object->replace(0);
     GLuint texture = 0;
     glGenTextures(1, &texture);
-    glTexture = texture;
-    glBindTexture(GL_TEXTURE_2D, glTexture);
+    object->replace(texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -120,5 +127,5 @@ void Texture::upload(const DecodedPicture& picture)
 
 void Texture::bind() const
 {
-    glBindTexture(GL_TEXTURE_2D, glTexture);
+    glBindTexture(GL_TEXTURE_2D, glName());
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -32,15 +33,19 @@ public:
     void upload(const DecodedPicture& picture);
     void bind() const;
     // The GL texture object's name; 0 until a picture was uploaded.
-    std::uint32_t glName() const { return glTexture; }
+    std::uint32_t glName() const;
+    // From now on this texture shows the GL texture of `other` (of the same file), whichever
+    // of them uploads a picture: a file declared under many names is decoded and held once.
+    void sharePictureOf(const Texture& other);
 
     std::string name;
     std::string file;
 
 private:
-    void deleteGLTexture();
+    struct GLObject;
 
-    std::uint32_t glTexture = 0;
+    // Shared by the textures of one file; the last of them deletes the GL texture.
+    std::shared_ptr<GLObject> object;
 };
 
 using TextureLibrary = NameLibrary<Texture>;

@@ -37,16 +37,26 @@ private:
     std::size_t position = 0;
 };
 
-// Reads the decoder to its end, handing each block to `deliver`.
-bool drain(SoundDecoder& decoder, const std::function<bool(const std::int16_t*, std::size_t)>& deliver)
+// Reads the decoder to its end, handing each block to `deliver`. The block that makes the tune
+// too long is delivered too: the output then passes its limit, and the reason that follows it
+// is not taken for the end of the sound.
+bool drain(SoundDecoder& decoder, const std::function<bool(const std::int16_t*, std::size_t)>& deliver,
+           std::string& reason)
 {
     std::vector<std::int16_t> block(4096 * 2);
     std::size_t total = 0;
     for (;;) {
         const std::size_t frames = decoder.read(block.data(), block.size() / 2);
         total += frames;
-        if (frames == 0 || total > longestTuneFrames || !deliver(block.data(), frames)) {
-            return total <= longestTuneFrames;
+        if (frames == 0) {
+            return true;
+        }
+        if (!deliver(block.data(), frames)) {
+            return false;
+        }
+        if (total > longestTuneFrames) {
+            reason = tooLongTune;
+            return false;
         }
     }
 }
@@ -57,14 +67,14 @@ bool decodeStreamTo(std::span<const std::uint8_t> bytes, int rate, int out, std:
     auto decoder = openStreamDecoder(bytes, rate, reason);
     return decoder && drain(*decoder, [out](const std::int16_t* samples, std::size_t frames) {
         return writeAll(out, samples, frames * 2 * sizeof(std::int16_t));
-    });
+    }, reason);
 }
 
 // In the child: the module's song played once through, nothing written.
 bool playModuleThrough(std::span<const std::uint8_t> bytes, int rate, int, std::string& reason)
 {
     auto decoder = openModuleDecoder(bytes, rate, false, reason);
-    return decoder && drain(*decoder, [](const std::int16_t*, std::size_t) { return true; });
+    return decoder && drain(*decoder, [](const std::int16_t*, std::size_t) { return true; }, reason);
 }
 
 } // namespace

@@ -42,6 +42,23 @@ std::string describe(int code) {
     }
 }
 
+// Each frame of a low rate becomes many at the mix rate: a tiny file claiming 1 Hz would decode
+// to hours of sound. No recording uses rates outside telephone to studio ones.
+constexpr long lowestRate = 8000;
+constexpr long highestRate = 192000;
+
+std::string rateProblem(long rate) {
+    if (rate < lowestRate) {
+        return "a sample rate of " + std::to_string(rate) + " Hz, " + std::to_string(lowestRate - rate) +
+               " Hz below the lowest of " + std::to_string(lowestRate) + " Hz";
+    }
+    if (rate > highestRate) {
+        return "a sample rate of " + std::to_string(rate) + " Hz, " + std::to_string(rate - highestRate) +
+               " Hz above the highest of " + std::to_string(highestRate) + " Hz";
+    }
+    return "";
+}
+
 class VorbisDecoder final : public SoundDecoder {
 public:
     explicit VorbisDecoder(SoundBytes bytes) : reader(bytes) {}
@@ -61,6 +78,10 @@ public:
         }
         opened = true;
         const vorbis_info* info = ov_info(&file, -1);
+        error = rateProblem(info->rate);
+        if (!error.empty()) {
+            return false;
+        }
         decoded = {static_cast<int>(info->rate), info->channels};
         totalFrames = ov_pcm_total(&file, -1);
         return true;

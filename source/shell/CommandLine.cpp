@@ -184,6 +184,16 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
             line.options.recordingFps = *fps;
             fpsGiven = true;
             i += value.usedNext ? 1 : 0;
+        } else if (startsWithOption(argument, "--texture-memory")) {
+            const OptionValue value = valueOf(argument, "--texture-memory", arguments, i);
+            // Digits only, as a demo time is read.
+            const std::optional<std::uint32_t> megabytes = value.text ? milliseconds(*value.text) : std::nullopt;
+            if (!megabytes || *megabytes == 0) {
+                return usageError(error, "--texture-memory needs a number of megabytes, not '" +
+                                             value.text.value_or("") + "'");
+            }
+            line.options.textureMemoryMegabytes = *megabytes;
+            i += value.usedNext ? 1 : 0;
         } else if (std::optional<std::string> fault; readDemoMakerOption(arguments, i, line.options, &fault)) {
             if (fault) {
                 return usageError(error, *fault);
@@ -232,6 +242,9 @@ std::string usageText()
            "  --start-at MS   start playing or capturing at demo time MS (milliseconds)\n"
            "  --loop IN-OUT   play the span from IN to OUT milliseconds over and over\n"
            "  --chart OUT.png draw the production's timeline into OUT.png and exit\n"
+           "  --texture-memory MB\n"
+           "                  let textures and capture textures take up to MB megabytes\n"
+           "                  (default: half the machine's memory)\n"
            "  --help          show this text\n"
            "  --version       show the version\n"
            "\n"

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -75,6 +77,26 @@ TEST_F(DataSourceTest, SaysWhyAFileCannotBeRead)
         EXPECT_FALSE(readDataFile(item.path, false, &reason)) << item.path;
         EXPECT_NE(reason.find(item.reason), std::string::npos) << item.path << ": " << reason;
     }
+}
+
+// Opening a FIFO for reading waits for a writer that never comes: the alarm ends a test that
+// blocks instead of letting it hang the suite.
+TEST_F(DataSourceTest, SpecialFilesAreRefusedWithoutBlocking)
+{
+    ASSERT_EQ(::mkfifo("tune.ogg", 0600), 0);
+    ASSERT_EQ(::mkfifo("data.dat", 0600), 0);
+    const struct {
+        const char* path;
+        const char* reason;
+    } cases[] = {{"tune.ogg", "not a regular file but a FIFO"}, {"/dev/zero", "not a regular file but a device"}};
+    ::alarm(10);
+    for (const auto& item : cases) {
+        std::string reason;
+        EXPECT_FALSE(readDataFile(item.path, false, &reason)) << item.path;
+        EXPECT_NE(reason.find(item.reason), std::string::npos) << item.path << ": " << reason;
+    }
+    EXPECT_FALSE(archiveAvailable());
+    ::alarm(0);
 }
 
 TEST_F(DataSourceTest, TheArchiveIsUsedWhenDataDatOpens)

@@ -1,6 +1,9 @@
 #include <IL/il.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "media/PictureDecoder.h"
 #include "support/MalformedFiles.h"
 #include "support/TempDirectory.h"
@@ -56,6 +59,7 @@ const LosslessCase losslessCases[] = {
     {"tga_top_down", 3, [](const std::filesystem::path&) { return rawTga(5, 3, true, pattern); }},
     {"bmp_bottom_up", 3, [](const std::filesystem::path&) { return rawBmp(5, 3, false, pattern); }},
     {"bmp_top_down", 3, [](const std::filesystem::path&) { return rawBmp(5, 3, true, pattern); }},
+    {"tga_run_length", 3, [](const std::filesystem::path&) { return runLengthTga(5, 3, pattern); }},
 };
 
 TEST(PictureDecoder, GivesThePictureAsDrawnInEveryFormatAndRowOrder)
@@ -122,6 +126,78 @@ TEST_P(MalformedPicture, IsRefusedWithItsReason)
 
 INSTANTIATE_TEST_SUITE_P(Pictures, MalformedPicture, ::testing::ValuesIn(malformedPictures()),
                          [](const ::testing::TestParamInfo<MalformedFile>& info) { return info.param.name; });
+
+// The heap is filled with `junk` and given back first, so that pixels a decoder leaves unwritten
+// show as that junk.
+std::optional<DecodedPicture> decodeOverJunk(const Bytes& bytes, std::uint8_t junk, std::string& error)
+{
+    std::vector<std::uint8_t*> blocks;
+    for (std::size_t size = 16; size <= 4096; size += 16) {
+        for (int copy = 0; copy < 2; ++copy) {
+            blocks.push_back(static_cast<std::uint8_t*>(std::malloc(size)));
+            std::fill_n(static_cast<volatile std::uint8_t*>(blocks.back()), size, junk);
+        }
+    }
+    for (std::uint8_t* block : blocks) {
+        std::free(block);
+    }
+    return decodePicture(bytes, 16384, error);
+}
+
+// Every cut and every byte set to 0x00 or 0xFF: the damaged file is refused, or decodes to the
+// same pixels whatever the heap held.
+std::vector<Bytes> damagedVariants(const Bytes& good, std::size_t headerSize)
+{
+    std::vector<Bytes> variants;
+    for (std::size_t size = headerSize; size < good.size(); ++size) {
+        variants.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size));
+    }
+    for (std::size_t at = headerSize; at < good.size(); ++at) {
+        for (const std::uint8_t value : {0x00, 0xFF}) {
+            variants.push_back(good);
+            variants.back()[at] = value;
+        }
+    }
+    return variants;
+}
+
+// An 8-bit BMP of 4 x 2 pixels with a table of two colours, every pixel using the second.
+Bytes palettedBmp()
+{
+    Bytes out = {'B', 'M', 70 + 8, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0, 40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 8, 0};
+    out.resize(46, 0);
+    out.insert(out.end(), {2, 0, 0, 0, 0, 0, 0, 0});
+    out.insert(out.end(), {10, 20, 30, 0, 200, 150, 100, 0});
+    out.insert(out.end(), 8, 1);
+    return out;
+}
+
+TEST(PictureDecoder, DamagedDataNeverShowsWhatTheHeapHeld)
+{
+    const Bytes runLength = runLengthTga(16, 16, [](int x, int y) {
+        return Rgba{static_cast<std::uint8_t>(x / 4 * 60), static_cast<std::uint8_t>(y * 16), 7, 255};
+    });
+    const std::pair<const char*, std::vector<Bytes>> files[] = {
+        {"run-length TGA", damagedVariants(runLength, 18)},
+        {"TGA", damagedVariants(rawTga(5, 3, false, pattern), 18)},
+        {"BMP", damagedVariants(rawBmp(5, 3, false, pattern), 54)},
+        {"8-bit BMP", damagedVariants(palettedBmp(), 46)},
+    };
+    for (const auto& [name, variants] : files) {
+        for (std::size_t i = 0; i < variants.size(); ++i) {
+            std::string firstError;
+            std::string secondError;
+            const auto first = decodeOverJunk(variants[i], 0xA5, firstError);
+            const auto second = decodeOverJunk(variants[i], 0x5A, secondError);
+            ASSERT_EQ(first.has_value(), second.has_value()) << name << " variant " << i;
+            if (first) {
+                ASSERT_EQ(first->pixels, second->pixels) << name << " variant " << i;
+            } else {
+                ASSERT_FALSE(firstError.empty()) << name << " variant " << i;
+            }
+        }
+    }
+}
 
 TEST(PictureDecoder, HoldsSidesToTheLimitGiven)
 {

@@ -190,6 +190,29 @@ TEST(Texture, OwnsItsGLTexture)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// A file declared under many names is uploaded once: the textures share the GL texture, which
+// goes with the last of them.
+TEST(Texture, TexturesOfOneFileShareOneGLTexture)
+{
+    useHeadlessDisplay();
+    GLTestContext context(8, 8);
+    const Rgba green{0, 255, 0, 255};
+    auto first = std::make_unique<Texture>("a", "same.png");
+    Texture second("b", "same.png");
+    second.sharePictureOf(*first);
+    first->upload(solidPicture(2, 2, green));
+    const GLuint shared = first->glName();
+    EXPECT_EQ(second.glName(), shared);
+    first.reset();
+    ASSERT_EQ(glIsTexture(shared), GL_TRUE);
+    EXPECT_EQ(texels(second.glName(), 2, 2), solidTexels(2, 2, green));
+    {
+        Texture last(std::move(second));
+        EXPECT_EQ(last.glName(), shared);
+    }
+    EXPECT_EQ(glIsTexture(shared), GL_FALSE);
+}
+
 // The loading picture outlives the player's window: its end must not need the context.
 TEST(Texture, OutlivesItsContextQuietly)
 {

@@ -7,6 +7,7 @@
 
 #include "MusicTestSupport.h"
 #include "TinyMod.h"
+#include "support/MalformedFiles.h"
 #include "platform/SoundDecoder.h"
 #include "platform/Tune.h"
 
@@ -129,6 +130,10 @@ const RejectedTune rejectedTunes[] = {
     {"ogg_as_module", [] { return readTuneFile("tone.ogg"); }, TuneKind::Module, {"not a module"}},
     {"module_as_stream", [] { return music_test::makeTinyMod(tinyModRows); }, TuneKind::Stream,
      {"not an MP3 stream"}},
+    {"ogg_claiming_1_hz", [] { return oggWithSampleRate(1); }, TuneKind::Stream,
+     {"a sample rate of 1 Hz, 7999 Hz below the lowest of 8000 Hz"}},
+    {"ogg_claiming_4_ghz", [] { return oggWithSampleRate(4000000000u); }, TuneKind::Stream,
+     {"Hz above the highest of 192000 Hz"}},
     {"ogg_cut_in_its_headers", [] { return firstBytes(readTuneFile("tone.ogg"), 200); }, TuneKind::Stream,
      {"not an Ogg Vorbis stream"}},
 };

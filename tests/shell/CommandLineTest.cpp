@@ -58,6 +58,7 @@ TEST_P(AcceptedCommandLine, GivesTheOptionsAndFolder)
     EXPECT_EQ(line->options.startAt, expected.startAt);
     EXPECT_EQ(line->options.loop, expected.loop);
     EXPECT_EQ(line->options.chartFile, expected.chartFile);
+    EXPECT_EQ(line->options.textureMemoryMegabytes, expected.textureMemoryMegabytes);
     EXPECT_EQ(line->directory, GetParam().directory);
 }
 
@@ -88,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
                          o.startAt = 0;
                          o.chartFile = "out.png";
                      }),
-                     ""}));
+                     ""},
+        AcceptedCase{{"--texture-memory", "40000", "prod"}, with([](RunOptions& o) { o.textureMemoryMegabytes = 40000; }),
+                     "prod"}));
 
 struct RejectedCase {
     std::vector<std::string> arguments;
@@ -121,6 +124,9 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, RejectedCommandLine,
                                            RejectedCase{{"--loop", "5000-2000"}, "IN before OUT, not '5000-2000'"},
                                            RejectedCase{{"--loop", "5000"}, "not '5000'"},
                                            RejectedCase{{"--loop=3000-3000"}, "not '3000-3000'"},
+                                           RejectedCase{{"--texture-memory", "0"}, "megabytes, not '0'"},
+                                           RejectedCase{{"--texture-memory=8GB"}, "megabytes, not '8GB'"},
+                                           RejectedCase{{"--texture-memory"}, "megabytes, not ''"},
                                            RejectedCase{{"--chart"}, "--chart needs the PNG file"},
                                            RejectedCase{{"--chart", "c.png", "--check"}, "--chart goes with"},
                                            // The file forgotten: the production folder is no chart.

@@ -67,6 +67,12 @@ Rgba grey(int x, int y)
     return {static_cast<std::uint8_t>(x * 16), static_cast<std::uint8_t>(y * 16), 99, 255};
 }
 
+// Runs of four equal pixels along each row.
+Rgba bands(int x, int y)
+{
+    return {static_cast<std::uint8_t>(x / 4 * 60), static_cast<std::uint8_t>(y * 16), 7, 255};
+}
+
 Bytes pngFile()
 {
     TempDirectory folder;
@@ -79,6 +85,17 @@ Bytes jpegFile()
     TempDirectory folder;
     writeImage(folder / "p.jpg", 32, 32, 3, grey);
     return readFileBytes(folder / "p.jpg");
+}
+
+// A text chunk right after the header chunk, claiming `length` bytes of which it holds 4.
+Bytes withPngTextClaim(Bytes png, std::uint32_t length)
+{
+    constexpr std::ptrdiff_t afterHeader = 8 + 25;
+    Bytes text;
+    putBig(text, length);
+    text.insert(text.end(), {'t', 'E', 'X', 't', 'k', 0, 'v', '!'});
+    png.insert(png.begin() + afterHeader, text.begin(), text.end());
+    return png;
 }
 
 Bytes withByte(Bytes bytes, std::size_t at, std::uint8_t value)
@@ -206,6 +223,33 @@ Bytes rawTga(int width, int height, bool topRowFirst, const PixelSource& pixels)
     return out;
 }
 
+Bytes runLengthTga(int width, int height, const PixelSource& pixels)
+{
+    Bytes out = rawTga(width, height, false, pixels);
+    out[2] = 10;
+    const Bytes rows(out.begin() + 18, out.end());
+    out.resize(18);
+    // Packets of up to 128 equal pixels, or of up to 128 pixels taken as they are.
+    std::size_t at = 0;
+    while (at < rows.size()) {
+        std::size_t same = 1;
+        while (same < 128 && at + same * 3 < rows.size() && std::equal(rows.begin() + static_cast<std::ptrdiff_t>(at),
+                                                                        rows.begin() + static_cast<std::ptrdiff_t>(at + 3),
+                                                                        rows.begin() + static_cast<std::ptrdiff_t>(at + same * 3))) {
+            ++same;
+        }
+        if (same > 1) {
+            out.push_back(static_cast<std::uint8_t>(0x80 | (same - 1)));
+            out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(at), rows.begin() + static_cast<std::ptrdiff_t>(at + 3));
+        } else {
+            out.push_back(0);
+            out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(at), rows.begin() + static_cast<std::ptrdiff_t>(at + 3));
+        }
+        at += same * 3;
+    }
+    return out;
+}
+
 Bytes rawBmp(int width, int height, bool topRowFirst, const PixelSource& pixels)
 {
     const Bytes rows = bgrRows(width, height, topRowFirst, 4, pixels);
@@ -227,6 +271,39 @@ Bytes rawBmp(int width, int height, bool topRowFirst, const PixelSource& pixels)
     return out;
 }
 
+namespace {
+
+// The page checksum of Ogg: CRC-32 with polynomial 0x04C11DB7, not reflected, starting at 0.
+std::uint32_t oggChecksum(const std::uint8_t* bytes, std::size_t size)
+{
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= std::uint32_t{bytes[i]} << 24;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+        }
+    }
+    return crc;
+}
+
+} // namespace
+
+Bytes oggWithSampleRate(std::uint32_t rate)
+{
+    Bytes ogg = readFileBytes(std::filesystem::path(DEMOPLAYER_SOURCE_DIR) / "tests/music/data/tone.ogg");
+    // The first page holds only the identification header; its rate field is 12 bytes in.
+    constexpr std::size_t pageHeader = 27;
+    const std::size_t segments = ogg[26];
+    std::size_t pageSize = pageHeader + segments;
+    for (std::size_t i = 0; i < segments; ++i) {
+        pageSize += ogg[pageHeader + i];
+    }
+    setLittle(ogg, pageHeader + segments + 12, rate, 4);
+    setLittle(ogg, 22, 0, 4);
+    setLittle(ogg, 22, oggChecksum(ogg.data(), pageSize), 4);
+    return ogg;
+}
+
 Bytes pngHeaderOnly(std::uint32_t width, std::uint32_t height)
 {
     Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -246,12 +323,15 @@ std::vector<MalformedFile> malformedPictures()
     const Bytes jpeg = jpegFile();
     const Bytes bmp = rawBmp(16, 16, false, grey);
     const Bytes tga = rawTga(16, 16, false, grey);
+    const Bytes rleTga = runLengthTga(16, 16, bands);
     return {
         {"png_cut_to_45_bytes", ".png", truncated(png, 45), "truncated"},
         {"png_cut_in_half", ".png", truncated(png, png.size() / 2), "truncated"},
         {"png_damaged_data", ".png", withByte(png, png.size() - 20, png[png.size() - 20] ^ 0x55), "damaged"},
         {"png_552960_wide", ".png", pngHeaderOnly(552960, 524432), "width 552960 is larger than 16384"},
         {"png_67109120_wide", ".png", pngHeaderOnly(67109120, 4), "width 67109120 is larger than 16384"},
+        {"png_text_chunk_claiming_2_GB", ".png", withPngTextClaim(png, 0x7FFFFFFF),
+         "chunk 'tEXt' claims 2147483647 bytes, 2147483"},
         {"png_height_0", ".png", pngHeaderOnly(4, 0), "height 0 is not a picture size"},
         {"jpeg_cut_in_half", ".jpg", truncated(jpeg, jpeg.size() / 2), "truncated"},
         {"jpeg_cut_to_header", ".jpg", truncated(jpeg, 40), "truncated"},
@@ -264,6 +344,11 @@ std::vector<MalformedFile> malformedPictures()
          "3000000000 colours for 8 bits per pixel"},
         {"bmp_colour_table_past_data", ".bmp", withLittle(bmp, 46, 256, 4), "colour table of 256 entries runs into"},
         {"tga_cut_to_24_bytes", ".tga", truncated(tga, 24), "truncated"},
+        {"tga_run_length_cut_short", ".tga", truncated(rleTga, rleTga.size() - 7), "truncated"},
+        {"tga_run_length_run_past_the_picture", ".tga", withByte(rleTga, 18, 0xFD),
+         "run-length data runs past the picture by 2 pixels"},
+        {"tga_run_length_raw_packet_past_the_picture", ".tga", withByte(rleTga, rleTga.size() - 4, 0x7F),
+         "run-length data runs past the picture by 124 pixels"},
         {"tga_65535_wide", ".tga", withLittle(tga, 12, 65535, 2), "width 65535 is larger than 16384"},
         {"tga_height_0", ".tga", withLittle(tga, 14, 0, 2), "height 0 is not a picture size"},
         {"tga_colour_mapped_without_map", ".tga", withByte(tga, 2, 1), "colour-mapped picture without a colour map"},

@@ -15,9 +15,14 @@ void writeFileBytes(const std::filesystem::path& file, const Bytes& bytes);
 
 // 24-bit pictures written byte by byte, in either stored row order.
 Bytes rawTga(int width, int height, bool topRowFirst, const PixelSource& pixels);
+// The same as a run-length TGA (type 10) whose packets keep within the rows.
+Bytes runLengthTga(int width, int height, const PixelSource& pixels);
 Bytes rawBmp(int width, int height, bool topRowFirst, const PixelSource& pixels);
 // A PNG signature and a header chunk (with a right CRC) claiming the size; no pixel data.
 Bytes pngHeaderOnly(std::uint32_t width, std::uint32_t height);
+
+// tests/music/data/tone.ogg claiming another sample rate, its page checksum made right.
+Bytes oggWithSampleRate(std::uint32_t rate);
 
 // A damaged file of some kind and the words its error message must hold.
 struct MalformedFile {
