@@ -341,7 +341,7 @@ bool DemoSystem::load()
 
     writeLog("Loading \"loading\" screen.\n");
     loadingImage = std::make_unique<Texture>("loading", LoadingPictureFile);
-    DataSource pictureSource(useArchive, {LoadingPictureFile});
+    DataSource pictureSource(useArchive, {LoadingPictureFile}, options.watch);
     if (!loadStep(loadingImage->file, [&] { return loadTexture(*loadingImage, pictureSource); })) {
         return false;
     }
@@ -354,7 +354,7 @@ bool DemoSystem::load()
     }
 
     // Every file the load reads from the data source, in the order it reads them.
-    DataSource source(useArchive, plannedDataFiles());
+    DataSource source(useArchive, plannedDataFiles(), options.watch);
     const std::vector<ShaderStandardEffect*> shaders = shaderEffects(playing.effects);
     // The tune is the last step, so the bar is full once it is open.
     const std::size_t total = playing.textures.size() + playing.models.size() + shaders.size() + 1;
@@ -416,6 +416,7 @@ void DemoSystem::pause()
 void DemoSystem::resume()
 {
     paused = false;
+    heldAtEnd = false;
     if (glWindow->sound) {
         musicPlayer->resume();
     }
@@ -433,6 +434,7 @@ bool DemoSystem::handleKeys()
     }
     if (window.takeKey(VirtualKey::F6)) {
         paused = false;
+        heldAtEnd = false;
         if (window.sound) {
             musicPlayer->play();
             // A move in time like a seek: effects with state pick it up from the new time.
@@ -508,7 +510,7 @@ int DemoSystem::run()
 {
     startPlaying();
     // SIGINT and SIGTERM end the demo as Escape does, after the frame being drawn.
-    while (!stopSignals.requested() && playsFrames(playing) && playOnePass()) {
+    while (!stopSignals.requested() && (playsFrames(playing) || options.watch) && playOnePass()) {
     }
     return finishPlaying();
 }
@@ -546,7 +548,22 @@ bool DemoSystem::playOnePass()
         return false;
     }
     renderFrame();
-    return playsFrames(playing) && currentTime <= static_cast<std::uint32_t>(playing.length) && !quit;
+    return !quit && !demoEnded();
+}
+
+// With --watch the session never ends by itself: past the end the last frame stays, paused,
+// until a seek or a restart moves on.
+bool DemoSystem::demoEnded()
+{
+    const bool past = !playsFrames(playing) || currentTime > static_cast<std::uint32_t>(playing.length);
+    if (!past || !options.watch) {
+        return past;
+    }
+    if (!paused) {
+        pause();
+        heldAtEnd = true;
+    }
+    return false;
 }
 
 bool DemoSystem::renderFrame()
@@ -590,6 +607,10 @@ int DemoSystem::finishPlaying()
 
 void DemoSystem::seek(std::uint32_t time)
 {
+    if (heldAtEnd && playsFrames(playing) && time <= static_cast<std::uint32_t>(playing.length)) {
+        heldAtEnd = false;
+        resume();
+    }
     musicPlayer->seek(time);
     currentTime = time;
     announceJump(playing.effects, time);

@@ -62,6 +62,8 @@ public:
     // The picture freezes and the music stops (F8), or both go on (F5).
     void pause();
     void resume();
+    // With --watch: playing reached the demo's end and holds its last frame, paused.
+    bool atEnd() const { return heldAtEnd; }
 
     // Makes the script's textures and models (not loaded yet) and its effects, in script
     // order, and plays them from then on.
@@ -107,6 +109,7 @@ private:
     void loadMusic(DataSource& source);
     bool loadShader(ShaderStandardEffect& shader, DataSource& source);
     bool handleKeys();
+    bool demoEnded();
     void handleWorkbenchKeys();
 
     RunOptions options;
@@ -126,6 +129,7 @@ private:
     std::uint32_t currentTime = 0;
     std::uint32_t frameCount = 0;
     bool paused = false;
+    bool heldAtEnd = false;
     // Reused by every frame so that the timeline allocates nothing while playing.
     std::vector<Effect*> active;
     FrameObserver* frameObserver = nullptr;

@@ -78,6 +78,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     std::vector<std::string> productionFiles() const;
+    void tellLooseFiles();
     void watchProduction();
     void startStaging();
     void stageFor(Clock::duration budget);
