@@ -15,6 +15,7 @@
 #include "demo/LoadingScreen.h"
 #include "demo/LoopSpan.h"
 #include "demo/ProductionReading.h"
+#include "demo/ReloadJob.h"
 #include "demo/ShaderFiles.h"
 #include "demo/Timeline.h"
 #include "demo/Workbench.h"
@@ -197,7 +198,27 @@ bool DemoSystem::init()
     if (!findMultitexture()) {
         return false;
     }
-    return load();
+    return options.watch && !recording() ? loadOrWaitForFix() : load();
+}
+
+// With --watch a production that does not load leaves the window open, the error on the
+// overlay instead of a box, and waits for a save that makes it load; the files its script
+// names are watched for that.
+bool DemoSystem::loadOrWaitForFix()
+{
+    platform::QuietMessages quiet;
+    if (load()) {
+        return true;
+    }
+    if (stopSignals.requested()) {
+        return false;
+    }
+    startError = quiet.first();
+    startFiles = productionFiles(playing.musicFile, namesOf(playing.textures), namesOf(playing.models),
+                                 shaderFiles(playing.script));
+    // Nothing half loaded plays: the first reload that works loads everything anew.
+    releaseProduction();
+    return true;
 }
 
 void DemoSystem::openLog()
@@ -530,6 +551,9 @@ void DemoSystem::startPlaying()
     if (!recording()) {
         tools = std::make_unique<Workbench>(*this);
         tools->start();
+        if (!startError.empty()) {
+            tools->waitForFix(startError, startFiles);
+        }
     }
     writeLog("Playing demo main loop...\n");
 }
@@ -558,6 +582,10 @@ bool DemoSystem::demoEnded()
     const bool past = !playsFrames(playing) || currentTime > static_cast<std::uint32_t>(playing.length);
     if (!past || !options.watch) {
         return past;
+    }
+    // A production of no length has no last frame to hold; a reload may give it one.
+    if (!playsFrames(playing)) {
+        return false;
     }
     if (!paused) {
         pause();

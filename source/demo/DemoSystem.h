@@ -109,6 +109,7 @@ private:
     void loadMusic(DataSource& source);
     bool loadShader(ShaderStandardEffect& shader, DataSource& source);
     bool handleKeys();
+    bool loadOrWaitForFix();
     bool demoEnded();
     void handleWorkbenchKeys();
 
@@ -130,6 +131,9 @@ private:
     std::uint32_t frameCount = 0;
     bool paused = false;
     bool heldAtEnd = false;
+    // With --watch, why the production did not load at start, and the files its script names.
+    std::string startError;
+    std::vector<std::string> startFiles;
     // Reused by every frame so that the timeline allocates nothing while playing.
     std::vector<Effect*> active;
     FrameObserver* frameObserver = nullptr;

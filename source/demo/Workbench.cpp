@@ -96,6 +96,17 @@ void Workbench::tellLooseFiles()
     overlay.setReloadResult(line, false);
 }
 
+void Workbench::waitForFix(const std::string& error, const std::vector<std::string>& files)
+{
+    overlay.setReloadResult(error, true);
+    overlayOn = true;
+    // So that the reload's line names the file whose save made it load.
+    stamps = stampFiles(files);
+    if (watcher) {
+        watcher->watch(files);
+    }
+}
+
 void Workbench::seekTo(std::uint32_t time)
 {
     demo.seek(time);

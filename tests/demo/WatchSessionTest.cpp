@@ -10,10 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "demo/FrameObserver.h"
 #include "demo/Workbench.h"
 #include "libs/rararchive/ArchiveWriter.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"
+#include "support/GLTestContext.h"
 #include "support/LoadedProduction.h"
 #include "support/MainLoopDriver.h"
 #include "support/ProductionFiles.h"
@@ -115,6 +117,62 @@ TEST_F(WatchSession, AShortenedLengthHoldsTheSessionInsteadOfEndingIt)
     at(1016);
     EXPECT_TRUE(settle());
     EXPECT_TRUE(demo().atEnd());
+}
+
+// The colour at the picture's centre, read before the frame is shown.
+struct CentreProbe : FrameObserver {
+    GLTestContext::Rgb seen{};
+    void frameDrawn() override { seen = readPixel(512, 384); }
+};
+
+// A plain run stops on a broken script; a --watch session waits with the error on the overlay
+// and plays once a save fixes it.
+TEST_F(WatchSession, ABrokenScriptAtStartWaitsForAFixOnlyWithWatch)
+{
+    for (const bool watch : {false, true}) {
+        SCOPED_TRACE(watch ? "--watch" : "plain");
+        load(watching(watch));
+        const std::string good = readFileText("script.txt");
+        writeFileText("script.txt", good + "effect ( \"no_such_effect\" ) {\n");
+        testing::internal::CaptureStderr();
+        const bool started = startOnOfflineClock(demo());
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("Script error: "), std::string::npos) << said;
+        ASSERT_EQ(started, watch);
+        if (!watch) {
+            continue;
+        }
+        EXPECT_TRUE(settle());
+        EXPECT_TRUE(demo().workbench()->overlayShown());
+        EXPECT_TRUE(demo().workbench()->overlayState().reloadFailed());
+        EXPECT_NE(demo().workbench()->overlayState().reloadResult().find("Script error: "), std::string::npos);
+        EXPECT_TRUE(demo().production().effects.empty());
+
+        CentreProbe probe;
+        demo().setFrameObserver(&probe);
+        writeFileText("script.txt", good);
+        EXPECT_TRUE(reloaded());
+        EXPECT_FALSE(demo().workbench()->overlayState().reloadFailed());
+        at(1000);
+        EXPECT_TRUE(settle());
+        EXPECT_TRUE(near(probe.seen, {51, 102, 153}));
+        demo().setFrameObserver(nullptr);
+    }
+}
+
+// A missing picture at start is loaded once it is saved.
+TEST_F(WatchSession, AMissingPictureAtStartLoadsOnceSaved)
+{
+    load(watching(true));
+    fs::remove("data/graphics/wall.png");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(startOnOfflineClock(demo()));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(demo().workbench()->overlayState().reloadFailed());
+    EXPECT_TRUE(reloaded([] { writeImage("data/graphics/wall.png", 4, 4, 3, plain({10, 200, 30, 255})); }));
+    EXPECT_FALSE(demo().workbench()->overlayState().reloadFailed());
+    ASSERT_NE(demo().production().textures.find("wall"), nullptr);
+    EXPECT_NE(demo().production().textures.find("wall")->glName(), 0u);
 }
 
 TEST_F(WatchSession, LoopAloneStartsAtItsInPoint)
