@@ -52,20 +52,7 @@ protected:
     bool settle() { return settleLoop(demo()); }
 
     // Passes of the loop until the overlay's message line changes after `act`, at most a second.
-    bool reloaded(const std::function<void()>& act = [] {})
-    {
-        const std::string before = demo().workbench()->overlayState().reloadResult();
-        act();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        while (std::chrono::steady_clock::now() < deadline) {
-            settle();
-            if (demo().workbench()->overlayState().reloadResult() != before) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
+    bool reloaded(const std::function<void()>& act = [] {}) { return reloadedAfter(demo(), act); }
 
     std::unique_ptr<LoadedProduction> production;
 };
@@ -233,7 +220,14 @@ TEST_P(LooseOverArchive, ALoosePictureWinsAndItsSaveShows)
 
     // Without the loose file, data.dat's entry is what plays.
     fs::remove("data/graphics/wall.png");
-    ASSERT_TRUE(reloaded([this] { tapKey(demo(), VirtualKey::F9); }));
+    // The line may read as the last one did, so the reload is followed to its end instead.
+    tapKey(demo(), VirtualKey::F9);
+    for (int pass = 0; pass < 100 && demo().workbench()->reloading(); ++pass) {
+        settle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(demo().workbench()->reloading());
+    EXPECT_FALSE(demo().workbench()->overlayState().reloadFailed());
     EXPECT_EQ(firstTexel(*demo().production().textures.find("wall")), (std::array<int, 3>{220, 10, 10}));
 }
 
