@@ -41,9 +41,15 @@ std::optional<DataFile> fail(std::string* reason, std::string text)
     return std::nullopt;
 }
 
+// A name read with its backslashes as separators is missing when that file cannot be opened.
 int openDataFile(const std::string& path)
 {
-    return ::open(platform::dataFilePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string file = platform::dataFilePath(path);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && file != path) {
+        errno = ENOENT;
+    }
+    return fd;
 }
 
 std::optional<DataFile> readFromDirectory(const std::string& path, std::string* reason)
