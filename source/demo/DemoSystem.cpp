@@ -15,6 +15,7 @@
 #include "demo/LoadingScreen.h"
 #include "demo/LoopSpan.h"
 #include "demo/ProductionReading.h"
+#include "demo/ReloadJob.h"
 #include "demo/ShaderFiles.h"
 #include "demo/Timeline.h"
 #include "demo/Workbench.h"
@@ -197,7 +198,27 @@ bool DemoSystem::init()
     if (!findMultitexture()) {
         return false;
     }
-    return load();
+    return options.watch && !recording() ? loadOrWaitForFix() : load();
+}
+
+// With --watch a production that does not load leaves the window open, the error on the
+// overlay instead of a box, and waits for a save that makes it load; the files its script
+// names are watched for that.
+bool DemoSystem::loadOrWaitForFix()
+{
+    platform::QuietMessages quiet;
+    if (load()) {
+        return true;
+    }
+    if (stopSignals.requested()) {
+        return false;
+    }
+    startError = quiet.first();
+    startFiles = productionFiles(playing.musicFile, namesOf(playing.textures), namesOf(playing.models),
+                                 shaderFiles(playing.script));
+    // Nothing half loaded plays: the first reload that works loads everything anew.
+    releaseProduction();
+    return true;
 }
 
 void DemoSystem::openLog()
@@ -355,7 +376,7 @@ bool DemoSystem::load()
 
     writeLog("Loading \"loading\" screen.\n");
     loadingImage = std::make_unique<Texture>("loading", LoadingPictureFile);
-    DataSource pictureSource(useArchive, {LoadingPictureFile});
+    DataSource pictureSource(useArchive, {LoadingPictureFile}, options.watch);
     if (!loadStep(loadingImage->file, [&] { return loadTexture(*loadingImage, pictureSource); })) {
         return false;
     }
@@ -368,7 +389,7 @@ bool DemoSystem::load()
     }
 
     // Every file the load reads from the data source, in the order it reads them.
-    DataSource source(useArchive, plannedDataFiles());
+    DataSource source(useArchive, plannedDataFiles(), options.watch);
     const std::vector<ShaderStandardEffect*> shaders = shaderEffects(playing.effects);
     // The tune is the last step, so the bar is full once it is open.
     const std::size_t total = playing.textures.size() + playing.models.size() + shaders.size() + 1;
@@ -430,6 +451,7 @@ void DemoSystem::pause()
 void DemoSystem::resume()
 {
     paused = false;
+    heldAtEnd = false;
     if (glWindow->sound) {
         musicPlayer->resume();
     }
@@ -447,6 +469,7 @@ bool DemoSystem::handleKeys()
     }
     if (window.takeKey(VirtualKey::F6)) {
         paused = false;
+        heldAtEnd = false;
         if (window.sound) {
             musicPlayer->play();
             // A move in time like a seek: effects with state pick it up from the new time.
@@ -522,7 +545,7 @@ int DemoSystem::run()
 {
     startPlaying();
     // SIGINT and SIGTERM end the demo as Escape does, after the frame being drawn.
-    while (!stopSignals.requested() && playsFrames(playing) && playOnePass()) {
+    while (!stopSignals.requested() && (playsFrames(playing) || options.watch) && playOnePass()) {
     }
     return finishPlaying();
 }
@@ -542,6 +565,9 @@ void DemoSystem::startPlaying()
     if (!recording()) {
         tools = std::make_unique<Workbench>(*this);
         tools->start();
+        if (!startError.empty()) {
+            tools->waitForFix(startError, startFiles);
+        }
     }
     writeLog("Playing demo main loop...\n");
 }
@@ -560,7 +586,26 @@ bool DemoSystem::playOnePass()
         return false;
     }
     renderFrame();
-    return playsFrames(playing) && currentTime <= static_cast<std::uint32_t>(playing.length) && !quit;
+    return !quit && !demoEnded();
+}
+
+// With --watch the session never ends by itself: past the end the last frame stays, paused,
+// until a seek or a restart moves on.
+bool DemoSystem::demoEnded()
+{
+    const bool past = !playsFrames(playing) || currentTime > static_cast<std::uint32_t>(playing.length);
+    if (!past || !options.watch) {
+        return past;
+    }
+    // A production of no length has no last frame to hold; a reload may give it one.
+    if (!playsFrames(playing)) {
+        return false;
+    }
+    if (!paused) {
+        pause();
+        heldAtEnd = true;
+    }
+    return false;
 }
 
 bool DemoSystem::renderFrame()
@@ -604,6 +649,10 @@ int DemoSystem::finishPlaying()
 
 void DemoSystem::seek(std::uint32_t time)
 {
+    if (heldAtEnd && playsFrames(playing) && time <= static_cast<std::uint32_t>(playing.length)) {
+        heldAtEnd = false;
+        resume();
+    }
     musicPlayer->seek(time);
     currentTime = time;
     announceJump(playing.effects, time);

@@ -63,6 +63,8 @@ public:
     // The picture freezes and the music stops (F8), or both go on (F5).
     void pause();
     void resume();
+    // With --watch: playing reached the demo's end and holds its last frame, paused.
+    bool atEnd() const { return heldAtEnd; }
 
     // Makes the script's textures and models (not loaded yet) and its effects, in script
     // order, and plays them from then on.
@@ -108,6 +110,8 @@ private:
     void loadMusic(DataSource& source);
     bool loadShader(ShaderStandardEffect& shader, DataSource& source);
     bool handleKeys();
+    bool loadOrWaitForFix();
+    bool demoEnded();
     void handleWorkbenchKeys();
 
     RunOptions options;
@@ -128,6 +132,10 @@ private:
     std::uint32_t currentTime = 0;
     std::uint32_t frameCount = 0;
     bool paused = false;
+    bool heldAtEnd = false;
+    // With --watch, why the production did not load at start, and the files its script names.
+    std::string startError;
+    std::vector<std::string> startFiles;
     // Reused by every frame so that the timeline allocates nothing while playing.
     std::vector<Effect*> active;
     FrameObserver* frameObserver = nullptr;

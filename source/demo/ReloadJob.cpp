@@ -7,14 +7,16 @@
 #include "demo/Production.h"
 #include "demo/ProductionReading.h"
 #include "demo/ShaderFiles.h"
+#include "platform/DataFileName.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadPriority.h"
 #include "script/ScriptParser.h"
 
 namespace {
 
-std::string stampOf(const std::string& file)
+std::string stampOf(const std::string& name)
 {
+    const std::string file = platform::dataFilePath(name);
     std::error_code error;
     const auto size = std::filesystem::file_size(file, error);
     const auto written = std::filesystem::last_write_time(file, error);
@@ -22,7 +24,7 @@ std::string stampOf(const std::string& file)
                  : std::to_string(size) + "@" + std::to_string(written.time_since_epoch().count());
 }
 
-std::set<std::string> changedSince(const FileStamps& before, bool useArchive)
+std::set<std::string> changedSince(const FileStamps& before, bool archiveMatters)
 {
     std::set<std::string> changed;
     for (const auto& [file, stamp] : before) {
@@ -31,7 +33,7 @@ std::set<std::string> changedSince(const FileStamps& before, bool useArchive)
         }
     }
     // Every resource read from the archive changes with it.
-    if (useArchive && changed.count(ArchiveFileName) != 0) {
+    if (archiveMatters && changed.count(ArchiveFileName) != 0) {
         for (const auto& [file, stamp] : before) {
             changed.insert(file);
         }
@@ -80,7 +82,7 @@ bool readTune(const std::string& musicFile, DataSource& source, PreparedReload& 
 
 bool prepare(const ReloadRequest& request, PreparedReload& prepared)
 {
-    prepared.changed = changedSince(request.stamps, request.useArchive);
+    prepared.changed = changedSince(request.stamps, request.useArchive || request.looseFirst);
     const std::string scriptStamp = stampOf(ScriptFileName);
     ScriptParser parser;
     std::optional<ProductionScript> script = readProductionScript(parser);
@@ -107,7 +109,7 @@ bool prepare(const ReloadRequest& request, PreparedReload& prepared)
     if (prepared.reopenTune && !musicFile.empty()) {
         planned.push_back(musicFile);
     }
-    DataSource source(request.useArchive, planned);
+    DataSource source(request.useArchive, planned, request.looseFirst);
     return decodePictures(declared, source, request.largestTextureSide, prepared) && readModels(declared, prepared) &&
            (!prepared.reopenTune || readTune(musicFile, source, prepared));
 }

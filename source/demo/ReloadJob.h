@@ -48,6 +48,8 @@ struct ReloadRequest {
     std::string musicFile;
     // Of the GL, asked on the render thread.
     int largestTextureSide = 0;
+    // A --watch session: loose files first, data.dat looked for anew.
+    bool looseFirst = false;
 };
 
 // The part of a reload that needs no GL: the script read again, the pictures that changed or

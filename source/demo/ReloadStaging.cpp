@@ -7,6 +7,7 @@
 #include "demo/EffectFactory.h"
 #include "demo/PlayingDemo.h"
 #include "demo/ProductionReading.h"
+#include "demo/RunOptions.h"
 #include "demo/ShaderFiles.h"
 #include "effects/ShaderStandardEffect.h"
 #include "media/MusicPlayer.h"
@@ -150,7 +151,7 @@ void ReloadStaging::stageEffects()
 // Small text read here, on the render thread: the job never sees the effects.
 bool ReloadStaging::buildShaderOf(ShaderStandardEffect& shader)
 {
-    DataSource source(demo.readsArchive(), {shader.settings.file});
+    DataSource source(demo.readsArchive(), {shader.settings.file}, demo.runOptions().watch);
     const std::string error = loadShaderFile(shader, source);
     if (!error.empty()) {
         platform::showMessage("Shader error", error, platform::MessageIcon::Exclamation);

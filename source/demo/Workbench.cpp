@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "demo/PlayingDemo.h"
+#include "demo/ProductionReading.h"
 #include "demo/ReloadStaging.h"
 #include "demo/ShaderFiles.h"
 #include "demo/RunOptions.h"
@@ -60,8 +61,49 @@ void Workbench::start()
         span.setIn(options.loop->first);
         span.setOut(options.loop->second);
     }
+    // A loop plays its span from the start; --start-at, when given too, says where.
     if (options.startAt) {
         seekTo(*options.startAt);
+    } else if (options.loop) {
+        seekTo(options.loop->first);
+    }
+    if (options.watch) {
+        tellLooseFiles();
+    }
+}
+
+// The data files the folder holds beside data.dat: each of them is read from the folder.
+void Workbench::tellLooseFiles()
+{
+    if (!archiveAvailable()) {
+        return;
+    }
+    const Production& production = demo.production();
+    std::vector<std::string> files{LoadingPictureFile, production.musicFile};
+    for (const ResourceName& texture : namesOf(production.textures)) {
+        files.push_back(texture.file);
+    }
+    const std::vector<std::string> shaders = shaderFiles(production.script);
+    files.insert(files.end(), shaders.begin(), shaders.end());
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    const auto loose = std::count_if(files.begin(), files.end(), [](const std::string& file) {
+        return !file.empty() && looseFileExists(file);
+    });
+    const std::string line = std::to_string(loose) + (loose == 1 ? " file comes" : " files come") +
+                             " from the folder over " + ArchiveFileName;
+    std::fprintf(stderr, "demoplayer: %s\n", line.c_str());
+    overlay.setReloadResult(line, false);
+}
+
+void Workbench::waitForFix(const std::string& error, const std::vector<std::string>& files)
+{
+    overlay.setReloadResult(error, true);
+    overlayOn = true;
+    // So that the reload's line names the file whose save made it load.
+    stamps = stampFiles(files);
+    if (watcher) {
+        watcher->watch(files);
     }
 }
 
@@ -114,7 +156,7 @@ void Workbench::rebuildShaders(const std::vector<std::string>& files)
         if (std::find(files.begin(), files.end(), file) == files.end()) {
             continue;
         }
-        DataSource source(demo.readsArchive(), {file});
+        DataSource source(demo.readsArchive(), {file}, demo.runOptions().watch);
         const std::string error = loadShaderFile(*shader, source);
         if (error.empty()) {
             rebuilt.push_back(shader->name);
@@ -164,7 +206,7 @@ void Workbench::requestReload()
     const Production& production = demo.production();
     job = std::make_unique<ReloadJob>(ReloadRequest{demo.readsArchive(), stamps, namesOf(production.textures),
                                                     namesOf(production.models), production.musicFile,
-                                                    largestTextureSide()});
+                                                    largestTextureSide(), demo.runOptions().watch});
 }
 
 bool Workbench::reload()

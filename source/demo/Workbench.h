@@ -40,6 +40,9 @@ public:
     // With --watch: a reload once one of the production's files was written; when only shader
     // files were, their effects are rebuilt in place instead.
     void reloadIfFilesChanged();
+    // With --watch, after a start that did not load: the error stays on the overlay, and a save
+    // of any of `files` (those the script names) or of the script reloads.
+    void waitForFix(const std::string& error, const std::vector<std::string>& files);
     // The playing effects of those shader files read and built again now; one that fails keeps
     // its last good shader, and the message shows on the overlay and on stderr.
     void rebuildShaders(const std::vector<std::string>& files);
@@ -78,6 +81,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     std::vector<std::string> productionFiles() const;
+    void tellLooseFiles();
     void watchProduction();
     void startStaging();
     void stageFor(Clock::duration budget);

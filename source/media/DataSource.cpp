@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "libs/rararchive/Extraction.h"
+#include "platform/DataFileName.h"
 
 namespace {
 
@@ -57,21 +59,15 @@ std::optional<DataFile> fail(std::string* reason, std::string text)
 // right after the open, so the flag never affects a read.
 constexpr int dataFileFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
 
-// Scripts written for Windows separate folders with backslashes (model texture paths always
-// do); a file of that exact name wins, otherwise the backslashes are taken as separators.
+// A name read with its backslashes as separators is missing when that file cannot be opened.
 int openDataFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), dataFileFlags);
-    if (fd >= 0 || errno != ENOENT || path.find('\\') == std::string::npos) {
-        return fd;
-    }
-    std::string separated = path;
-    std::replace(separated.begin(), separated.end(), '\\', '/');
-    const int separatedFd = ::open(separated.c_str(), dataFileFlags);
-    if (separatedFd < 0) {
+    const std::string file = platform::dataFilePath(path);
+    const int fd = ::open(file.c_str(), dataFileFlags);
+    if (fd < 0 && file != path) {
         errno = ENOENT;
     }
-    return separatedFd;
+    return fd;
 }
 
 std::optional<DataFile> readFromDirectory(const std::string& path, std::string* reason)
@@ -145,10 +141,29 @@ std::optional<DataFile> readDataFile(const std::string& path, bool useArchive, s
     return useArchive ? readFromArchive(path, reason) : readFromDirectory(path, reason);
 }
 
-DataSource::DataSource(bool useArchive, const std::vector<std::string>& plannedPaths) : useArchive(useArchive)
+bool looseFileExists(const std::string& path)
 {
-    if (useArchive) {
-        session = std::make_unique<rararchive::ArchiveSession>(ArchiveFileName, plannedPaths);
+    struct stat info {};
+    return ::stat(platform::dataFilePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+namespace {
+
+std::vector<std::string> archivedPaths(const std::vector<std::string>& plannedPaths, bool looseFirst)
+{
+    std::vector<std::string> archived;
+    std::copy_if(plannedPaths.begin(), plannedPaths.end(), std::back_inserter(archived),
+                 [&](const std::string& path) { return !looseFirst || !looseFileExists(path); });
+    return archived;
+}
+
+} // namespace
+
+DataSource::DataSource(bool useArchive, const std::vector<std::string>& plannedPaths, bool looseFirst)
+    : useArchive(looseFirst ? archiveAvailable() : useArchive), looseFirst(looseFirst)
+{
+    if (this->useArchive) {
+        session = std::make_unique<rararchive::ArchiveSession>(ArchiveFileName, archivedPaths(plannedPaths, looseFirst));
     }
 }
 
@@ -156,7 +171,7 @@ DataSource::~DataSource() = default;
 
 std::optional<DataFile> DataSource::read(const std::string& path, std::string* reason)
 {
-    if (!useArchive) {
+    if (!useArchive || (looseFirst && looseFileExists(path))) {
         return readFromDirectory(path, reason);
     }
     return archiveResult(session->take(path), reason);

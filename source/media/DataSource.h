@@ -31,6 +31,9 @@ inline constexpr const char* ArchiveFileName = "data.dat";
 // (a FIFO or device of that name would block the archive reader).
 bool archiveAvailable();
 
+// True when the folder holds a regular file for the data name.
+bool looseFileExists(const std::string& path);
+
 // The whole data file at path (relative to the working directory or the archive's root,
 // used verbatim as the entry name). On failure: nullopt, with the reason in *reason.
 std::optional<DataFile> readDataFile(const std::string& path, bool useArchive, std::string* reason = nullptr);
@@ -38,9 +41,13 @@ std::optional<DataFile> readDataFile(const std::string& path, bool useArchive, s
 // The data files of one load. With the archive in use it is read forward once for the whole
 // list of files the load will ask for, so a solid archive is not unpacked again for each file;
 // a file asked for out of that order still comes, at the cost of a restart.
+//
+// Loose files first (a --watch session): a file in the folder wins over data.dat's entry of
+// the same name, and data.dat is looked for anew, so adding or removing it is a change like any
+// other; `useArchive` is then not consulted.
 class DataSource {
 public:
-    DataSource(bool useArchive, const std::vector<std::string>& plannedPaths);
+    DataSource(bool useArchive, const std::vector<std::string>& plannedPaths, bool looseFirst = false);
     ~DataSource();
     DataSource(const DataSource&) = delete;
     DataSource& operator=(const DataSource&) = delete;
@@ -50,5 +57,6 @@ public:
 
 private:
     bool useArchive;
+    bool looseFirst;
     std::unique_ptr<rararchive::ArchiveSession> session;
 };

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/DataFileName.h"
+
 namespace platform {
 namespace {
 
@@ -63,7 +65,7 @@ void FileWatcher::watch(const std::vector<std::string>& paths)
 {
     files.clear();
     for (const std::string& path : paths) {
-        auto key = folderAndName(path);
+        auto key = folderAndName(dataFilePath(path));
         watchFolder(key.first);
         files[std::move(key)] = path;
     }

@@ -197,19 +197,7 @@ protected:
     void TearDown() override { demo().setFrameObserver(nullptr); }
 
     // Passes of the loop until a reload has happened, at most a second.
-    bool reloaded()
-    {
-        const std::string before = demo().workbench()->overlayState().reloadResult();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        while (std::chrono::steady_clock::now() < deadline) {
-            settle();
-            if (demo().workbench()->overlayState().reloadResult() != before) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
+    bool reloaded() { return reloadedAfter(demo()); }
 
     PixelProbe probe;
 };

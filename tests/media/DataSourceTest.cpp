@@ -171,3 +171,58 @@ TEST_F(DataSourceTest, ADamagedEntrySaysWhatIsWrongWithIt)
 }
 
 } // namespace
+
+namespace {
+
+void packDataDat(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    std::vector<rararchive::PackFile> files;
+    for (const auto& [name, text] : entries) {
+        files.push_back({name, std::vector<std::uint8_t>(text.begin(), text.end())});
+    }
+    const rararchive::PackResult packed = rararchive::packArchive(files, {});
+    ASSERT_TRUE(packed.ok) << packed.error;
+    std::ofstream("data.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(packed.archive.data()), static_cast<std::streamsize>(packed.archive.size()));
+}
+
+// A --watch session reads the folder first; a plain load keeps to data.dat when it is there.
+TEST_F(DataSourceTest, LooseFilesWinOverDataDatOnlyWhenAskedTo)
+{
+    packDataDat({{"data/sky.png", "archived sky"}, {"data/scene\\floor.png", "archived floor"},
+                 {"data/only.png", "archived only"}});
+    writeFileText("data/sky.png", "loose sky");
+    writeFileText("data/scene/floor.png", "loose floor");
+    const struct {
+        bool looseFirst;
+        const char* path;
+        const char* content;
+    } cases[] = {{true, "data/sky.png", "loose sky"},           {true, "data/scene\\floor.png", "loose floor"},
+                 {true, "data/only.png", "archived only"},      {false, "data/sky.png", "archived sky"},
+                 {false, "data/scene\\floor.png", "archived floor"}};
+    for (const auto& item : cases) {
+        ::DataSource source(true, {"data/sky.png", "data/scene\\floor.png", "data/only.png"}, item.looseFirst);
+        std::string reason;
+        const auto file = source.read(item.path, &reason);
+        ASSERT_TRUE(file) << item.path << ": " << reason;
+        EXPECT_EQ(contentOf(*file), item.content) << item.path << (item.looseFirst ? " loose first" : "");
+    }
+}
+
+// Loose first looks for data.dat anew each time: added or removed, it counts from then on.
+TEST_F(DataSourceTest, LooseFirstFollowsDataDatComingAndGoing)
+{
+    std::string reason;
+    EXPECT_FALSE(::DataSource(true, {}, true).read("data/only.png", &reason));
+    packDataDat({{"data/only.png", "archived only"}});
+    const auto archived = ::DataSource(false, {}, true).read("data/only.png", &reason);
+    ASSERT_TRUE(archived) << reason;
+    EXPECT_EQ(contentOf(*archived), "archived only");
+    fs::remove("data.dat");
+    writeFileText("data/only.png", "loose only");
+    const auto loose = ::DataSource(true, {"data/only.png"}, true).read("data/only.png", &reason);
+    ASSERT_TRUE(loose) << reason;
+    EXPECT_EQ(contentOf(*loose), "loose only");
+}
+
+} // namespace

@@ -59,6 +59,8 @@ const ChangeCase changeCases[] = {
          writeFile(folder / "script.txt", "two");
      },
      {"script.txt"}},
+    {"named_with_backslashes", [](const fs::path& folder) { writeFile(folder / "data/graphics/floor.png", "new"); },
+     {"data\\graphics\\floor.png"}},
     {"other_file_in_a_watched_folder", [](const fs::path& folder) { writeFile(folder / "notes.txt", "x"); }, {}},
     {"read_only", [](const fs::path& folder) { std::ifstream(folder / "script.txt").get(); }, {}},
 };
@@ -77,8 +79,9 @@ TEST_P(FileWatcherTest, NoticesWritesToWatchedFilesOnly)
     platform::FileWatcher watcher;
     std::string error;
     ASSERT_TRUE(watcher.ready(error)) << error;
-    // The tune is named but missing, through another spelling of the folder the wall is in.
-    watcher.watch({"script.txt", "data/graphics/wall.png", "./data/../data/tune.ogg"});
+    // The tune is named but missing, through another spelling of the folder the wall is in; the
+    // floor is named as a script written on Windows names it.
+    watcher.watch({"script.txt", "data/graphics/wall.png", "./data/../data/tune.ogg", "data\\graphics\\floor.png"});
     change.change(folder.path());
     EXPECT_EQ(noticedWithinHalfASecond(watcher), change.noticed);
     EXPECT_TRUE(watcher.changed().empty()) << "told twice";

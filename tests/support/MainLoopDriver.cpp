@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <thread>
+
 #include "demo/DemoSystem.h"
+#include "demo/Workbench.h"
 #include "media/MusicPlayer.h"
 #include "platform/WindowEvents.h"
 
@@ -14,6 +19,21 @@ bool settleLoop(DemoSystem& demo)
         }
     }
     return demo.playOnePass();
+}
+
+bool reloadedAfter(DemoSystem& demo, const std::function<void()>& act)
+{
+    const std::string before = demo.workbench()->overlayState().reloadResult();
+    act();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < deadline) {
+        settleLoop(demo);
+        if (demo.workbench()->overlayState().reloadResult() != before) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 void tapKey(DemoSystem& demo, int key)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class DemoSystem;
 
 // Drives a playing DemoSystem's main loop as the window system would, through the real queue.
@@ -11,6 +13,10 @@ bool settleLoop(DemoSystem& demo);
 // Init, then play on the music's offline clock and settle the window's own first events (shown,
 // focus). False when init fails.
 bool startOnOfflineClock(DemoSystem& demo);
+
+// Passes of the loop until the overlay's message line changes after `act`, at most a second:
+// a reload happened, or failed. False when nothing changed.
+bool reloadedAfter(DemoSystem& demo, const std::function<void()>& act = [] {});
 
 // A tap: the release is queued before the loop could look at the press.
 void tapKey(DemoSystem& demo, int key);
