@@ -107,6 +107,7 @@ private:
     void loadMusic(DataSource& source);
     bool loadShader(ShaderStandardEffect& shader, DataSource& source);
     bool handleKeys();
+    void waitWhilePaused();
     void handleWorkbenchKeys();
 
     RunOptions options;
