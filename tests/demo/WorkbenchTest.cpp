@@ -100,6 +100,21 @@ TEST_F(WorkbenchLoop, KeysPressedWithinOneFrameEachCountInOrder)
     }
 }
 
+// With the overlay on, F8 draws the frozen frame once more so that the overlay says it is paused.
+TEST_F(WorkbenchLoop, PausingUnderTheOverlayShowsThePausedMark)
+{
+    start();
+    at(5000);
+    press(VirtualKey::F2);
+    ASSERT_EQ(demo().workbench()->overlayState().shownLines().at(0).rfind("playing  0:05.000 / 10:00.000", 0), 0u);
+    const std::uint32_t frames = demo().framesDrawn();
+    press(VirtualKey::F8);
+    EXPECT_EQ(demo().framesDrawn(), frames + 1);
+    EXPECT_EQ(demo().workbench()->overlayState().shownLines().at(0), "PAUSED  0:05.000 / 10:00.000");
+    settle();
+    EXPECT_EQ(demo().framesDrawn(), frames + 1);
+}
+
 TEST_F(WorkbenchLoop, WhilePausedASeekOrAFrameStepDrawsExactlyOneFrame)
 {
     start();
