@@ -125,6 +125,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
     bool directoryGiven = false;
     bool optionsEnded = false;
     bool fpsGiven = false;
+    std::size_t newArguments = 0;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
@@ -184,6 +185,14 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
             line.options.recordingFps = *fps;
             fpsGiven = true;
             i += value.usedNext ? 1 : 0;
+        } else if (startsWithOption(argument, "--new")) {
+            const OptionValue value = valueOf(argument, "--new", arguments, i);
+            if (!value.text || value.text->empty()) {
+                return usageError(error, "--new needs the folder to make the production in");
+            }
+            line.newProduction = *value.text;
+            newArguments = value.usedNext ? 2 : 1;
+            i += value.usedNext ? 1 : 0;
         } else if (std::optional<std::string> fault; readDemoMakerOption(arguments, i, line.options, &fault)) {
             if (fault) {
                 return usageError(error, *fault);
@@ -206,6 +215,9 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
     }
     if ((line.options.watch || line.options.loop) && !line.options.recordingTarget.empty()) {
         return usageError(error, "--watch and --loop do not go with --capture, which renders once");
+    }
+    if (!line.newProduction.empty() && arguments.size() > newArguments) {
+        return usageError(error, "--new takes its folder and no other option or folder");
     }
     return line;
 }
@@ -232,6 +244,7 @@ std::string usageText()
            "  --start-at MS   start playing or capturing at demo time MS (milliseconds)\n"
            "  --loop IN-OUT   play the span from IN to OUT milliseconds over and over\n"
            "  --chart OUT.png draw the production's timeline into OUT.png and exit\n"
+           "  --new DIR       write a small production that plays into the new folder DIR\n"
            "  --help          show this text\n"
            "  --version       show the version\n"
            "\n"
