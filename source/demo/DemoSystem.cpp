@@ -478,6 +478,10 @@ bool DemoSystem::handleKeys()
     }
     if (window.takeKey(VirtualKey::F8) && !paused) {
         pause();
+        // The overlay's paused mark needs one frame; a plain run draws none.
+        if (tools && tools->overlayShown()) {
+            tools->redrawWhilePaused();
+        }
     }
     if (window.takeKey(VirtualKey::F3)) {
         musicPlayer->changeVolume(false, VolumeStep);
@@ -532,6 +536,9 @@ void DemoSystem::handleWorkbenchKeys()
     }
     if (window.takeKey(VirtualKey::F2)) {
         bench.toggleOverlay();
+        if (paused) {
+            bench.redrawWhilePaused();
+        }
     }
     // A watched file written while F9 was pressed is seen at the next pass.
     if (window.takeKey(VirtualKey::F9)) {
@@ -546,8 +553,20 @@ int DemoSystem::run()
     startPlaying();
     // SIGINT and SIGTERM end the demo as Escape does, after the frame being drawn.
     while (!stopSignals.requested() && (playsFrames(playing) || options.watch) && playOnePass()) {
+        waitWhilePaused();
     }
     return finishPlaying();
+}
+
+// Paused, a pass draws nothing: without the wait the loop would spin a core. It still looks at
+// the watched files and the stop signals ten times a second; a reload in progress goes on at
+// full speed.
+void DemoSystem::waitWhilePaused()
+{
+    constexpr int LookAgainAfter = 100;
+    if (paused && !(tools && tools->reloading())) {
+        platform::waitForEvent(LookAgainAfter);
+    }
 }
 
 void DemoSystem::startPlaying()
@@ -575,13 +594,15 @@ void DemoSystem::startPlaying()
 bool DemoSystem::playOnePass()
 {
     platform::WindowEvent event;
-    if (platform::pollEvent(&event)) {
-        if (event.kind == platform::EventKind::Quit) {
-            quit = true;
-        } else {
-            glWindow->windowProc(event);
-        }
-    } else if (!handleKeys()) {
+    const bool hadEvent = platform::pollEvent(&event);
+    if (hadEvent && event.kind == platform::EventKind::Quit) {
+        quit = true;
+    } else if (hadEvent) {
+        glWindow->windowProc(event);
+    }
+    // A press acts in the pass that takes it, so that presses quicker than frames each count, in order.
+    const bool keysDue = !hadEvent || event.kind == platform::EventKind::KeyDown;
+    if (keysDue && !handleKeys()) {
         stopped = true;
         return false;
     }

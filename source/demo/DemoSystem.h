@@ -112,6 +112,7 @@ private:
     bool handleKeys();
     bool loadOrWaitForFix();
     bool demoEnded();
+    void waitWhilePaused();
     void handleWorkbenchKeys();
 
     RunOptions options;

@@ -9,6 +9,8 @@
 #include "effects/BitmapFont.h"
 #include "effects/Effect.h"
 #include "effects/ScreenSpace.h"
+#include "script/EffectTypes.h"
+#include "script/ProductionScript.h"
 
 namespace {
 
@@ -18,8 +20,88 @@ const Color plainColour{1.0f, 1.0f, 1.0f, 1.0f};
 const Color dimColour{0.7f, 0.75f, 0.85f, 1.0f};
 const Color errorColour{1.0f, 0.3f, 0.25f, 1.0f};
 const Color panelColour{0.0f, 0.0f, 0.0f, 0.55f};
+const Color trackColour{0.3f, 0.3f, 0.35f, 1.0f};
+const Color playedColour{0.85f, 0.85f, 0.9f, 1.0f};
+const Color loopColour{0.3f, 0.6f, 1.0f, 1.0f};
 
 constexpr float lineStep = static_cast<float>(bitmap_font::lineHeight * scale);
+constexpr float characterWidth = static_cast<float>(bitmap_font::advance * scale);
+// The position bar is this wide at least, in characters, however short the text.
+constexpr std::size_t narrowestPanel = 40;
+
+std::string number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", static_cast<double>(value));
+    return text;
+}
+
+std::string valuesText(const std::vector<Param>& components, std::uint32_t time)
+{
+    std::string text;
+    for (const Param& component : components) {
+        text += (text.empty() ? "" : ", ") + number(component.valueAt(time));
+    }
+    return components.size() == 1 ? text : "(" + text + ")";
+}
+
+bool keyframed(const std::vector<Param>& components)
+{
+    return std::any_of(components.begin(), components.end(), [](const Param& p) { return !p.isConstant; });
+}
+
+// The declaration an effect was made from: the last of its name, as the production files them.
+const EffectDeclaration* declarationOf(const Effect& effect, const ProductionScript& script)
+{
+    for (auto at = script.effects.rbegin(); at != script.effects.rend(); ++at) {
+        if (at->name == effect.name) {
+            return &*at;
+        }
+    }
+    return nullptr;
+}
+
+// "key value" for each curve of the declaration (type keys, then shader uniforms) at `time`.
+std::string keyframedValues(const EffectDeclaration& declaration, std::uint32_t time)
+{
+    std::string text;
+    const auto add = [&](std::string_view key, const std::vector<Param>& components) {
+        if (keyframed(components)) {
+            text.append(text.empty() ? "" : "  ").append(key).append(" ").append(valuesText(components, time));
+        }
+    };
+    for (const KeySpec& spec : declaration.type->keys) {
+        if (spec.kind == ValueKind::Param) {
+            add(spec.key, {declaration.values.param(spec.key)});
+        }
+    }
+    for (const UniformSetting& uniform : declaration.values.uniforms()) {
+        add(uniform.name, uniform.components);
+    }
+    return text;
+}
+
+std::string effectLine(const Effect& effect)
+{
+    std::string line = effect.name;
+    line.append("  ").append(effect.type).append("  layer ").append(std::to_string(effect.layer));
+    const auto clock = [](std::int32_t time) { return Overlay::clockText(static_cast<std::uint32_t>(std::max(time, 0))); };
+    return line.append("  ").append(clock(effect.begin)).append("-").append(clock(effect.end));
+}
+
+std::string loopLine(const LoopSpan& loop)
+{
+    if (loop.active()) {
+        return "loop " + Overlay::clockText(*loop.inPoint()) + " - " + Overlay::clockText(*loop.outPoint());
+    }
+    return loop.inPoint() ? "loop from " + Overlay::clockText(*loop.inPoint()) : std::string("no loop");
+}
+
+// The share of the demo's length that `time` stands at, 0 to 1.
+float positionOf(std::uint32_t time, std::int32_t length)
+{
+    return length <= 0 ? 0.0f : std::min(static_cast<float>(time) / static_cast<float>(length), 1.0f);
+}
 
 } // namespace
 
@@ -28,6 +110,35 @@ std::string Overlay::clockText(std::uint32_t time)
     char text[32];
     std::snprintf(text, sizeof text, "%u:%02u.%03u", time / 60000, time / 1000 % 60, time % 1000);
     return text;
+}
+
+std::vector<std::string> Overlay::wrap(std::string_view text, std::size_t columns)
+{
+    columns = std::max<std::size_t>(columns, 1);
+    std::vector<std::string> wrapped;
+    std::size_t begin = 0;
+    while (begin <= text.size()) {
+        const std::size_t feed = std::min(text.find('\n', begin), text.size());
+        std::string_view rest = text.substr(begin, feed - begin);
+        do {
+            std::size_t cut = rest.size();
+            if (rest.size() > columns) {
+                const std::size_t blank = rest.rfind(' ', columns);
+                cut = blank != std::string_view::npos && blank > 0 ? blank : columns;
+            }
+            std::string_view piece = rest.substr(0, cut);
+            while (!piece.empty() && piece.back() == ' ' && cut < rest.size()) {
+                piece.remove_suffix(1);
+            }
+            wrapped.emplace_back(piece);
+            rest.remove_prefix(cut);
+            while (!rest.empty() && rest.front() == ' ') {
+                rest.remove_prefix(1);
+            }
+        } while (!rest.empty());
+        begin = feed + 1;
+    }
+    return wrapped;
 }
 
 void Overlay::frameShown(std::uint64_t milliseconds)
@@ -55,22 +166,67 @@ int Overlay::framesPerSecond() const
 
 void Overlay::setReloadResult(std::string text, bool failedReload)
 {
-    // One line on screen, however many the message has.
-    std::replace(text.begin(), text.end(), '\n', ' ');
     reload = std::move(text);
     failed = failedReload;
 }
 
-void Overlay::draw(int width, int height, std::uint32_t time, const LoopSpan& loop, std::span<Effect* const> active)
+void Overlay::addWrapped(const std::string& line, std::size_t columns, bool red, bool dim, const std::string& indent)
 {
-    // Held to the left half so that it never covers the picture's centre.
-    const float right = static_cast<float>(width) / 2.0f - margin;
-    const int lines = 3 + static_cast<int>(active.size()) + (reload.empty() ? 0 : 1);
-    const float top = static_cast<float>(height) - margin;
-    const float bottom = std::max(top - static_cast<float>(lines) * lineStep, 0.0f);
+    for (const std::string& piece : wrap(line, columns - std::min(columns - 1, indent.size()))) {
+        lines.push_back({indent + piece, red, dim});
+    }
+}
+
+void Overlay::collectLines(const OverlayView& view, std::size_t columns)
+{
+    lines.clear();
+    // Paused, no frames are shown: a frame rate would mean nothing.
+    std::string status = (view.paused ? "PAUSED  " : "playing  ") + clockText(view.time) + " / " +
+                         clockText(static_cast<std::uint32_t>(std::max(view.length, 0)));
+    if (!view.paused) {
+        status += "  " + std::to_string(framesPerSecond()) + " fps";
+    }
+    addWrapped(status, columns, false, false);
+    // The position bar's place.
+    lines.push_back({});
+    addWrapped(loopLine(*view.loop), columns, false, true);
+    if (!error.empty()) {
+        addWrapped(error, columns, true, false);
+    }
+    if (!reload.empty()) {
+        addWrapped(reload, columns, failed, !failed);
+    }
+    addWrapped(std::to_string(view.active.size()) + " active:", columns, false, true);
+    for (const Effect* effect : view.active) {
+        addWrapped(effectLine(*effect), columns, false, false, "");
+        const EffectDeclaration* declaration = view.script ? declarationOf(*effect, *view.script) : nullptr;
+        if (declaration != nullptr && declaration->type != nullptr) {
+            const std::string values = keyframedValues(*declaration, view.time);
+            if (!values.empty()) {
+                addWrapped(values, columns, false, true, "    ");
+            }
+        }
+    }
+    textLines.clear();
+    for (const Line& line : lines) {
+        textLines.push_back(line.text);
+    }
+}
+
+void Overlay::draw(const OverlayView& view)
+{
+    const float usable = std::max(static_cast<float>(view.width) - 2.0f * margin, characterWidth);
+    collectLines(view, static_cast<std::size_t>(usable / characterWidth));
+    std::size_t widest = narrowestPanel;
+    for (const Line& line : lines) {
+        widest = std::max(widest, line.text.size());
+    }
+    const float right = std::min(static_cast<float>(widest) * characterWidth, usable) + margin;
+    const float top = static_cast<float>(view.height) - margin;
+    const float bottom = std::max(top - static_cast<float>(lines.size()) * lineStep, 0.0f);
 
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_POLYGON_BIT | GL_VIEWPORT_BIT);
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, view.width, view.height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glDisable(GL_STENCIL_TEST);
@@ -78,30 +234,30 @@ void Overlay::draw(int width, int height, std::uint32_t time, const LoopSpan& lo
     glDisable(GL_CULL_FACE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     {
-        ScreenSpace bracket(width, height);
-        ScreenText::drawPanel(0.0f, bottom - margin / 2.0f, right + margin, static_cast<float>(height), panelColour);
+        ScreenSpace bracket(view.width, view.height);
+        ScreenText::drawPanel(0.0f, bottom - margin / 2.0f, right + margin, static_cast<float>(view.height), panelColour);
         float y = top;
-        const auto show = [&](const std::string& text, const Color& colour) {
-            if (y - lineStep >= 0.0f) {
-                this->text.drawLine(text, margin, y, scale, colour, right);
+        for (std::size_t index = 0; index < lines.size() && y - lineStep >= 0.0f; ++index, y -= lineStep) {
+            if (index == 1) {
+                drawPositionBar(view, margin, right, y);
+                continue;
             }
-            y -= lineStep;
-        };
-        line = clockText(time) + "  " + std::to_string(framesPerSecond()) + " fps";
-        show(line, plainColour);
-        line = loop.active() ? "loop " + clockText(*loop.inPoint()) + " - " + clockText(*loop.outPoint())
-               : loop.inPoint() ? "loop from " + clockText(*loop.inPoint())
-                                : std::string("no loop");
-        show(line, dimColour);
-        if (!reload.empty()) {
-            show(reload, failed ? errorColour : dimColour);
-        }
-        show(std::to_string(active.size()) + " active:", dimColour);
-        for (const Effect* effect : active) {
-            line.assign(effect->name).append("  ").append(effect->type).append("  layer ");
-            line += std::to_string(effect->layer);
-            show(line, plainColour);
+            const Line& line = lines[index];
+            text.drawLine(line.text, margin, y, scale, line.red ? errorColour : line.dim ? dimColour : plainColour, right);
         }
     }
     glPopAttrib();
+}
+
+// The whole length as a track, the loop's span on it, and the part played up to `time`.
+void Overlay::drawPositionBar(const OverlayView& view, float left, float right, float top)
+{
+    const float barTop = top - lineStep * 0.25f;
+    const float barBottom = top - lineStep * 0.75f;
+    const auto at = [&](std::uint32_t time) { return left + (right - left) * positionOf(time, view.length); };
+    ScreenText::drawPanel(left, barBottom, right, barTop, trackColour);
+    if (view.loop->active()) {
+        ScreenText::drawPanel(at(*view.loop->inPoint()), barBottom - 2.0f, at(*view.loop->outPoint()), barBottom, loopColour);
+    }
+    ScreenText::drawPanel(left, barBottom, at(view.time), barTop, playedColour);
 }

@@ -334,6 +334,7 @@ void Workbench::afterTimeline()
     overlay.frameShown(steadyMilliseconds());
     if (overlayOn) {
         const WindowSize window = demo.windowSize();
-        overlay.draw(window.width, window.height, demo.time(), span, demo.activeEffects());
+        overlay.draw({window.width, window.height, demo.time(), demo.production().length, demo.isPaused(), &span,
+                      demo.activeEffects(), &demo.production().script});
     }
 }

@@ -51,6 +51,8 @@ public:
     std::uint32_t frameTime(std::uint32_t clockTime);
     // Once per seek while paused: the one frame that shows the new time.
     bool takePausedFrame();
+    // While paused: the frozen frame drawn once more, for what the overlay shows.
+    void redrawWhilePaused() { pausedFrameDue = true; }
     // Drawn over the finished timeline, before the picture is shown.
     void afterTimeline();
 

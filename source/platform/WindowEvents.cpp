@@ -204,6 +204,18 @@ bool eventsPending()
     return SDL_WasInit(SDL_INIT_EVENTS) != 0 && SDL_PollEvent(nullptr) != 0;
 }
 
+// SDL's own wait falls back to polling every millisecond on drivers that cannot block (the
+// offscreen one); looking every 20 ms keeps an idle player near zero CPU.
+void waitForEvent(int milliseconds)
+{
+    constexpr Uint32 LookEvery = 20;
+    const Uint32 began = SDL_GetTicks();
+    while (SDL_WasInit(SDL_INIT_EVENTS) != 0 && !eventsPending() &&
+           SDL_GetTicks() - began < static_cast<Uint32>(milliseconds)) {
+        SDL_Delay(LookEvery);
+    }
+}
+
 void postQuit()
 {
     postEvent(WindowEvent{EventKind::Quit});

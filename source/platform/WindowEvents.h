@@ -26,6 +26,9 @@ bool pollEvent(WindowEvent* event);
 // True when an event waits in the queue.
 bool eventsPending();
 
+// Sleeps until an event is queued or `milliseconds` have passed, leaving the event queued.
+void waitForEvent(int milliseconds);
+
 // Queues the quit message.
 void postQuit();
 

@@ -125,6 +125,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
     bool directoryGiven = false;
     bool optionsEnded = false;
     bool fpsGiven = false;
+    std::size_t newArguments = 0;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
@@ -194,6 +195,14 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
             }
             line.options.textureMemoryMegabytes = *megabytes;
             i += value.usedNext ? 1 : 0;
+        } else if (startsWithOption(argument, "--new")) {
+            const OptionValue value = valueOf(argument, "--new", arguments, i);
+            if (!value.text || value.text->empty()) {
+                return usageError(error, "--new needs the folder to make the production in");
+            }
+            line.newProduction = *value.text;
+            newArguments = value.usedNext ? 2 : 1;
+            i += value.usedNext ? 1 : 0;
         } else if (std::optional<std::string> fault; readDemoMakerOption(arguments, i, line.options, &fault)) {
             if (fault) {
                 return usageError(error, *fault);
@@ -216,6 +225,9 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
     }
     if ((line.options.watch || line.options.loop) && !line.options.recordingTarget.empty()) {
         return usageError(error, "--watch and --loop do not go with --capture, which renders once");
+    }
+    if (!line.newProduction.empty() && arguments.size() > newArguments) {
+        return usageError(error, "--new takes its folder and no other option or folder");
     }
     return line;
 }
@@ -245,6 +257,7 @@ std::string usageText()
            "  --texture-memory MB\n"
            "                  let textures and capture textures take up to MB megabytes\n"
            "                  (default: half the machine's memory)\n"
+           "  --new DIR       write a small production that plays into the new folder DIR\n"
            "  --help          show this text\n"
            "  --version       show the version\n"
            "\n"

@@ -9,6 +9,8 @@
 struct CommandLine {
     RunOptions options;
     std::string directory; // the production folder; empty: the current one
+    // --new: the folder to write a starter production into; empty: none.
+    std::string newProduction;
     bool help = false;
     bool version = false;
 };

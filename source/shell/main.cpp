@@ -20,6 +20,7 @@
 #include "platform/MessageBox.h"
 #include "shell/CommandLine.h"
 #include "shell/LaunchDialog.h"
+#include "shell/NewProduction.h"
 
 namespace {
 
@@ -83,6 +84,19 @@ std::string absolutePath(const std::string& path)
     return std::string(buffer.data()) + "/" + path;
 }
 
+int makeNewProduction(const std::string& folder)
+{
+    const std::string error = writeNewProduction(folder);
+    if (!error.empty()) {
+        std::fprintf(stderr, "demoplayer: %s\n", error.c_str());
+        return ExitFailure;
+    }
+    std::printf("Made a new production in %s. Play it while you change its script.txt:\n"
+                "  demoplayer --watch --no-dialog --windowed %s\n",
+                folder.c_str(), folder.c_str());
+    return ExitPlayed;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -101,6 +115,9 @@ int main(int argc, char** argv)
     if (line->version) {
         std::printf("demoplayer %s\n", DEMOPLAYER_VERSION);
         return ExitPlayed;
+    }
+    if (!line->newProduction.empty()) {
+        return makeNewProduction(line->newProduction);
     }
     // Before the program grows: decoder children are forked from the helper, not from a
     // process with its pictures and GL driver loaded.

@@ -8,6 +8,7 @@
 #include "demo/Overlay.h"
 #include "effects/EffectFixture.h"
 #include "effects/FadeStandardEffect.h"
+#include "script/ScriptParser.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST(OverlayClockTest, FramesPerSecondCountsTheLastSecond)
 
 class OverlayTest : public EffectTest {
 protected:
-    OverlayTest() : EffectTest(320, 240)
+    explicit OverlayTest(int width = 320) : EffectTest(width, 240)
     {
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -65,28 +66,105 @@ protected:
     }
 };
 
-TEST_F(OverlayTest, StaysInTheLeftHalfCutsLongLinesAndShowsErrorsInRed)
+TEST_F(OverlayTest, WrapsLongLinesAcrossTheWindowAndShowsErrorsInRed)
 {
-    FadeStandardEffect fade({&stage, std::string(200, 'f'), 0, 1000, 3}, Color(1, 1, 1, 1), Param::constant(0.0f));
+    const std::string longName(200, 'f');
+    FadeStandardEffect fade({&stage, longName, 0, 1000, 3}, Color(1, 1, 1, 1), Param::constant(0.0f));
     fade.type = "fade_standard";
-    std::vector<Effect*> active(30, &fade);
+    std::vector<Effect*> active(3, &fade);
     LoopSpan loop;
     loop.setIn(1000);
     loop.setOut(2000);
 
     Overlay overlay;
-    overlay.setReloadResult("script.txt: line 3: unknown effect type 'fdae_standard'", true);
-    overlay.draw(context.width(), context.height(), 1234, loop, active);
-    EXPECT_GT(litPixels(0, context.width() / 2), 500);
-    EXPECT_EQ(litPixels(context.width() / 2, context.width()), 0);
+    const std::string error = "script.txt: line 3: unknown effect type 'fdae_standard', and the rest of a long message";
+    overlay.setReloadResult(error, true);
+    overlay.draw({context.width(), context.height(), 1234, 60000, false, &loop, active});
+    EXPECT_GT(litPixels(context.width() / 2, context.width()), 200) << "the window's whole width is used";
     EXPECT_GT(redPixels(), 50);
+    // Words broken at blanks read back joined by one; a word longer than a line by nothing.
+    std::string shown;
+    std::string unbroken;
+    for (const std::string& line : overlay.shownLines()) {
+        EXPECT_LE(line.size(), static_cast<std::size_t>(context.width() / 12)) << line;
+        shown += line + " ";
+        unbroken += line;
+    }
+    EXPECT_NE(unbroken.find(longName), std::string::npos) << "wrapped, not cut";
+    EXPECT_NE(shown.find(error), std::string::npos) << shown;
     EXPECT_TRUE(enabled(GL_DEPTH_TEST)) << "GL state comes back as it was";
     EXPECT_FALSE(enabled(GL_BLEND));
 
     glClear(GL_COLOR_BUFFER_BIT);
     overlay.setReloadResult("reloaded script.txt in 12 ms", false);
-    overlay.draw(context.width(), context.height(), 1234, loop, active);
+    overlay.draw({context.width(), context.height(), 1234, 60000, false, &loop, active});
     EXPECT_EQ(redPixels(), 0);
+
+    // An error of its own stays in red, whole, until cleared.
+    const std::string startError = "Script error: Line 12: unknown effect type 'fdae_standard'\nfdae_standard stands where an effect type was expected";
+    overlay.showError(startError);
+    overlay.draw({context.width(), context.height(), 1234, 60000, false, &loop, active});
+    EXPECT_GT(redPixels(), 50);
+    shown.clear();
+    for (const std::string& line : overlay.shownLines()) {
+        shown += line + " ";
+    }
+    EXPECT_NE(shown.find("where an effect type was expected"), std::string::npos) << shown;
+    glClear(GL_COLOR_BUFFER_BIT);
+    overlay.clearError();
+    overlay.draw({context.width(), context.height(), 1234, 60000, false, &loop, active});
+    EXPECT_EQ(redPixels(), 0);
+}
+
+class WideOverlayTest : public OverlayTest {
+protected:
+    WideOverlayTest() : OverlayTest(1024) {}
+};
+
+// Paused, the status says so and shows no frame rate; each active effect shows its span and its
+// keyframed values at the current time.
+TEST_F(WideOverlayTest, ShowsPauseLengthSpansAndKeyframedValues)
+{
+    const ProductionScript script = ScriptParser().parse(
+        "effect ( \"fade_standard\" ) { name = \"veil\" begin = 500 end = 3000 layer = 2\n"
+        "  fadeColor = ( 1, 1, 1 ) alpha = curve ( \"linear\" ) { time = 1000 value = 0 time = 2000 value = 1 }\n}\n");
+    FadeStandardEffect fade({&stage, "veil", 500, 3000, 2}, Color(1, 1, 1, 1), Param::constant(0.0f));
+    fade.type = "fade_standard";
+    const std::vector<Effect*> active{&fade};
+    const LoopSpan loop;
+    const struct {
+        bool paused;
+        const char* status;
+    } cases[] = {{true, "PAUSED  0:01.500 / 1:00.000"}, {false, "playing  0:01.500 / 1:00.000  0 fps"}};
+    for (const auto& item : cases) {
+        Overlay overlay;
+        overlay.draw({context.width(), context.height(), 1500, 60000, item.paused, &loop, active, &script});
+        const std::vector<std::string>& lines = overlay.shownLines();
+        ASSERT_GE(lines.size(), 6u);
+        EXPECT_EQ(lines[0], item.status);
+        EXPECT_EQ(lines[3], "1 active:");
+        EXPECT_EQ(lines[4], "veil  fade_standard  layer 2  0:00.500-0:03.000");
+        EXPECT_EQ(lines[5], "    alpha 0.5");
+    }
+}
+
+TEST(OverlayWrapTest, BreaksAtBlanksAndLineFeedsAndWithinLongWords)
+{
+    const struct {
+        const char* text;
+        std::size_t columns;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"short", 10, {"short"}},
+        {"one two three", 7, {"one two", "three"}},
+        {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
+        {"first\nsecond line", 6, {"first", "second", "line"}},
+        {"", 5, {""}},
+        {"name  type  layer", 7, {"name", "type", "layer"}},
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(Overlay::wrap(item.text, item.columns), item.lines) << item.text;
+    }
 }
 
 } // namespace

@@ -71,6 +71,50 @@ TEST_F(WorkbenchLoop, SeekKeysMoveDemoTimeAndTheMusicTogether)
     EXPECT_EQ(demo().time(), 600000u) << "held to the length";
 }
 
+// Presses queued before the loop looks, as when they come quicker than frames: each one acts,
+// in the order they came.
+TEST_F(WorkbenchLoop, KeysPressedWithinOneFrameEachCountInOrder)
+{
+    start();
+    at(30000);
+    settle();
+    const struct {
+        const char* what;
+        std::vector<int> keys;
+        std::uint32_t time;
+        bool paused;
+    } cases[] = {
+        {"three Lefts", {VirtualKey::Left, VirtualKey::Left, VirtualKey::Left}, 27000, false},
+        {"Right, PageDown, Left", {VirtualKey::Right, VirtualKey::PageDown, VirtualKey::Left}, 37000, false},
+        {"pause then three frame steps", {VirtualKey::F8, VirtualKey::Period, VirtualKey::Period, VirtualKey::Period}, 37050, true},
+        {"resume, pause, resume", {VirtualKey::F5, VirtualKey::F8, VirtualKey::F5}, 37050, false},
+    };
+    for (const auto& item : cases) {
+        for (int key : item.keys) {
+            ASSERT_TRUE(platform::postEvent({platform::EventKind::KeyDown, key}));
+            ASSERT_TRUE(platform::postEvent({platform::EventKind::KeyUp, key}));
+        }
+        settle();
+        EXPECT_EQ(demo().time(), item.time) << item.what;
+        EXPECT_EQ(demo().isPaused(), item.paused) << item.what;
+    }
+}
+
+// With the overlay on, F8 draws the frozen frame once more so that the overlay says it is paused.
+TEST_F(WorkbenchLoop, PausingUnderTheOverlayShowsThePausedMark)
+{
+    start();
+    at(5000);
+    press(VirtualKey::F2);
+    ASSERT_EQ(demo().workbench()->overlayState().shownLines().at(0).rfind("playing  0:05.000 / 10:00.000", 0), 0u);
+    const std::uint32_t frames = demo().framesDrawn();
+    press(VirtualKey::F8);
+    EXPECT_EQ(demo().framesDrawn(), frames + 1);
+    EXPECT_EQ(demo().workbench()->overlayState().shownLines().at(0), "PAUSED  0:05.000 / 10:00.000");
+    settle();
+    EXPECT_EQ(demo().framesDrawn(), frames + 1);
+}
+
 TEST_F(WorkbenchLoop, WhilePausedASeekOrAFrameStepDrawsExactlyOneFrame)
 {
     start();

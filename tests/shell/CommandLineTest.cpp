@@ -143,7 +143,10 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, RejectedCommandLine,
                                            RejectedCase{{"--capture"}, "--capture needs"},
                                            RejectedCase{{"--check", "--capture", "out"}, "--check and --capture"},
                                            RejectedCase{{"--capture", "out.avi"}, ".mp4, .mkv or .webm file, not 'out.avi'"},
-                                           RejectedCase{{"--capture=clip.MOV"}, "not 'clip.MOV'"}));
+                                           RejectedCase{{"--capture=clip.MOV"}, "not 'clip.MOV'"},
+                                           RejectedCase{{"--new"}, "--new needs the folder"},
+                                           RejectedCase{{"--new", "a", "b"}, "--new takes its folder and no other"},
+                                           RejectedCase{{"--new=a", "--watch"}, "--new takes its folder and no other"}));
 
 TEST(CommandLine, HelpAndVersionAreRecognised)
 {
