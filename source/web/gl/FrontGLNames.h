@@ -1,0 +1,47 @@
+#pragma once
+// The GL names that the front layer answers for (see FrontGL.h).
+#include "web/gl/FrontGL.h"
+#define glBegin front_glBegin
+#define glEnd front_glEnd
+#define glVertex3f front_glVertex3f
+#define glVertex3fv front_glVertex3fv
+#define glVertex2f front_glVertex2f
+#define glNormal3f front_glNormal3f
+#define glNormal3fv front_glNormal3fv
+#define glTexCoord2f front_glTexCoord2f
+#define glTexCoord2fv front_glTexCoord2fv
+#define glColor4f front_glColor4f
+#define glColor3f front_glColor3f
+#define glEnable front_glEnable
+#define glDisable front_glDisable
+#define glBindTexture front_glBindTexture
+#define glMaterialfv front_glMaterialfv
+#define glMaterialf front_glMaterialf
+#define glColorMaterial front_glColorMaterial
+#define glLightfv front_glLightfv
+#define glPolygonMode front_glPolygonMode
+#define glLineWidth front_glLineWidth
+#define glBlendFunc front_glBlendFunc
+#define glShadeModel front_glShadeModel
+#define glMatrixMode front_glMatrixMode
+#define glLoadIdentity front_glLoadIdentity
+#define glPushMatrix front_glPushMatrix
+#define glPopMatrix front_glPopMatrix
+#define glMultMatrixf front_glMultMatrixf
+#define glTranslatef front_glTranslatef
+#define glRotatef front_glRotatef
+#define glScalef front_glScalef
+#define glGenLists front_glGenLists
+#define glNewList front_glNewList
+#define glEndList front_glEndList
+#define glCallList front_glCallList
+#define glDeleteLists front_glDeleteLists
+#define glPushAttrib front_glPushAttrib
+#define glPopAttrib front_glPopAttrib
+#define glGetIntegerv front_glGetIntegerv
+#define glGetTexLevelParameteriv front_glGetTexLevelParameteriv
+#define glTexParameteri front_glTexParameteri
+#define glTexImage2D front_glTexImage2D
+#define glCopyTexImage2D front_glCopyTexImage2D
+#define glReadBuffer front_glReadBuffer
+#define glViewport front_glViewport

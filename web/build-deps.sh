@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Builds the libraries the web player calls, from pinned Debian source packages, into a prefix.
+# Usage: web/build-deps.sh [BUILD_DIR]   (default: build-web beside this folder)
+# DEMOPLAYER_WEB_SDL2=1 adds SDL2, which the player does not use.
+# Each library is built once: a stamp file in BUILD_DIR/deps/stamps skips it on later runs.
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=$(realpath -m "${1:-$repo/build-web}")
+deps=$build_dir/deps
+prefix=$deps/prefix
+jobs=${DEMOPLAYER_JOBS:-2}
+export NODE_PATH=/usr/share/nodejs
+# Configure checks run emitted code under node, whose fetch would shadow emscripten's.
+export NODE_OPTIONS=--no-experimental-fetch
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
+
+# Versions that the archive still serves (the security updates of zlib and libpng answer 404).
+declare -A version=(
+  [zlib]=1:1.2.13.dfsg-1
+  [libpng1.6]=1.6.39-2+deb12u5
+  [libjpeg-turbo]=1:2.1.5-2
+  [libogg]=1.3.5-3
+  [libvorbis]=1.3.7-1
+  [mpg123]=1.31.2-1+deb12u1
+  [libopenmpt]=0.6.9-1
+  [lib3ds]=1.3.0-10
+  [libsdl2]=2.26.5+dfsg-1
+)
+order=(zlib libpng1.6 libjpeg-turbo libogg libvorbis mpg123 libopenmpt lib3ds)
+# The page's window, events and sound talk to the browser directly; SDL2 is built only on request.
+if [ "${DEMOPLAYER_WEB_SDL2:-0}" = 1 ]; then
+  order+=(libsdl2)
+fi
+
+install_tools() {
+  if command -v emcc >/dev/null && command -v dpkg-source >/dev/null && [ -n "$(apt-cache showsrc zlib 2>/dev/null)" ]; then
+    return
+  fi
+  local list=/etc/apt/sources.list.d/demoplayer-web-src.sources
+  if [ ! -f "$list" ]; then
+    cat > "$list" <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+  fi
+  apt-get update -q
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q emscripten dpkg-dev cmake make pkg-config
+}
+
+# Unpacks the pinned source of package $1 into $deps/src/$1 and prints that folder.
+fetch_source() {
+  local pkg=$1 dir=$deps/src/$1
+  if [ ! -f "$dir/.unpacked" ]; then
+    rm -rf "$dir" && mkdir -p "$dir"
+    # lib3ds's debian.tar.xz answers 404: its upstream tarball alone is fetched.
+    local only=()
+    [ "$pkg" = lib3ds ] && only=(--tar-only)
+    (cd "$dir" && apt-get source -q --only-source "${only[@]}" "$pkg=${version[$pkg]}" >fetch.log 2>&1) \
+      || { cat "$dir/fetch.log" >&2; return 1; }
+    if [ "$pkg" = lib3ds ]; then
+      (cd "$dir" && tar xf ./*.orig.tar.gz)
+    fi
+    touch "$dir/.unpacked"
+  fi
+  find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n1
+}
+
+em_cmake() {  # source dir, then extra cmake arguments
+  local src=$1; shift
+  local out=$deps/build/$(basename "$src")
+  rm -rf "$out"
+  nice -n 10 emcmake cmake -S "$src" -B "$out" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+    -DBUILD_SHARED_LIBS=OFF "$@"
+  nice -n 10 cmake --build "$out" -j"$jobs"
+  cmake --install "$out"
+}
+
+em_configure() {  # source dir, then extra configure arguments
+  local src=$1; shift
+  # One answer cache for every configure: the same checks of the same compiler run once.
+  (cd "$src" && nice -n 10 emconfigure ./configure --prefix="$prefix" --disable-shared --enable-static \
+      --cache-file="$deps/config.cache" \
+      CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" "$@" \
+    && nice -n 10 emmake make -j"$jobs" && emmake make install)
+}
+
+build_zlib() { (cd "$1" && nice -n 10 emconfigure ./configure --prefix="$prefix" --static \
+  && nice -n 10 emmake make -j"$jobs" libz.a && emmake make install); }
+build_libpng1.6() { em_cmake "$1" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF \
+  -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"; }
+# CMake cannot run a wasm program to size size_t.
+build_libjpeg-turbo() { em_cmake "$1" -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DSIZE_T=4; }
+build_libogg() { em_cmake "$1" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF; }
+build_libvorbis() { em_cmake "$1" -DBUILD_TESTING=OFF -DOGG_INCLUDE_DIR="$prefix/include" \
+  -DOGG_LIBRARY="$prefix/lib/libogg.a"; }
+build_mpg123() { em_configure "$1" --with-cpu=generic_fpu --disable-components --enable-libmpg123 \
+  --with-default-audio=dummy --disable-modules; }
+build_libopenmpt() { em_configure "$1" --without-portaudio --without-portaudiocpp --without-pulseaudio \
+  --without-sndfile --without-flac --disable-openmpt123 --disable-examples --disable-tests \
+  --disable-doxygen-doc --with-zlib --with-mpg123 --with-ogg --with-vorbis --with-vorbisfile; }
+build_lib3ds() { em_configure "$1"; }
+build_libsdl2() { em_cmake "$1" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF; }
+
+main() {
+  install_tools
+  mkdir -p "$deps/stamps" "$deps/logs" "$prefix"
+  for pkg in "${order[@]}"; do
+    local stamp=$deps/stamps/$pkg-${version[$pkg]}
+    [ -f "$stamp" ] && continue
+    local start=$SECONDS src
+    echo "== $pkg ${version[$pkg]}"
+    src=$(fetch_source "$pkg")
+    if ! "build_$pkg" "$src" >"$deps/logs/$pkg.log" 2>&1; then
+      tail -n 40 "$deps/logs/$pkg.log" >&2
+      echo "build-deps: $pkg failed; its log is $deps/logs/$pkg.log" >&2
+      return 1
+    fi
+    echo "$pkg ${version[$pkg]}: $((SECONDS - start)) s" | tee -a "$deps/times.txt"
+    touch "$stamp"
+  done
+  echo "build-deps: libraries in $prefix"
+}
+
+main

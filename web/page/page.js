@@ -1,0 +1,135 @@
+// The page around the player: the start screen, the production's files, messages and keys.
+'use strict';
+
+const Kind = {Quit: 0, Close: 1, KeyDown: 2, KeyUp: 3};
+const MessageIcons = ['exclamation', 'stop', 'information'];
+const params = new URLSearchParams(location.search);
+const fixedFrames = params.get('frames');
+let production = null;
+let playing = false;
+let runtimeReady = false;
+
+function mark(name) {
+  performance.mark(name);
+}
+
+function showMessage(caption, text, icon) {
+  const box = document.createElement('div');
+  box.className = 'message ' + (MessageIcons[icon] || '');
+  const close = document.createElement('button');
+  close.textContent = 'OK';
+  close.onclick = () => box.remove();
+  box.append(close, caption + ': ' + text);
+  document.getElementById('messages').append(box);
+  (window.pageMessages = window.pageMessages || []).push(caption + ': ' + text);
+}
+
+function queueEvent(event) {
+  (Module.webEvents = Module.webEvents || []).push(event);
+}
+
+function requestFullscreen() {
+  const stage = document.getElementById('stage');
+  if (!document.fullscreenElement && stage.requestFullscreen) {
+    stage.requestFullscreen().catch(() => {});
+  }
+}
+
+// F1 and the F key switch to fullscreen through the browser's request; every other key goes to
+// the player as its virtual-key number (the DOM's keyCode), the browser's own use kept where
+// the browser does not let a page have it.
+function onKey(event, kind) {
+  if (!playing) return;
+  const key = event.keyCode;
+  if (kind === Kind.KeyDown && (key === 0x70 || key === 0x46)) {
+    requestFullscreen();
+    event.preventDefault();
+    return;
+  }
+  // F11 and F12 stay the browser's; the page cannot reload a production (F9).
+  if (key === 0x7A || key === 0x7B || key === 0x78) return;
+  event.preventDefault();
+  queueEvent({kind: kind, key: key});
+}
+
+async function writeProductionFiles() {
+  FS.mkdir('/production');
+  for (const name of production.files) {
+    const response = await fetch('production/' + name.split('/').map(encodeURIComponent).join('/'));
+    if (!response.ok) {
+      showMessage('Error', 'Cannot download ' + name + ' (' + response.status + ')', 1);
+      continue;
+    }
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    const folders = name.split('/').slice(0, -1);
+    let path = '/production';
+    for (const folder of folders) {
+      path += '/' + folder;
+      if (!FS.analyzePath(path).exists) FS.mkdir(path);
+    }
+    FS.writeFile('/production/' + name, bytes);
+  }
+}
+
+async function start(args) {
+  document.getElementById('start').style.display = 'none';
+  playing = true;
+  mark('start');
+  if (!FS.analyzePath('/production').exists) await writeProductionFiles();
+  mark('files-written');
+  Module.callMain(args);
+}
+
+function onFinished(code) {
+  playing = false;
+  window.playerFinished = {code: code};
+  if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+  if (!fixedFrames) {
+    document.getElementById('go').textContent = 'Play again';
+    document.getElementById('start').style.display = 'flex';
+  }
+}
+
+var Module = {
+  canvas: document.getElementById('canvas'),
+  showMessage: showMessage,
+  onPlayerFinished: onFinished,
+  // The fixed clock's frames: pixels bottom row first, as glReadPixels gives them.
+  onFixedFrame: (time, pixels, width, height) => {
+    (window.fixedFrameData = window.fixedFrameData || {})[time] = {pixels: pixels, width: width, height: height};
+  },
+  onFirstPresented: () => mark('first-frame'),
+  onFirstDemoFrame: () => mark('first-demo-frame'),
+  print: (text) => console.log(text),
+  printErr: (text) => console.error(text),
+  onRuntimeInitialized: () => {
+    runtimeReady = true;
+    mark('runtime-ready');
+    maybeReady();
+  },
+};
+
+function maybeReady() {
+  if (!runtimeReady || !production) return;
+  if (fixedFrames) {
+    start(['--no-sound', '--frames', fixedFrames]);
+    return;
+  }
+  const go = document.getElementById('go');
+  go.disabled = false;
+  go.onclick = () => {
+    if (document.getElementById('fullscreen').checked) requestFullscreen();
+    const args = document.getElementById('sound').checked ? [] : ['--no-sound'];
+    start(args);
+  };
+}
+
+document.addEventListener('keydown', (event) => onKey(event, Kind.KeyDown));
+document.addEventListener('keyup', (event) => onKey(event, Kind.KeyUp));
+
+fetch('production.json').then((response) => response.json()).then((manifest) => {
+  production = manifest;
+  document.getElementById('title').textContent = manifest.title;
+  document.title = manifest.title;
+  maybeReady();
+}).catch((error) => showMessage('Error', 'Cannot read production.json: ' + error, 1));
