@@ -398,7 +398,7 @@ bool DemoSystem::load()
     for (const auto& [name, texture] : playing.textures) {
         writeLog("     texture :" + texture->file + "\n");
         if (stopWhileLoading(stopSignals) ||
-            !loadStep(texture->file, [&] { return loadTexture(*texture, source); })) {
+            !loadStep(texture->file, [&, &texture = texture] { return loadTexture(*texture, source); })) {
             return false;
         }
         loadingBar->draw(progressOf(++loaded, total));
@@ -409,7 +409,7 @@ bool DemoSystem::load()
     for (const auto& [name, model] : playing.models) {
         writeLog("     model :" + model->file + "\n");
         if (stopWhileLoading(stopSignals) ||
-            !loadStep(model->file, [&] { return model->load(playing.textures); })) {
+            !loadStep(model->file, [&, &model = model] { return model->load(playing.textures); })) {
             return false;
         }
         loadingBar->draw(progressOf(++loaded, total));

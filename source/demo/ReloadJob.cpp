@@ -21,7 +21,7 @@ std::string stampOf(const std::string& name)
     const auto size = std::filesystem::file_size(file, error);
     const auto written = std::filesystem::last_write_time(file, error);
     return error ? std::string("missing")
-                 : std::to_string(size) + "@" + std::to_string(written.time_since_epoch().count());
+                 : std::to_string(size) + "@" + std::to_string(static_cast<long long>(written.time_since_epoch().count()));
 }
 
 std::set<std::string> changedSince(const FileStamps& before, bool archiveMatters)
