@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include <cstdio>
-
 #include "platform/DisplayEnvironment.h"
 
 namespace platform {
@@ -26,38 +24,11 @@ Uint32 flagsOf(MessageIcon icon)
     return SDL_MESSAGEBOX_WARNING;
 }
 
-void writeLine(const std::string& caption, const std::string& text)
-{
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    std::fflush(stderr);
-}
-
-thread_local QuietMessages* quiet = nullptr;
-
 } // namespace
-
-QuietMessages::QuietMessages() : outer(quiet)
-{
-    quiet = this;
-}
-
-QuietMessages::~QuietMessages()
-{
-    quiet = outer;
-}
-
-void QuietMessages::keep(const std::string& caption, const std::string& text)
-{
-    if (firstMessage.empty()) {
-        firstMessage = caption + ": " + text;
-    }
-}
 
 void showMessage(const std::string& caption, const std::string& text, MessageIcon icon)
 {
-    writeLine(caption, text);
-    if (quiet != nullptr) {
-        quiet->keep(caption, text);
+    if (noteMessage(caption, text)) {
         return;
     }
     if (displayNamed()) {
@@ -67,12 +38,7 @@ void showMessage(const std::string& caption, const std::string& text, MessageIco
 
 bool askYesNo(const std::string& caption, const std::string& text, MessageIcon icon)
 {
-    writeLine(caption, text);
-    if (quiet != nullptr) {
-        quiet->keep(caption, text);
-        return true;
-    }
-    if (!displayNamed()) {
+    if (noteMessage(caption, text) || !displayNamed()) {
         return true;
     }
     const SDL_MessageBoxButtonData buttons[] = {

@@ -14,6 +14,10 @@ void showMessage(const std::string& caption, const std::string& text, MessageIco
 // Yes, so the program carries on.
 bool askYesNo(const std::string& caption, const std::string& text, MessageIcon icon);
 
+// Writes "CAPTION: text" on stderr; true when a QuietMessages on this thread kept the message,
+// which then shows nowhere else. Each way of showing messages calls it first.
+bool noteMessage(const std::string& caption, const std::string& text);
+
 // While one exists on this thread, messages only go to stderr (questions answer Yes) and the
 // first one is kept, for work that must never stop on a message box, such as a live reload.
 class QuietMessages {
@@ -27,8 +31,7 @@ public:
     const std::string& first() const { return firstMessage; }
 
 private:
-    friend void showMessage(const std::string&, const std::string&, MessageIcon);
-    friend bool askYesNo(const std::string&, const std::string&, MessageIcon);
+    friend bool noteMessage(const std::string&, const std::string&);
     void keep(const std::string& caption, const std::string& text);
 
     QuietMessages* outer;

@@ -4,41 +4,19 @@
 
 #include <emscripten.h>
 
-#include <cstdio>
-
 namespace {
 
 EM_JS(void, webShowMessage, (const char* caption, const char* text, int icon), {
     if (Module.showMessage) Module.showMessage(UTF8ToString(caption), UTF8ToString(text), icon);
 });
 
-void writeLine(const std::string& caption, const std::string& text)
-{
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    std::fflush(stderr);
-}
-
-thread_local platform::QuietMessages* quiet = nullptr;
-
 } // namespace
 
 namespace platform {
 
-QuietMessages::QuietMessages() : outer(quiet) { quiet = this; }
-QuietMessages::~QuietMessages() { quiet = outer; }
-
-void QuietMessages::keep(const std::string& caption, const std::string& text)
-{
-    if (firstMessage.empty()) {
-        firstMessage = caption + ": " + text;
-    }
-}
-
 void showMessage(const std::string& caption, const std::string& text, MessageIcon icon)
 {
-    writeLine(caption, text);
-    if (quiet != nullptr) {
-        quiet->keep(caption, text);
+    if (noteMessage(caption, text)) {
         return;
     }
     webShowMessage(caption.c_str(), text.c_str(), static_cast<int>(icon));
