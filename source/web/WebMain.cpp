@@ -33,23 +33,18 @@ EM_JS(void, webHandFrame, (int time, const void* pixels, int width, int height),
     if (Module.onFixedFrame) Module.onFixedFrame(time, HEAPU8.slice(pixels, pixels + width * height * 4), width, height);
 });
 
-EM_JS(void, webFirstDemoFrame, (), {
-    if (Module.onFirstDemoFrame) Module.onFirstDemoFrame();
+EM_JS(void, webDemoFrame, (int time), {
+    if (Module.onDemoFrame) Module.onDemoFrame(time);
 });
 
-// Tells the page when the first frame of the demo itself (not the loading screen) is drawn.
-class FirstFrameMark final : public FrameObserver {
+// Tells the page the demo time of each frame of the demo itself (not the loading screen).
+class FrameReport final : public FrameObserver {
 public:
-    void frameDrawn() override
-    {
-        if (!marked) {
-            marked = true;
-            webFirstDemoFrame();
-        }
-    }
+    explicit FrameReport(const DemoSystem& demo) : demo(demo) {}
+    void frameDrawn() override { webDemoFrame(static_cast<int>(demo.time())); }
 
 private:
-    bool marked = false;
+    const DemoSystem& demo;
 };
 
 // Hands over the frames whose demo time is one of the wanted ones, read before the swap.
@@ -90,8 +85,8 @@ int playLive(RunOptions options)
     if (!demo.init()) {
         return 1;
     }
-    FirstFrameMark mark;
-    demo.setFrameObserver(&mark);
+    FrameReport report(demo);
+    demo.setFrameObserver(&report);
     const int result = demo.run();
     demo.setFrameObserver(nullptr);
     demo.shutdown();

@@ -99,7 +99,16 @@ var Module = {
     (window.fixedFrameData = window.fixedFrameData || {})[time] = {pixels: pixels, width: width, height: height};
   },
   onFirstPresented: () => mark('first-frame'),
-  onFirstDemoFrame: () => mark('first-demo-frame'),
+  // The demo time of each drawn frame, and the audio clock's time beside it.
+  onDemoFrame: (time) => {
+    if (window.demoFrames === undefined) {
+      window.demoFrames = 0;
+      mark('first-demo-frame');
+    }
+    ++window.demoFrames;
+    window.demoTime = time;
+    window.audioTime = Module.webSound ? Module.webSound.context.currentTime : null;
+  },
   print: (text) => console.log(text),
   printErr: (text) => console.error(text),
   onRuntimeInitialized: () => {

@@ -8,9 +8,9 @@ repo=$(cd "$(dirname "$0")/../.." && pwd)
 native=$(realpath "$1")
 build_dir=$(realpath -m "${2:-$repo/build-web}")
 production=$repo/examples/glasswake
-# Ten frame times (60 fps) across glasswake's scenes, so that every effect type it uses is drawn
-# in at least one of them; see web/STATUS.md for which.
-times=${DEMOPLAYER_WEB_TIMES:-1000,4500,12000,20000,26000,34000,42000,50000,58000,65000}
+# Ten frame times (60 fps) across glasswake's scenes, so that each of the 22 effect types is drawn
+# in at least one of them (web/STATUS.md lists which where).
+times=${DEMOPLAYER_WEB_TIMES:-2500,12500,15000,21000,26000,34000,44500,50000,65000,72000}
 # Mean absolute difference of a frame from the native one, over RGB from 0 to 255.
 threshold=${DEMOPLAYER_WEB_THRESHOLD:-6}
 
