@@ -32,6 +32,12 @@ order=(zlib libpng1.6 libjpeg-turbo libogg libvorbis mpg123 libopenmpt lib3ds)
 if [ "${DEMOPLAYER_WEB_SDL2:-0}" = 1 ]; then
   order+=(libsdl2)
 fi
+# DEMOPLAYER_WEB_ONLY=PACKAGE builds that one alone (beside another run: its own answer cache).
+config_cache=$deps/config.cache
+if [ -n "${DEMOPLAYER_WEB_ONLY:-}" ]; then
+  order=("$DEMOPLAYER_WEB_ONLY")
+  config_cache=$deps/config-$DEMOPLAYER_WEB_ONLY.cache
+fi
 
 install_tools() {
   if command -v emcc >/dev/null && command -v dpkg-source >/dev/null && [ -n "$(apt-cache showsrc zlib 2>/dev/null)" ]; then
@@ -65,8 +71,12 @@ fetch_source() {
     # lib3ds's debian.tar.xz answers 404: its upstream tarball alone is fetched.
     local only=()
     [ "$pkg" = lib3ds ] && only=(--tar-only)
-    (cd "$dir" && apt-get source -q --only-source "${only[@]}" "$pkg=${version[$pkg]}" >fetch.log 2>&1) \
-      || { cat "$dir/fetch.log" >&2; return 1; }
+    # mpg123's upstream signature (.asc) answers 404: apt has checked the files it fetched
+    # against the signed index, and dpkg-source unpacks them without the missing signature.
+    if ! (cd "$dir" && apt-get source -q --only-source "${only[@]}" "$pkg=${version[$pkg]}" >fetch.log 2>&1); then
+      (cd "$dir" && ls ./*.dsc >/dev/null 2>&1 && dpkg-source --no-check -x ./*.dsc >>fetch.log 2>&1) \
+        || { cat "$dir/fetch.log" >&2; return 1; }
+    fi
     if [ "$pkg" = lib3ds ]; then
       (cd "$dir" && tar xf ./*.orig.tar.gz)
     fi
@@ -81,16 +91,15 @@ em_cmake() {  # source dir, then extra cmake arguments
   rm -rf "$out"
   nice -n 10 emcmake cmake -S "$src" -B "$out" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
-    -DBUILD_SHARED_LIBS=OFF "$@"
-  nice -n 10 cmake --build "$out" -j"$jobs"
-  cmake --install "$out"
+    -DBUILD_SHARED_LIBS=OFF "$@" \
+    && nice -n 10 cmake --build "$out" -j"$jobs" && cmake --install "$out"
 }
 
 em_configure() {  # source dir, then extra configure arguments
   local src=$1; shift
   # One answer cache for every configure: the same checks of the same compiler run once.
   (cd "$src" && nice -n 10 emconfigure ./configure --prefix="$prefix" --disable-shared --enable-static \
-      --cache-file="$deps/config.cache" \
+      --cache-file="$config_cache" \
       CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" "$@" \
     && nice -n 10 emmake make -j"$jobs" && emmake make install)
 }
@@ -101,7 +110,13 @@ build_libpng1.6() { em_cmake "$1" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_HARDWAR
   -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"; }
 # CMake cannot run a wasm program to size size_t.
 build_libjpeg-turbo() { em_cmake "$1" -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DSIZE_T=4; }
-build_libogg() { em_cmake "$1" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF; }
+# CMake cannot run a wasm program to size a type: wasm32's sizes are given.
+wasm32_sizes=()
+for pair in INT16_SIZE=2 UINT16_SIZE=2 U_INT16_SIZE=2 INT32_SIZE=4 UINT32_SIZE=4 U_INT32_SIZE=4 \
+            INT64_SIZE=8 UINT64_SIZE=8 SHORT_SIZE=2 INT_SIZE=4 LONG_SIZE=4 LONG_LONG_SIZE=8; do
+  wasm32_sizes+=("-DHAVE_${pair%%=*}=TRUE" "-D$pair")
+done
+build_libogg() { em_cmake "$1" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF "${wasm32_sizes[@]}"; }
 build_libvorbis() { em_cmake "$1" -DBUILD_TESTING=OFF -DOGG_INCLUDE_DIR="$prefix/include" \
   -DOGG_LIBRARY="$prefix/lib/libogg.a"; }
 build_mpg123() { em_configure "$1" --with-cpu=generic_fpu --disable-components --enable-libmpg123 \

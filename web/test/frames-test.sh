@@ -27,4 +27,5 @@ if [ ! -f "$capture/.complete" ]; then
 fi
 cd "$repo/web/test"
 [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund
+node front-smoke.mjs "$build_dir/player"
 node compare-frames.mjs "$build_dir/page" "$capture" "$times" "$threshold" "$build_dir/page-frames"

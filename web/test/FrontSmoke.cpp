@@ -1,0 +1,100 @@
+// Draws through the GL front layer in the browser and hands the frame to the page: per-vertex
+// colours inside one glBegin, a display list, a wireframe quad, push/pop of enables. The test
+// page (front-smoke.mjs) reads colours at known places.
+#include <GL/gl.h>
+#include <emscripten.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/GLSurface.h"
+#include "web/WebFrames.h"
+
+namespace {
+
+EM_JS(void, handFrame, (const void* pixels, int width, int height), {
+    Module.frame = {pixels: HEAPU8.slice(pixels, pixels + width * height * 4), width: width, height: height};
+});
+
+constexpr int Width = 64;
+constexpr int Height = 64;
+
+void drawScene(GLuint list)
+{
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, Width, 0, Height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    // Left half: one quad, red on its left edge and green on its right, colours given per vertex
+    // after the first (the emulation alone needs the same calls for every vertex).
+    glBegin(GL_QUADS);
+    glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+    glVertex3f(0, 0, 0);
+    glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
+    glVertex3f(32, 0, 0);
+    glVertex3f(32, 32, 0);
+    glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+    glVertex3f(0, 32, 0);
+    glEnd();
+    // Top right: the display list, a blue quad.
+    glCallList(list);
+    // Top left: a white wireframe square; its middle stays black.
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glBegin(GL_QUADS);
+    glVertex3f(4.5f, 36.5f, 0);
+    glVertex3f(27.5f, 36.5f, 0);
+    glVertex3f(27.5f, 59.5f, 0);
+    glVertex3f(4.5f, 59.5f, 0);
+    glEnd();
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    // Bottom right: blending pushed on and popped off; the quad after the pop is opaque yellow.
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ZERO, GL_ONE);
+    glPopAttrib();
+    glColor4f(1.0f, 1.0f, 0.0f, 0.5f);
+    glBegin(GL_TRIANGLE_FAN);
+    glVertex3f(32, 0, 0);
+    glVertex3f(64, 0, 0);
+    glVertex3f(64, 32, 0);
+    glVertex3f(32, 32, 0);
+    glEnd();
+}
+
+GLuint makeList()
+{
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glColor4f(0.0f, 0.0f, 1.0f, 1.0f);
+    glBegin(GL_QUADS);
+    glVertex3f(32, 32, 0);
+    glVertex3f(64, 32, 0);
+    glVertex3f(64, 64, 0);
+    glVertex3f(32, 64, 0);
+    glEnd();
+    glEndList();
+    return list;
+}
+
+} // namespace
+
+int main()
+{
+    std::string error;
+    auto surface = platform::GLSurface::create({"smoke", Width, Height}, &error);
+    if (!surface) {
+        EM_ASM({ Module.failure = UTF8ToString($0); }, error.c_str());
+        return 1;
+    }
+    const GLuint list = makeList();
+    drawScene(list);
+    std::vector<unsigned char> pixels(Width * Height * 4);
+    glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    handFrame(pixels.data(), Width, Height);
+    surface->swap();
+    return 0;
+}
