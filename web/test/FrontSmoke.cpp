@@ -12,8 +12,9 @@
 
 namespace {
 
-EM_JS(void, handFrame, (const void* pixels, int width, int height), {
-    Module.frame = {pixels: HEAPU8.slice(pixels, pixels + width * height * 4), width: width, height: height};
+EM_JS(void, handFrame, (const char* name, const void* pixels, int width, int height), {
+    (Module.frames = Module.frames || {})[UTF8ToString(name)] =
+        {pixels: HEAPU8.slice(pixels, pixels + width * height * 4), width: width, height: height};
 });
 
 constexpr int Width = 64;
@@ -80,6 +81,51 @@ GLuint makeList()
     return list;
 }
 
+// Lit, the colour comes from the material: colour material makes the current colour the
+// material (left, red); without it the material set by glMaterialfv (right, green).
+void drawLit()
+{
+    const GLfloat light[] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const GLfloat dark[] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const GLfloat towardsViewer[] = {0.0f, 0.0f, 1.0f, 0.0f};
+    const GLfloat green[] = {0.0f, 1.0f, 0.0f, 1.0f};
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, light);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, dark);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, dark);
+    glLightfv(GL_LIGHT0, GL_POSITION, towardsViewer);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+    glBegin(GL_QUADS);
+    glNormal3f(0.0f, 0.0f, 1.0f);
+    glVertex3f(0, 0, 0);
+    glVertex3f(32, 0, 0);
+    glVertex3f(32, 64, 0);
+    glVertex3f(0, 64, 0);
+    glEnd();
+    glDisable(GL_COLOR_MATERIAL);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, green);
+    glBegin(GL_QUADS);
+    glNormal3f(0.0f, 0.0f, 1.0f);
+    glVertex3f(32, 0, 0);
+    glVertex3f(64, 0, 0);
+    glVertex3f(64, 64, 0);
+    glVertex3f(32, 64, 0);
+    glEnd();
+    glPopAttrib();
+}
+
+void handOver(const char* name)
+{
+    std::vector<unsigned char> pixels(Width * Height * 4);
+    glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    handFrame(name, pixels.data(), Width, Height);
+}
+
 } // namespace
 
 int main()
@@ -92,9 +138,11 @@ int main()
     }
     const GLuint list = makeList();
     drawScene(list);
-    std::vector<unsigned char> pixels(Width * Height * 4);
-    glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    handFrame(pixels.data(), Width, Height);
+    handOver("unlit");
     surface->swap();
+    drawLit();
+    handOver("lit");
+    surface->swap();
+    EM_ASM({ Module.done = true; });
     return 0;
 }

@@ -18,20 +18,24 @@ try {
   page.on('console', (message) => log.push(message.text()));
   page.on('pageerror', (error) => log.push('page error: ' + error.message));
   await page.goto(`http://127.0.0.1:${server.address().port}/front_smoke.html`);
-  await page.waitForFunction('Module.frame || Module.failure', {timeout: 60000});
-  const frame = await page.evaluate(() => Module.frame &&
-    {width: Module.frame.width, pixels: Array.from(Module.frame.pixels)});
-  if (!frame) throw new Error(await page.evaluate(() => Module.failure) + '\n' + log.join('\n'));
+  await page.waitForFunction('Module.done || Module.failure', {timeout: 60000});
+  const frames = await page.evaluate(() => Module.frames && Object.fromEntries(Object.entries(Module.frames).map(
+    ([name, frame]) => [name, {width: frame.width, pixels: Array.from(frame.pixels)}])));
+  if (!frames) throw new Error(await page.evaluate(() => Module.failure) + '\n' + log.join('\n'));
   // x, y from the bottom left as GL counts; expected RGB with a tolerance.
   const checks = [
-    ['per-vertex colour: red at the left edge', 1, 16, [255, 0, 0]],
-    ['per-vertex colour: green at the right edge', 30, 16, [0, 255, 0]],
-    ['display list: blue', 48, 48, [0, 0, 255]],
-    ['wireframe: its edge is white', 4, 48, [255, 255, 255]],
-    ['wireframe: its middle stays black', 16, 48, [0, 0, 0]],
-    ['pop attrib: blending off again, yellow', 48, 16, [255, 255, 0]],
+    ['unlit', 'per-vertex colour: red at the left edge', 1, 16, [255, 0, 0]],
+    ['unlit', 'per-vertex colour: green at the right edge', 30, 16, [0, 255, 0]],
+    ['unlit', 'display list: blue', 48, 48, [0, 0, 255]],
+    ['unlit', 'wireframe: its edge is white', 4, 48, [255, 255, 255]],
+    ['unlit', 'wireframe: its middle stays black', 16, 48, [0, 0, 0]],
+    ['unlit', 'pop attrib: blending off again, yellow', 48, 16, [255, 255, 0]],
+    ['lit', 'colour material: the current colour lit, red', 16, 32, [255, 0, 0]],
+    // The ambient red that colour material left, under GL's global ambient of 0.2, plus green.
+    ['lit', 'material without colour material: green over the ambient left', 48, 32, [51, 255, 0]],
   ];
-  for (const [name, x, y, rgb] of checks) {
+  for (const [frameName, name, x, y, rgb] of checks) {
+    const frame = frames[frameName];
     const at = (y * frame.width + x) * 4;
     const seen = frame.pixels.slice(at, at + 3);
     const ok = seen.every((value, i) => Math.abs(value - rgb[i]) <= 24);
@@ -43,5 +47,5 @@ try {
   await browser.close();
   server.close();
 }
-console.log(`${6 - failed} passed, ${failed} failed`);
+console.log(`${8 - failed} passed, ${failed} failed`);
 process.exit(failed > 0 ? 1 : 0);
