@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -236,8 +237,9 @@ Model::Mesh meshOf(Lib3dsFile& file, Lib3dsMesh& mesh, std::span<const Model::Ma
     }
     result.texelPerPoint = mesh.texelL != nullptr && mesh.texels >= mesh.points;
 
-    std::vector<Lib3dsVector> normals(static_cast<std::size_t>(mesh.faces) * 3);
-    lib3ds_mesh_calculate_normals(&mesh, normals.data());
+    // An array of arrays, not a vector of them: libc++ 14 cannot make a vector of float[3].
+    const auto normals = std::make_unique<Lib3dsVector[]>(static_cast<std::size_t>(mesh.faces) * 3);
+    lib3ds_mesh_calculate_normals(&mesh, normals.get());
     for (Lib3dsDword f = 0; f < mesh.faces; ++f) {
         const Lib3dsFace& face = mesh.faceL[f];
         Model::Face& read = result.faces.emplace_back();
