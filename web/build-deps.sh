@@ -13,7 +13,8 @@ jobs=${DEMOPLAYER_JOBS:-2}
 export NODE_PATH=/usr/share/nodejs
 # Configure checks run emitted code under node, whose fetch would shadow emscripten's.
 export NODE_OPTIONS=--no-experimental-fetch
-export PKG_CONFIG_PATH=$prefix/lib/pkgconfig PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
+# emconfigure sets pkg-config's own paths to the sysroot's and takes ours from EM_PKG_CONFIG_PATH.
+export EM_PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 
 # Versions that the archive still serves (the security updates of zlib and libpng answer 404).
 declare -A version=(

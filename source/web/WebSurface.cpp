@@ -6,8 +6,10 @@
 #include <emscripten/html5_webgl.h>
 
 #include <cstdint>
+#include <string>
 
 #include "web/WebFrames.h"
+#include "web/gl/FrontShaders.h"
 
 namespace {
 
@@ -52,7 +54,18 @@ bool GLSurface::releaseContext() { return true; }
 
 void GLSurface::swap() { web::presentFrame(); }
 
-void* GLSurface::getProcAddress(const char* name) { return emscripten_webgl_get_proc_address(name); }
+// The shader effect's sources pass through the front layer on their way to the emulation.
+void* GLSurface::getProcAddress(const char* name)
+{
+    const std::string wanted = name;
+    if (wanted == "glShaderSource") {
+        return reinterpret_cast<void*>(&front_glShaderSourceEntry);
+    }
+    if (wanted == "glCreateShader") {
+        return reinterpret_cast<void*>(&front_glCreateShaderEntry);
+    }
+    return emscripten_webgl_get_proc_address(name);
+}
 
 bool GLSurface::setFullscreen(bool, int, int, int, std::string*) { return true; }
 bool GLSurface::isFullscreen() const { return webIsFullscreen() != 0; }

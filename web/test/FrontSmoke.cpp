@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/GLSurface.h"
@@ -119,6 +120,59 @@ void drawLit()
     glPopAttrib();
 }
 
+// A shader program made as the shader effect makes one: entry points from getProcAddress,
+// desktop GLSL 3.30 compatibility with a uniform initialiser.
+using platform::fetchEntryPoint;
+
+void drawShaded()
+{
+    GLuint (*createShader)(GLenum) = nullptr;
+    void (*shaderSource)(GLuint, GLsizei, const char* const*, const GLint*) = nullptr;
+    void (*compileShader)(GLuint) = nullptr;
+    GLuint (*createProgram)() = nullptr;
+    void (*attachShader)(GLuint, GLuint) = nullptr;
+    void (*linkProgram)(GLuint) = nullptr;
+    void (*useProgram)(GLuint) = nullptr;
+    GLint (*uniformLocation)(GLuint, const char*) = nullptr;
+    void (*uniform3fv)(GLint, GLsizei, const GLfloat*) = nullptr;
+    fetchEntryPoint("glCreateShader", &createShader);
+    fetchEntryPoint("glShaderSource", &shaderSource);
+    fetchEntryPoint("glCompileShader", &compileShader);
+    fetchEntryPoint("glCreateProgram", &createProgram);
+    fetchEntryPoint("glAttachShader", &attachShader);
+    fetchEntryPoint("glLinkProgram", &linkProgram);
+    fetchEntryPoint("glUseProgram", &useProgram);
+    fetchEntryPoint("glGetUniformLocation", &uniformLocation);
+    fetchEntryPoint("glUniform3fv", &uniform3fv);
+    const char* vertex = "#version 330 compatibility\nout vec2 uv;\nvoid main()\n{\n    gl_Position = ftransform();\n"
+                         "    uv = gl_MultiTexCoord0.xy;\n}\n";
+    const char* fragment = "#version 330 compatibility\nuniform vec3 tint = vec3(1.0, 1.0, 1.0);\nin vec2 uv;\n#line 1\n"
+                           "void main()\n{\n    gl_FragColor = vec4(tint, 1.0);\n}\n";
+    const GLuint program = createProgram();
+    for (const auto& [type, source] : {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}}) {
+        const GLuint shader = createShader(type);
+        shaderSource(shader, 1, &source, nullptr);
+        compileShader(shader);
+        attachShader(program, shader);
+    }
+    linkProgram(program);
+    useProgram(program);
+    const GLfloat magenta[] = {1.0f, 0.0f, 1.0f};
+    uniform3fv(uniformLocation(program, "tint"), 1, magenta);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex3f(0, 0, 0);
+    glTexCoord2f(1, 0);
+    glVertex3f(64, 0, 0);
+    glTexCoord2f(1, 1);
+    glVertex3f(64, 64, 0);
+    glTexCoord2f(0, 1);
+    glVertex3f(0, 64, 0);
+    glEnd();
+    useProgram(0);
+}
+
 void handOver(const char* name)
 {
     std::vector<unsigned char> pixels(Width * Height * 4);
@@ -142,6 +196,9 @@ int main()
     surface->swap();
     drawLit();
     handOver("lit");
+    surface->swap();
+    drawShaded();
+    handOver("shaded");
     surface->swap();
     EM_ASM({ Module.done = true; });
     return 0;

@@ -12,6 +12,7 @@ writeFileSync(join(folder, 'front_smoke.html'),
 const server = await serve(folder);
 const browser = await launch();
 let failed = 0;
+let checks = [];
 try {
   const page = await browser.newPage();
   const log = [];
@@ -23,7 +24,7 @@ try {
     ([name, frame]) => [name, {width: frame.width, pixels: Array.from(frame.pixels)}])));
   if (!frames) throw new Error(await page.evaluate(() => Module.failure) + '\n' + log.join('\n'));
   // x, y from the bottom left as GL counts; expected RGB with a tolerance.
-  const checks = [
+  checks = [
     ['unlit', 'per-vertex colour: red at the left edge', 1, 16, [255, 0, 0]],
     ['unlit', 'per-vertex colour: green at the right edge', 30, 16, [0, 255, 0]],
     ['unlit', 'display list: blue', 48, 48, [0, 0, 255]],
@@ -33,6 +34,7 @@ try {
     ['lit', 'colour material: the current colour lit, red', 16, 32, [255, 0, 0]],
     // The ambient red that colour material left, under GL's global ambient of 0.2, plus green.
     ['lit', 'material without colour material: green over the ambient left', 48, 32, [51, 255, 0]],
+    ['shaded', 'desktop GLSL through the front layer: the uniform tint, magenta', 32, 32, [255, 0, 255]],
   ];
   for (const [frameName, name, x, y, rgb] of checks) {
     const frame = frames[frameName];
@@ -47,5 +49,5 @@ try {
   await browser.close();
   server.close();
 }
-console.log(`${8 - failed} passed, ${failed} failed`);
+console.log(`${checks.length - failed} passed, ${failed} failed`);
 process.exit(failed > 0 ? 1 : 0);
