@@ -2,6 +2,8 @@
 // GL emulation. Fullscreen is the page's own request, made from a click.
 #include "platform/GLSurface.h"
 
+#define DEMOPLAYER_FRONT_GL_INSIDE
+#include <GL/gl.h>
 #include <emscripten.h>
 #include <emscripten/html5_webgl.h>
 
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "web/WebFrames.h"
+#include "web/gl/FrontGL.h"
 #include "web/gl/FrontShaders.h"
 
 namespace {
@@ -63,6 +66,16 @@ void* GLSurface::getProcAddress(const char* name)
     }
     if (wanted == "glCreateShader") {
         return reinterpret_cast<void*>(&front_glCreateShaderEntry);
+    }
+    // The emulation has the multitexture calls under their core names only.
+    if (wanted == "glActiveTextureARB") {
+        return reinterpret_cast<void*>(&glActiveTexture);
+    }
+    if (wanted == "glClientActiveTextureARB") {
+        return reinterpret_cast<void*>(&glClientActiveTexture);
+    }
+    if (wanted == "glMultiTexCoord2fARB") {
+        return reinterpret_cast<void*>(&front_glMultiTexCoord2fEntry);
     }
     return emscripten_webgl_get_proc_address(name);
 }

@@ -313,3 +313,11 @@ void front_glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
     state.viewport = {x, y, width, height};
     glViewport(x, y, width, height);
 }
+
+// Only texture unit 0 takes coordinates: no effect draws with a second unit.
+void front_glMultiTexCoord2fEntry(GLenum unit, GLfloat s, GLfloat t)
+{
+    if (unit == GL_TEXTURE0) {
+        front_glTexCoord2f(s, t);
+    }
+}

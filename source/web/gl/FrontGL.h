@@ -56,3 +56,7 @@ void front_glCopyTexImage2D(GLenum target, GLint level, GLenum internalFormat, G
                             GLsizei height, GLint border);
 void front_glReadBuffer(GLenum mode);
 void front_glViewport(GLint x, GLint y, GLsizei width, GLsizei height);
+
+// Handed out for glMultiTexCoord2fARB by the window's getProcAddress: the emulation has no
+// glMultiTexCoord2f.
+void front_glMultiTexCoord2fEntry(GLenum unit, GLfloat s, GLfloat t);
