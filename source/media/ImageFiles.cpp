@@ -1,27 +1,17 @@
 #include "media/ImageFiles.h"
 
-#include <png.h>
+#include <fcntl.h>
+#include <libdeflate.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <new>
+#include <span>
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-File openForWriting(const std::string& path, std::string* error)
-{
-    File file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-    }
-    return file;
-}
 
 void putLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
 {
@@ -30,50 +20,125 @@ void putLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int by
     }
 }
 
-bool closeChecked(File file, const std::string& path, std::string* error)
+void putBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
-    const bool failed = std::ferror(file.get()) != 0;
-    if (std::fclose(file.release()) != 0 || failed) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+}
+
+bool failWriting(const std::string& path, int code, std::string* error)
+{
+    *error = "cannot write " + path + ": " + std::strerror(code);
+    return false;
+}
+
+// The pieces one after another into a new file. A file that cannot be completed (a full disk,
+// an I/O error) is removed, so that no half-written file looks like a good one.
+bool writePieces(const std::string& path, std::initializer_list<std::span<const std::uint8_t>> pieces,
+                 std::string* error)
+{
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        return failWriting(path, errno, error);
+    }
+    int failure = 0;
+    for (std::span<const std::uint8_t> piece : pieces) {
+        while (failure == 0 && !piece.empty()) {
+            const ssize_t written = ::write(descriptor, piece.data(), piece.size());
+            if (written < 0 && errno != EINTR) {
+                failure = errno;
+            } else if (written > 0) {
+                piece = piece.subspan(static_cast<std::size_t>(written));
+            }
+        }
+    }
+    if (::close(descriptor) != 0 && failure == 0) {
+        failure = errno;
+    }
+    if (failure != 0) {
+        ::unlink(path.c_str());
+        return failWriting(path, failure, error);
     }
     return true;
 }
 
+struct CompressorFree {
+    void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+};
+
+// libdeflate's fastest level: frames are an intermediate for a video encoder, and it deflates
+// several times faster than zlib's fastest for about the same size.
+constexpr int DeflateLevel = 1;
+
+// Each row as PNG filter type 2 ("up"): the difference to the row above, which turns the still
+// and smoothly shaded parts of a frame into runs of zeros, at the cost of one subtraction a byte.
+std::vector<std::uint8_t> filteredRows(const RgbImage& image)
+{
+    constexpr std::uint8_t Up = 2;
+    const std::size_t stride = static_cast<std::size_t>(image.width) * 3;
+    std::vector<std::uint8_t> rows((stride + 1) * static_cast<std::size_t>(image.height));
+    const std::uint8_t* above = nullptr;
+    std::uint8_t* out = rows.data();
+    for (int y = 0; y < image.height; ++y) {
+        const std::uint8_t* row = image.pixels.data() + stride * static_cast<std::size_t>(y);
+        *out++ = Up;
+        for (std::size_t i = 0; i < stride; ++i) {
+            out[i] = static_cast<std::uint8_t>(row[i] - (above != nullptr ? above[i] : 0));
+        }
+        out += stride;
+        above = row;
+    }
+    return rows;
+}
+
+// Length, type, data and the CRC of type and data.
+void appendChunk(std::vector<std::uint8_t>& out, const char (&type)[5], std::span<const std::uint8_t> data)
+{
+    putBigEndian32(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    const std::uint32_t crc = libdeflate_crc32(0, out.data() + typeAt, out.size() - typeAt);
+    putBigEndian32(out, crc);
+}
+
 } // namespace
+
+std::vector<std::uint8_t> encodePng(const RgbImage& image)
+{
+    const std::vector<std::uint8_t> rows = filteredRows(image);
+    const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(DeflateLevel));
+    if (!compressor) {
+        throw std::bad_alloc();
+    }
+    std::vector<std::uint8_t> deflated(libdeflate_zlib_compress_bound(compressor.get(), rows.size()));
+    deflated.resize(
+        libdeflate_zlib_compress(compressor.get(), rows.data(), rows.size(), deflated.data(), deflated.size()));
+
+    std::vector<std::uint8_t> header;
+    putBigEndian32(header, static_cast<std::uint32_t>(image.width));
+    putBigEndian32(header, static_cast<std::uint32_t>(image.height));
+    // 8 bits a channel, RGB, deflate, adaptive filtering, not interlaced.
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    png.reserve(deflated.size() + 64);
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", deflated);
+    appendChunk(png, "IEND", {});
+    return png;
+}
 
 bool writePng(const std::string& path, const RgbImage& image, std::string* error)
 {
-    File file = openForWriting(path, error);
-    if (!file) {
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        *error = "cannot write " + path + ": out of memory";
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
-        *error = "cannot write " + path + ": PNG encoding failed";
-        return false;
-    }
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // Frames are an intermediate for a video encoder: zlib's fastest level halves the capture
-    // time of the example for about a quarter more disk.
-    png_set_compression_level(png, 1);
-    png_write_info(png, info);
-    const std::size_t stride = static_cast<std::size_t>(image.width) * 3;
-    for (int y = 0; y < image.height; ++y) {
-        png_write_row(png, image.pixels.data() + stride * static_cast<std::size_t>(y));
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return closeChecked(std::move(file), path, error);
+    const std::vector<std::uint8_t> png = encodePng(image);
+    return writePieces(path, {png}, error);
+}
+
+bool writeTextFile(const std::string& path, const std::string& text, std::string* error)
+{
+    return writePieces(path, {std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())}, error);
 }
 
 bool writeWav(const std::string& path, const std::vector<std::int16_t>& stereoSamples, int sampleRate,
@@ -94,21 +159,12 @@ bool writeWav(const std::string& path, const std::vector<std::int16_t>& stereoSa
     header.insert(header.end(), {'d', 'a', 't', 'a'});
     putLittleEndian(header, dataBytes, 4);
 
-    File file = openForWriting(path, error);
-    if (!file) {
-        return false;
-    }
-    std::fwrite(header.data(), 1, header.size(), file.get());
     std::vector<std::uint8_t> body;
     body.reserve(dataBytes);
     for (const std::int16_t sample : stereoSamples) {
         putLittleEndian(body, static_cast<std::uint16_t>(sample), 2);
     }
-    // An empty body has no buffer, and fwrite takes none.
-    if (!body.empty()) {
-        std::fwrite(body.data(), 1, body.size(), file.get());
-    }
-    return closeChecked(std::move(file), path, error);
+    return writePieces(path, {header, body}, error);
 }
 
 RgbImage shrink(const RgbImage& image, int factor)
