@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <libdeflate.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
@@ -53,11 +55,16 @@ bool writePieces(const std::string& path, std::initializer_list<std::span<const 
             }
         }
     }
+    struct stat info {};
+    // Only a plain file is ours to remove; a device or pipe the path names stays.
+    const bool plainFile = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
     if (::close(descriptor) != 0 && failure == 0) {
         failure = errno;
     }
     if (failure != 0) {
-        ::unlink(path.c_str());
+        if (plainFile) {
+            ::unlink(path.c_str());
+        }
         return failWriting(path, failure, error);
     }
     return true;
@@ -71,23 +78,23 @@ struct CompressorFree {
 // several times faster than zlib's fastest for about the same size.
 constexpr int DeflateLevel = 1;
 
-// Each row as PNG filter type 2 ("up"): the difference to the row above, which turns the still
-// and smoothly shaded parts of a frame into runs of zeros, at the cost of one subtraction a byte.
+// Each row as PNG filter type 1 ("sub"): the difference to the pixel on the left, which turns
+// flat and smoothly shaded parts into runs of zeros and small values, at one subtraction a byte
+// that the compiler does many at a time.
 std::vector<std::uint8_t> filteredRows(const RgbImage& image)
 {
-    constexpr std::uint8_t Up = 2;
-    const std::size_t stride = static_cast<std::size_t>(image.width) * 3;
+    constexpr std::uint8_t Sub = 1;
+    constexpr std::size_t Pixel = 3;
+    const std::size_t stride = static_cast<std::size_t>(image.width) * Pixel;
     std::vector<std::uint8_t> rows((stride + 1) * static_cast<std::size_t>(image.height));
-    const std::uint8_t* above = nullptr;
-    std::uint8_t* out = rows.data();
     for (int y = 0; y < image.height; ++y) {
         const std::uint8_t* row = image.pixels.data() + stride * static_cast<std::size_t>(y);
-        *out++ = Up;
-        for (std::size_t i = 0; i < stride; ++i) {
-            out[i] = static_cast<std::uint8_t>(row[i] - (above != nullptr ? above[i] : 0));
+        std::uint8_t* out = rows.data() + (stride + 1) * static_cast<std::size_t>(y);
+        *out++ = Sub;
+        std::copy(row, row + std::min(Pixel, stride), out);
+        for (std::size_t i = Pixel; i < stride; ++i) {
+            out[i] = static_cast<std::uint8_t>(row[i] - row[i - Pixel]);
         }
-        out += stride;
-        above = row;
     }
     return rows;
 }
