@@ -398,7 +398,9 @@ int main(int argc, char** argv)
             reports.push_back(captureInChild(scratch.root / "glasswake", out, fps, variant, &usage));
             printRow(variant, reports.back(), usage, bytesUnder(out));
         }
-        const auto framesPerSecond = [](const RecordingReport& r) { return static_cast<double>(r.frames) / r.wallSeconds; };
+        const auto framesPerSecond = [](const RecordingReport& r) {
+            return static_cast<double>(r.frames) / r.wallSeconds;
+        };
         std::printf("PNG new / PNG old, frames a second (loading included): %.2f\n",
                     framesPerSecond(reports[1]) / framesPerSecond(reports[0]));
         measureLargeEncodes(scratch.root, scratch.root / "png-new", fps);

@@ -31,7 +31,8 @@ std::optional<std::int32_t> scriptLength()
         return std::nullopt;
     }
     try {
-        return ScriptParser().parse(std::string(reinterpret_cast<const char*>(data->data()), data->size)).settings.length;
+        const std::string text(reinterpret_cast<const char*>(data->data()), data->size);
+        return ScriptParser().parse(text).settings.length;
     } catch (const ScriptError&) {
         return std::nullopt;
     }
@@ -52,7 +53,8 @@ bool startsPastTheEnd(const RunOptions& options)
 
 } // namespace
 
-int recordProduction(const RunOptions& options, RecordingOrder order, RecordingReport* report, FrameFileWriter writeFrameFile)
+int recordProduction(const RunOptions& options, RecordingOrder order, RecordingReport* report,
+                     FrameFileWriter writeFrameFile)
 {
     const Clock::time_point start = Clock::now();
     RecordingReport ignored;

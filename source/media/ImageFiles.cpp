@@ -81,12 +81,12 @@ constexpr int DeflateLevel = 1;
 // Each row as PNG filter type 1 ("sub"): the difference to the pixel on the left, which turns
 // flat and smoothly shaded parts into runs of zeros and small values, at one subtraction a byte
 // that the compiler does many at a time.
-std::vector<std::uint8_t> filteredRows(const RgbImage& image)
+void filterRows(const RgbImage& image, std::vector<std::uint8_t>& rows)
 {
     constexpr std::uint8_t Sub = 1;
     constexpr std::size_t Pixel = 3;
     const std::size_t stride = static_cast<std::size_t>(image.width) * Pixel;
-    std::vector<std::uint8_t> rows((stride + 1) * static_cast<std::size_t>(image.height));
+    rows.resize((stride + 1) * static_cast<std::size_t>(image.height));
     for (int y = 0; y < image.height; ++y) {
         const std::uint8_t* row = image.pixels.data() + stride * static_cast<std::size_t>(y);
         std::uint8_t* out = rows.data() + (stride + 1) * static_cast<std::size_t>(y);
@@ -96,7 +96,32 @@ std::vector<std::uint8_t> filteredRows(const RgbImage& image)
             out[i] = static_cast<std::uint8_t>(row[i] - row[i - Pixel]);
         }
     }
-    return rows;
+}
+
+// What encoding a picture needs, kept by each thread from one picture to the next: fresh
+// megabytes for every frame, zeroed and faulted in, cost twice the deflating itself.
+struct PngScratch {
+    std::vector<std::uint8_t> rows;
+    std::vector<std::uint8_t> deflated;
+    std::unique_ptr<libdeflate_compressor, CompressorFree> compressor;
+};
+
+// The zlib stream of the picture's filtered rows, in this thread's scratch until its next call.
+std::span<const std::uint8_t> deflatedRows(const RgbImage& image)
+{
+    thread_local PngScratch scratch;
+    if (!scratch.compressor) {
+        scratch.compressor.reset(libdeflate_alloc_compressor(DeflateLevel));
+        if (!scratch.compressor) {
+            throw std::bad_alloc();
+        }
+    }
+    filterRows(image, scratch.rows);
+    scratch.deflated.resize(libdeflate_zlib_compress_bound(scratch.compressor.get(), scratch.rows.size()));
+    const std::size_t size = libdeflate_zlib_compress(scratch.compressor.get(), scratch.rows.data(),
+                                                      scratch.rows.size(), scratch.deflated.data(),
+                                                      scratch.deflated.size());
+    return {scratch.deflated.data(), size};
 }
 
 // Length, type, data and the CRC of type and data.
@@ -106,41 +131,50 @@ void appendChunk(std::vector<std::uint8_t>& out, const char (&type)[5], std::spa
     const std::size_t typeAt = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
-    const std::uint32_t crc = libdeflate_crc32(0, out.data() + typeAt, out.size() - typeAt);
-    putBigEndian32(out, crc);
+    putBigEndian32(out, libdeflate_crc32(0, out.data() + typeAt, out.size() - typeAt));
+}
+
+// What comes before the IDAT chunk's data: the signature, IHDR, and IDAT's length and type.
+std::vector<std::uint8_t> pngHead(const RgbImage& image, std::size_t dataSize)
+{
+    std::vector<std::uint8_t> header;
+    putBigEndian32(header, static_cast<std::uint32_t>(image.width));
+    putBigEndian32(header, static_cast<std::uint32_t>(image.height));
+    // 8 bits a channel, RGB, deflate, adaptive filtering, not interlaced.
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    std::vector<std::uint8_t> head = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    appendChunk(head, "IHDR", header);
+    putBigEndian32(head, static_cast<std::uint32_t>(dataSize));
+    head.insert(head.end(), {'I', 'D', 'A', 'T'});
+    return head;
+}
+
+// What comes after it: IDAT's CRC and the IEND chunk.
+std::vector<std::uint8_t> pngTail(std::span<const std::uint8_t> data)
+{
+    static constexpr std::uint8_t Type[] = {'I', 'D', 'A', 'T'};
+    std::vector<std::uint8_t> tail;
+    putBigEndian32(tail, libdeflate_crc32(libdeflate_crc32(0, Type, sizeof Type), data.data(), data.size()));
+    appendChunk(tail, "IEND", {});
+    return tail;
 }
 
 } // namespace
 
 std::vector<std::uint8_t> encodePng(const RgbImage& image)
 {
-    const std::vector<std::uint8_t> rows = filteredRows(image);
-    const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(DeflateLevel));
-    if (!compressor) {
-        throw std::bad_alloc();
-    }
-    std::vector<std::uint8_t> deflated(libdeflate_zlib_compress_bound(compressor.get(), rows.size()));
-    deflated.resize(
-        libdeflate_zlib_compress(compressor.get(), rows.data(), rows.size(), deflated.data(), deflated.size()));
-
-    std::vector<std::uint8_t> header;
-    putBigEndian32(header, static_cast<std::uint32_t>(image.width));
-    putBigEndian32(header, static_cast<std::uint32_t>(image.height));
-    // 8 bits a channel, RGB, deflate, adaptive filtering, not interlaced.
-    header.insert(header.end(), {8, 2, 0, 0, 0});
-
-    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    png.reserve(deflated.size() + 64);
-    appendChunk(png, "IHDR", header);
-    appendChunk(png, "IDAT", deflated);
-    appendChunk(png, "IEND", {});
+    const std::span<const std::uint8_t> data = deflatedRows(image);
+    std::vector<std::uint8_t> png = pngHead(image, data.size());
+    png.insert(png.end(), data.begin(), data.end());
+    const std::vector<std::uint8_t> tail = pngTail(data);
+    png.insert(png.end(), tail.begin(), tail.end());
     return png;
 }
 
 bool writePng(const std::string& path, const RgbImage& image, std::string* error)
 {
-    const std::vector<std::uint8_t> png = encodePng(image);
-    return writePieces(path, {png}, error);
+    const std::span<const std::uint8_t> data = deflatedRows(image);
+    return writePieces(path, {pngHead(image, data.size()), data, pngTail(data)}, error);
 }
 
 bool writeTextFile(const std::string& path, const std::string& text, std::string* error)
