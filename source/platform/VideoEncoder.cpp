@@ -47,7 +47,9 @@ void setVideoOptions(VideoKind kind, AVCodecContext* context)
     void* options = context->priv_data;
     switch (kind) {
     case VideoKind::Mp4:
-        av_opt_set(options, "preset", "veryfast", 0);
+        // The fastest preset: at this quality it costs a third of "veryfast"'s time a frame for
+        // about twice the bytes, which a video site's own encoding takes away again.
+        av_opt_set(options, "preset", "ultrafast", 0);
         av_opt_set(options, "crf", "18", 0);
         break;
     case VideoKind::Mkv:
