@@ -3,10 +3,9 @@
 //   bench_capture_throughput [EXAMPLE_FOLDER [SECONDS [FPS]]]   (default examples/glasswake)
 //
 // One run captures a copy of the example, cut to the span, several ways side by side: into a
-// folder of PNG frames the old way (one thread: read each frame, then encode it with libpng at
-// zlib's fastest level, as the player did before it wrote PNG through libdeflate) and the
-// player's way (read a frame behind, encode with libdeflate on worker threads), and into .mp4,
-// .mkv and .webm, pipelined. Each capture runs in a child process of its own, so that its peak
+// folder of PNG frames the plain way the player's is measured against (one thread: read each
+// frame, then encode it with libpng at zlib's fastest level) and the player's way (read a frame
+// behind, encode with libdeflate on worker threads), and into .mp4, .mkv and .webm, pipelined. Each capture runs in a child process of its own, so that its peak
 // memory (RSS) is its own. Printed per capture: frames a second of wall time (loading included,
 // and without it), where the time went, the processor time it used per frame (loading included)
 // and how many cores that kept busy on average, peak RSS and the size of what was written. Worker
@@ -15,7 +14,8 @@
 // Then the H.264 encoder alone at 1920 x 1080 and 3840 x 2160: the PNG frames of the capture
 // above, scaled up (nearest pixel) to the largest 4:3 picture that fits, between black bars, as
 // a 16:9 capture would frame them; the player cannot render at those sizes yet, so this measures
-// what the encoder adds there. The frames are decoded and scaled before the clock starts.
+// what the encoder adds there. Reading and scaling each frame is timed apart and left out of the
+// figures (its processor time too); the peak memory holds one frame of each.
 #include <png.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -100,8 +100,8 @@ RunOptions recordingOptions(const fs::path& out, int fps)
     return options;
 }
 
-// The player's PNG writer before libdeflate: libpng at zlib's fastest level, its own filter
-// choice per row. Kept here only, to measure against.
+// The PNG writer the player's is measured against: libpng at zlib's fastest level, with its own
+// filter choice per row.
 bool writeLibpngFrame(const std::string& path, const RgbImage& image, std::string* error)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
