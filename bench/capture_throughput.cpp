@@ -1,19 +1,28 @@
-// Offline capture speed on the bundled example at 1024 x 768, over its first SECONDS (default 20)
+// Offline capture speed on the bundled example at 1024 x 768, over its first SECONDS (default 12)
 // at FPS (default 30). Run from the repository's top folder, or name the example:
 //   bench_capture_throughput [EXAMPLE_FOLDER [SECONDS [FPS]]]   (default examples/glasswake)
 //
 // One run captures a copy of the example, cut to the span, several ways side by side: into a
-// folder of PNG frames in the plain one-thread order (read each frame, then encode it) and
-// pipelined (read a frame behind, encode on worker threads), and into .mp4, .mkv and .webm,
-// pipelined. Each capture runs in a child process of its own, so that its peak memory (RSS)
-// is its own. Printed per capture: frames a second of wall time (loading included, and
-// without it), where the time went, the processor time it used per frame (loading included) and
-// how many cores that kept busy on average, peak RSS and the size of what was written. Worker
+// folder of PNG frames the plain way the player's is measured against (one thread: read each
+// frame, then encode it with libpng at zlib's fastest level) and the player's way (read a frame
+// behind, encode with libdeflate on worker threads), and into .mp4, .mkv and .webm, pipelined. Each capture runs in a child process of its own, so that its peak
+// memory (RSS) is its own. Printed per capture: frames a second of wall time (loading included,
+// and without it), where the time went, the processor time it used per frame (loading included)
+// and how many cores that kept busy on average, peak RSS and the size of what was written. Worker
 // phases add up over the threads, so they can exceed the wall time.
+//
+// Then the H.264 encoder alone at 1920 x 1080 and 3840 x 2160: the PNG frames of the capture
+// above, scaled up (nearest pixel) to the largest 4:3 picture that fits, between black bars, as
+// a 16:9 capture would frame them; the player cannot render at those sizes yet, so this measures
+// what the encoder adds there. Reading and scaling each frame is timed apart and left out of the
+// figures (its processor time too); the peak memory holds one frame of each.
+#include <png.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -29,7 +39,9 @@
 
 #include "demo/Recording.h"
 #include "demo/RunOptions.h"
+#include "media/ImageFiles.h"
 #include "platform/GLSurface.h"
+#include "platform/VideoEncoder.h"
 
 namespace fs = std::filesystem;
 
@@ -88,10 +100,46 @@ RunOptions recordingOptions(const fs::path& out, int fps)
     return options;
 }
 
+// The PNG writer the player's is measured against: libpng at zlib's fastest level, with its own
+// filter choice per row.
+bool writeLibpngFrame(const std::string& path, const RgbImage& image, std::string* error)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        *error = "cannot write " + path + ": PNG encoding failed";
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    const std::size_t stride = static_cast<std::size_t>(image.width) * 3;
+    for (int y = 0; y < image.height; ++y) {
+        png_write_row(png, image.pixels.data() + stride * static_cast<std::size_t>(y));
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(file) != 0) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 struct Variant {
     const char* label;
     const char* target; // under the scratch folder
     RecordingOrder order;
+    FrameFileWriter writeFrameFile = writePng;
 };
 
 std::uintmax_t bytesUnder(const fs::path& path)
@@ -106,8 +154,7 @@ std::uintmax_t bytesUnder(const fs::path& path)
     return total;
 }
 
-// Runs one capture in a child process; its figures come back through a pipe.
-// What the kernel counted for the capture's process.
+// What the kernel counted for a child process.
 struct ChildUsage {
     long peakKilobytes = 0;
     double cpuSeconds = 0; // user and system, over all its threads
@@ -115,8 +162,10 @@ struct ChildUsage {
 
 double seconds(const timeval& time) { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6; }
 
-RecordingReport captureInChild(const fs::path& production, const fs::path& out, int fps, RecordingOrder order,
-                             ChildUsage* childUsage)
+// Runs work (returning false on failure) in a child process, so that its peak memory is its own;
+// the figures it fills come back through a pipe.
+template <typename Figures, typename Work>
+Figures inChild(const std::string& what, ChildUsage* childUsage, Work work)
 {
     int ends[2];
     if (::pipe(ends) != 0) {
@@ -125,34 +174,178 @@ RecordingReport captureInChild(const fs::path& production, const fs::path& out, 
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child < 0) {
-        throw std::runtime_error("cannot start a capture");
+        throw std::runtime_error("cannot start " + what);
     }
     if (child == 0) {
         ::close(ends[0]);
-        fs::current_path(production);
         // The progress bar would drown the table.
         if (std::freopen("/dev/null", "w", stderr) == nullptr) {
             ::_exit(3);
         }
-        RecordingReport report;
-        const int result = recordProduction(recordingOptions(out, fps), order, &report);
+        Figures figures{};
+        const bool worked = work(figures);
         platform::shutdownVideo();
-        const bool sent = ::write(ends[1], &report, sizeof report) == static_cast<ssize_t>(sizeof report);
-        ::_exit(result == 0 && sent ? 0 : 1);
+        const bool sent = ::write(ends[1], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
+        ::_exit(worked && sent ? 0 : 1);
     }
     ::close(ends[1]);
-    RecordingReport report;
-    const bool received = ::read(ends[0], &report, sizeof report) == static_cast<ssize_t>(sizeof report);
+    Figures figures{};
+    const bool received = ::read(ends[0], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
     ::close(ends[0]);
     int status = 0;
     rusage usage {};
     ::wait4(child, &status, 0, &usage);
     if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error("the capture into " + out.string() + " failed");
+        throw std::runtime_error(what + " failed");
     }
     childUsage->peakKilobytes = usage.ru_maxrss;
     childUsage->cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    return report;
+    return figures;
+}
+
+RecordingReport captureInChild(const fs::path& production, const fs::path& out, int fps, const Variant& variant,
+                               ChildUsage* usage)
+{
+    return inChild<RecordingReport>("the capture into " + out.string(), usage, [&](RecordingReport& report) {
+        fs::current_path(production);
+        return recordProduction(recordingOptions(out, fps), variant.order, &report, variant.writeFrameFile) == 0;
+    });
+}
+
+// ---- The H.264 encoder alone at the sizes of a 16:9 capture.
+
+RgbImage readPng(const fs::path& file)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    RgbImage result;
+    if (png_image_begin_read_from_file(&image, file.c_str()) == 0) {
+        throw std::runtime_error("cannot read " + file.string());
+    }
+    image.format = PNG_FORMAT_RGB;
+    result.width = static_cast<int>(image.width);
+    result.height = static_cast<int>(image.height);
+    result.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, result.pixels.data(), 0, nullptr) == 0) {
+        throw std::runtime_error("cannot decode " + file.string());
+    }
+    return result;
+}
+
+// The picture at the largest size of its shape that fits width x height, nearest pixel,
+// centred between black bars.
+void framedUp(const RgbImage& picture, RgbImage& frame)
+{
+    const int shownHeight = std::min(frame.height, frame.width * picture.height / picture.width);
+    const int shownWidth = shownHeight * picture.width / picture.height;
+    const int left = (frame.width - shownWidth) / 2;
+    const int top = (frame.height - shownHeight) / 2;
+    for (int y = 0; y < shownHeight; ++y) {
+        const int fromY = y * picture.height / shownHeight;
+        std::uint8_t* to = frame.pixels.data() + (static_cast<std::size_t>(top + y) * frame.width + left) * 3;
+        for (int x = 0; x < shownWidth; ++x, to += 3) {
+            const int fromX = x * picture.width / shownWidth;
+            std::memcpy(to, picture.pixels.data() + (static_cast<std::size_t>(fromY) * picture.width + fromX) * 3, 3);
+        }
+    }
+}
+
+double threadCpuSeconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+struct EncoderFigures {
+    std::int64_t frames = 0;
+    double wallSeconds = 0;     // the encoder's alone: reading and scaling the frames taken out
+    double preparingWall = 0;
+    double preparingCpu = 0;
+};
+
+// The folder capture's frames and sound through the mp4 encoder at width x height.
+bool encodeFramedUp(const fs::path& folder, const fs::path& out, int fps, int width, int height,
+                    EncoderFigures& figures)
+{
+    std::vector<fs::path> frames;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("frame_", 0) == 0) {
+            frames.push_back(entry.path());
+        }
+    }
+    std::sort(frames.begin(), frames.end());
+    const std::vector<std::uint8_t> wav = [&] {
+        std::ifstream in(folder / "audio.wav", std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }();
+    const std::uint32_t rate = static_cast<std::uint32_t>(wav.at(24)) | static_cast<std::uint32_t>(wav.at(25)) << 8 |
+                               static_cast<std::uint32_t>(wav.at(26)) << 16;
+    std::vector<std::int16_t> sound((wav.size() - 44) / 2);
+    std::memcpy(sound.data(), wav.data() + 44, sound.size() * 2);
+
+    platform::VideoSettings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.fps = fps;
+    settings.sampleRate = static_cast<int>(rate);
+    std::string error;
+    const auto started = std::chrono::steady_clock::now();
+    const auto encoder = platform::VideoEncoder::open(out.string(), settings, &error);
+    if (!encoder) {
+        return false;
+    }
+    RgbImage frame{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3, 0)};
+    const std::size_t soundPerFrame = rate / static_cast<std::uint32_t>(fps);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const auto preparing = std::chrono::steady_clock::now();
+        const double preparingCpu = threadCpuSeconds();
+        framedUp(readPng(frames[i]), frame);
+        figures.preparingCpu += threadCpuSeconds() - preparingCpu;
+        figures.preparingWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - preparing).count();
+        const std::size_t from = std::min(i * soundPerFrame, sound.size() / 2);
+        const std::size_t to = std::min(from + soundPerFrame, sound.size() / 2);
+        if (!encoder->addFrame(frame.pixels.data()) || !encoder->addAudio(sound.data() + from * 2, to - from)) {
+            return false;
+        }
+    }
+    if (!encoder->finish()) {
+        return false;
+    }
+    figures.frames = static_cast<std::int64_t>(frames.size());
+    figures.wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() - figures.preparingWall;
+    return true;
+}
+
+void printEncoderRow(const char* label, const EncoderFigures& f, const ChildUsage& usage, std::uintmax_t bytes)
+{
+    const double cpu = usage.cpuSeconds - f.preparingCpu;
+    std::printf("%-22s %5lld %7.2f | %6.1f %5.2f | %6.0f %9.1f\n", label, static_cast<long long>(f.frames),
+                static_cast<double>(f.frames) / f.wallSeconds, 1000.0 * cpu / static_cast<double>(f.frames),
+                cpu / f.wallSeconds, static_cast<double>(usage.peakKilobytes) / 1024.0,
+                static_cast<double>(bytes) / 1e6);
+}
+
+void measureLargeEncodes(const fs::path& scratch, const fs::path& frames, int fps)
+{
+    std::printf("\nThe mp4 encoder alone on those frames framed up to a 16:9 picture (rendering not included)\n");
+    std::printf("%-22s %5s %7s | %6s %5s | %6s %9s\n", "encode", "frames", "frames/s", "CPU ms", "cores", "peak",
+                "output");
+    std::printf("%-22s %5s %7s | %6s %5s | %6s %9s\n", "", "", "", "/frame", "busy", "RSS MB", "MB");
+    struct Size {
+        const char* label;
+        int width;
+        int height;
+    };
+    for (const Size& size : {Size{"mp4 1920 x 1080", 1920, 1080}, Size{"mp4 3840 x 2160", 3840, 2160}}) {
+        const fs::path out = scratch / (std::to_string(size.height) + ".mp4");
+        ChildUsage usage;
+        const EncoderFigures figures = inChild<EncoderFigures>(
+            std::string("encoding ") + size.label, &usage,
+            [&](EncoderFigures& f) { return encodeFramedUp(frames, out, fps, size.width, size.height, f); });
+        printEncoderRow(size.label, figures, usage, fs::file_size(out));
+    }
 }
 
 void printRow(const Variant& variant, const RecordingReport& r, const ChildUsage& usage, std::uintmax_t bytes)
@@ -173,7 +366,7 @@ void printRow(const Variant& variant, const RecordingReport& r, const ChildUsage
 int main(int argc, char** argv)
 {
     const fs::path example = fs::absolute(argc > 1 ? argv[1] : "examples/glasswake");
-    const int seconds = argc > 2 ? std::atoi(argv[2]) : 20;
+    const int seconds = argc > 2 ? std::atoi(argv[2]) : 12;
     const int fps = argc > 3 ? std::atoi(argv[3]) : 30;
     if (seconds < 1 || fps < 1 || fps > 1000) {
         std::fprintf(stderr, "usage: bench_capture_throughput [EXAMPLE_FOLDER [SECONDS >= 1 [FPS 1..1000]]]\n");
@@ -192,18 +385,25 @@ int main(int argc, char** argv)
                     "frames", "render", "read", "wait", "flip", "encode", "load", "finish", "/frame", "busy",
                     "RSS MB", "MB");
         const Variant variants[] = {
-            {"PNG, one thread (old)", "png-one-thread", RecordingOrder::OneThread},
-            {"PNG, pipelined", "png-pipelined", RecordingOrder::Pipelined},
+            {"PNG old (libpng)", "png-old", RecordingOrder::OneThread, writeLibpngFrame},
+            {"PNG new (libdeflate)", "png-new", RecordingOrder::Pipelined},
             {"mp4 (H.264 + AAC)", "capture.mp4", RecordingOrder::Pipelined},
             {"mkv (FFV1 + FLAC)", "capture.mkv", RecordingOrder::Pipelined},
             {"webm (VP9 + Opus)", "capture.webm", RecordingOrder::Pipelined},
         };
+        std::vector<RecordingReport> reports;
         for (const Variant& variant : variants) {
             const fs::path out = scratch.root / variant.target;
             ChildUsage usage;
-            const RecordingReport report = captureInChild(scratch.root / "glasswake", out, fps, variant.order, &usage);
-            printRow(variant, report, usage, bytesUnder(out));
+            reports.push_back(captureInChild(scratch.root / "glasswake", out, fps, variant, &usage));
+            printRow(variant, reports.back(), usage, bytesUnder(out));
         }
+        const auto framesPerSecond = [](const RecordingReport& r) {
+            return static_cast<double>(r.frames) / r.wallSeconds;
+        };
+        std::printf("PNG new / PNG old, frames a second (loading included): %.2f\n",
+                    framesPerSecond(reports[1]) / framesPerSecond(reports[0]));
+        measureLargeEncodes(scratch.root, scratch.root / "png-new", fps);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "bench_capture_throughput: %s\n", failure.what());
         platform::shutdownVideo();
