@@ -23,6 +23,7 @@
 #include "libs/rararchive/DebugLog.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"
+#include "media/RenderTarget.h"
 #include "platform/FreedMemory.h"
 #include "platform/GLSurface.h"
 #include "platform/MessageBox.h"
@@ -99,6 +100,22 @@ bool hasEntryPoint(const char* name)
 
 // The multitexture entry points are looked up so that a GL without them fails at start, with
 // the message, rather than in an effect.
+// Names the values the user gave, and what they come to.
+std::string oversizeText(const RunOptions& options, const FrameLayout& layout, int largest)
+{
+    std::string given = options.frameSize ? "--size " + std::to_string(options.frameSize->first) + "x" +
+                                                std::to_string(options.frameSize->second)
+                                          : std::string();
+    if (options.supersample != 1) {
+        given += (given.empty() ? "" : " with ") + std::string("--supersample ") + std::to_string(options.supersample);
+    }
+    const std::string limit = largest > 0 ? "more than the largest frame of this GL, " + std::to_string(largest) +
+                                                " x " + std::to_string(largest)
+                                          : "and this GL draws into no frame of its own";
+    return given + " draws " + std::to_string(layout.renderWidth()) + " x " + std::to_string(layout.renderHeight()) +
+           " pixels, " + limit;
+}
+
 bool findMultitexture()
 {
     const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
@@ -169,10 +186,12 @@ void DemoSystem::applyStartChoices()
     window.bits = options.bits.value_or(32);
     window.fullscreen = !options.windowed;
     window.sound = !options.noSound;
-    window.width = 1024;
-    window.height = 768;
+    window.width = ScriptPixelsWide;
+    window.height = ScriptPixelsHigh;
     window.log = options.log;
     window.hidden = recording();
+    const auto [width, height] = options.frameSize.value_or(std::make_pair(ScriptPixelsWide, ScriptPixelsHigh));
+    layout = layoutFrame(width, height, options.stretch, options.supersample);
 }
 
 void DemoSystem::useLaunchDialog(std::function<std::optional<int>(GLWindow& window, std::string* error)> runner)
@@ -187,7 +206,7 @@ bool DemoSystem::init()
         quitChosenInDialog = glWindow->dialogShown;
         return false;
     }
-    if (!glWindow->create()) {
+    if (!glWindow->create() || !openCanvas()) {
         return false;
     }
     if (recording()) {
@@ -334,7 +353,45 @@ std::unique_ptr<Effect> DemoSystem::makeEffect(const EffectDeclaration& declarat
 
 WindowSize DemoSystem::windowSize() const
 {
+    if (canvas) {
+        return {canvas->width(), canvas->height()};
+    }
     return {glWindow->width, glWindow->height};
+}
+
+ScriptScale DemoSystem::scriptScale() const
+{
+    if (!canvas) {
+        return {};
+    }
+    return {static_cast<double>(canvas->width()) / ScriptPixelsWide,
+            static_cast<double>(canvas->height()) / ScriptPixelsHigh};
+}
+
+// A recording of another size than the script's, or supersampled, draws into a frame buffer of
+// its render size; everything from the loading screen on draws there, the script's pixels
+// scaled to it and the picture kept in the script's shape.
+bool DemoSystem::openCanvas()
+{
+    if (layout.isPlain()) {
+        return true;
+    }
+    const int largest = largestFrameSide();
+    if (layout.renderWidth() > largest || layout.renderHeight() > largest) {
+        sizeRefused = true;
+        std::fprintf(stderr, "demoplayer: %s\nTry 'demoplayer --help'.\n", oversizeText(options, layout, largest).c_str());
+        return false;
+    }
+    std::string error;
+    canvas = RenderTarget::create(layout.renderWidth(), layout.renderHeight(), glWindow->bits, &error);
+    if (!canvas) {
+        std::fprintf(stderr, "demoplayer: %s\n", error.c_str());
+        return false;
+    }
+    canvas->bind();
+    GLWindow::resizeScene(canvas->width(), canvas->height(),
+                          static_cast<double>(ScriptPixelsWide) / static_cast<double>(ScriptPixelsHigh));
+    return true;
 }
 
 Texture* DemoSystem::findTexture(const std::string& name) const
@@ -732,6 +789,7 @@ void DemoSystem::releaseGLObjects()
     spareTextures.reset();
     loadingBar.reset();
     loadingImage.reset();
+    canvas.reset();
 }
 
 void DemoSystem::shutdown()

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
 
 using Clock = std::chrono::steady_clock;
 
@@ -37,6 +38,9 @@ int recordProduction(const RunOptions& options, RecordingOrder order, RecordingR
     DemoSystem demo(recordingOptions);
     RecordingSession session(demo, *output, options.recordingFps, order, figures);
     if (!demo.init()) {
+        if (demo.frameSizeRefused()) {
+            return ExitUsage;
+        }
         return stop.requested() ? session.runStoppedLoad(stop.signalNumber()) : ExitFailed;
     }
     figures.loadSeconds = secondsSince(start);

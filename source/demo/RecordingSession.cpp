@@ -184,7 +184,8 @@ int RecordingSession::runStoppedLoad(int signal)
         return reportNoFile("capture stopped by signal " + std::to_string(signal) + " while loading", ExitFailed);
     }
     span.rate = DefaultMixRate;
-    const bool written = output.start(demo.windowSize().width, demo.windowSize().height, span, sound, &failure) &&
+    const FrameLayout& frame = demo.frameLayout();
+    const bool written = output.start(frame.frameWidth, frame.frameHeight, span, sound, &failure) &&
                          output.finish(0, sound);
     if (!written) {
         if (!failure.empty()) {
@@ -213,18 +214,23 @@ int RecordingSession::run()
     span.count = production.length > 0 ? recordingFrameCount(span.first, production.length, span.fps) : 0;
     readSound();
     chooseSheetFrames();
-    const int width = demo.windowSize().width;
-    const int height = demo.windowSize().height;
-    if (!output.start(width, height, span, sound, &failure)) {
+    const FrameLayout& frame = demo.frameLayout();
+    if (!output.start(frame.frameWidth, frame.frameHeight, span, sound, &failure)) {
         std::fprintf(stderr, "demoplayer: %s\n", failure.c_str());
         return ExitFailed;
     }
     const bool oneThread = order == RecordingOrder::OneThread;
     // The one-thread order reads RGB at once, the plain way the benchmark compares against.
     const PixelLayout layout = oneThread ? PixelLayout::Rgb : PixelLayout::Bgra;
+    // Read as drawn, placed in the frame on the workers.
+    const int width = demo.windowSize().width;
+    const int height = demo.windowSize().height;
     reader = std::make_unique<PixelReader>(width, height, !oneThread, layout);
     pipeline = std::make_unique<FramePipeline>(*this, width, height, layout, oneThread ? 0 : WorkerThreads,
                                                oneThread ? 1 : FrameSlots);
+    if (!frame.isPlain()) {
+        pipeline->placeInto(frame);
+    }
     const platform::StopSignals stop;
     started = Clock::now();
     demo.setFrameObserver(this);

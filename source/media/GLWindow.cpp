@@ -161,10 +161,15 @@ void GLWindow::resizeScene(std::int32_t width, std::int32_t height)
     if (height == 0) {
         height = 1;
     }
+    resizeScene(width, height, static_cast<double>(width) / static_cast<double>(height));
+}
+
+void GLWindow::resizeScene(std::int32_t width, std::int32_t height, double aspect)
+{
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height), 1.0, 1000.0);
+    gluPerspective(45.0, aspect, 1.0, 1000.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

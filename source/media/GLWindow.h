@@ -53,6 +53,8 @@ public:
     bool create();
     void destroy();
     static void resizeScene(std::int32_t width, std::int32_t height);
+    // The same with the perspective's aspect given: a picture drawn out of its shape keeps it.
+    static void resizeScene(std::int32_t width, std::int32_t height, double aspect);
     static bool initScene();
     void swapBuffers();
 
