@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -190,6 +191,7 @@ void DemoSystem::applyStartChoices()
     window.height = ScriptPixelsHigh;
     window.log = options.log;
     window.hidden = recording();
+    window.resizable = inSizedWindow();
     const auto [width, height] = options.frameSize.value_or(std::make_pair(ScriptPixelsWide, ScriptPixelsHigh));
     layout = layoutFrame(width, height, options.stretch, options.supersample);
 }
@@ -205,6 +207,11 @@ bool DemoSystem::init()
     if (!options.noDialog && !glWindow->showLaunchDialog()) {
         quitChosenInDialog = glWindow->dialogShown;
         return false;
+    }
+    if (inSizedWindow()) {
+        // After the launch dialog, which sets 1024 x 768.
+        glWindow->width = layout.frameWidth;
+        glWindow->height = layout.frameHeight;
     }
     if (!glWindow->create() || !openCanvas()) {
         return false;
@@ -373,7 +380,7 @@ ScriptScale DemoSystem::scriptScale() const
 // scaled to it and the picture kept in the script's shape.
 bool DemoSystem::openCanvas()
 {
-    if (layout.isPlain()) {
+    if (layout.isPlain() && !inSizedWindow()) {
         return true;
     }
     const int largest = largestFrameSide();
@@ -388,10 +395,46 @@ bool DemoSystem::openCanvas()
         std::fprintf(stderr, "demoplayer: %s\n", error.c_str());
         return false;
     }
+    if (inSizedWindow()) {
+        glWindow->beforeSwap = [this] { showCanvas(); };
+        glWindow->resized = [this](std::int32_t width, std::int32_t height) { refitCanvas(width, height); };
+    }
+    drawIntoCanvas();
+    return true;
+}
+
+void DemoSystem::drawIntoCanvas()
+{
     canvas->bind();
     GLWindow::resizeScene(canvas->width(), canvas->height(),
                           static_cast<double>(ScriptPixelsWide) / static_cast<double>(ScriptPixelsHigh));
-    return true;
+}
+
+void DemoSystem::showCanvas()
+{
+    const PixelRect& picture = layout.picture;
+    canvas->showInWindow(picture.left, layout.frameHeight - picture.top - picture.height);
+}
+
+// The window's new size: the picture is laid out in it anew, and drawn from the next frame on at
+// its new size; should the GL refuse that, it keeps its size, centred.
+void DemoSystem::refitCanvas(int width, int height)
+{
+    FrameLayout next = layoutFrame(std::max(width, 1), std::max(height, 1), options.stretch, 1);
+    if (next.picture.width != canvas->width() || next.picture.height != canvas->height()) {
+        std::string error;
+        std::unique_ptr<RenderTarget> resized =
+            RenderTarget::create(next.picture.width, next.picture.height, glWindow->bits, &error);
+        if (resized) {
+            canvas = std::move(resized);
+        } else {
+            std::fprintf(stderr, "demoplayer: %s; the picture keeps its size\n", error.c_str());
+            next.picture = {(next.frameWidth - canvas->width()) / 2, (next.frameHeight - canvas->height()) / 2,
+                            canvas->width(), canvas->height()};
+        }
+    }
+    layout = next;
+    drawIntoCanvas();
 }
 
 Texture* DemoSystem::findTexture(const std::string& name) const
@@ -789,6 +832,8 @@ void DemoSystem::releaseGLObjects()
     spareTextures.reset();
     loadingBar.reset();
     loadingImage.reset();
+    glWindow->beforeSwap = nullptr;
+    glWindow->resized = nullptr;
     canvas.reset();
 }
 

@@ -107,7 +107,12 @@ public:
 
 private:
     void applyStartChoices();
+    // A live run in a window of the size asked for draws into the canvas and shows it there.
+    bool inSizedWindow() const { return !recording() && options.frameSize.has_value(); }
     bool openCanvas();
+    void drawIntoCanvas();
+    void showCanvas();
+    void refitCanvas(int width, int height);
     void releaseGLObjects();
     bool recording() const { return !options.recordingTarget.empty(); }
     void openLog();

@@ -120,6 +120,7 @@ bool GLWindow::create()
     options.height = height;
     options.bits = bits;
     options.hidden = hidden;
+    options.resizable = resizable;
     for (;;) {
         options.fullscreen = fullscreen;
         std::string error;
@@ -187,6 +188,9 @@ bool GLWindow::initScene()
 
 void GLWindow::swapBuffers()
 {
+    if (beforeSwap) {
+        beforeSwap();
+    }
     if (surface) {
         surface->swap();
     }
@@ -215,7 +219,7 @@ void GLWindow::windowProc(const platform::WindowEvent& event)
         }
         break;
     case platform::EventKind::Resize:
-        resizeScene(event.width, event.height);
+        fitScene(event.width, event.height);
         break;
     case platform::EventKind::Quit:
     case platform::EventKind::Other:
@@ -245,7 +249,16 @@ bool GLWindow::toggleFullscreen()
         surface->setFullscreen(false, width, height, bits, &error);
     }
     // The same steps as a freshly made window gets.
-    resizeScene(width, height);
+    fitScene(width, height);
     initScene();
     return true;
+}
+
+void GLWindow::fitScene(std::int32_t newWidth, std::int32_t newHeight)
+{
+    if (resized) {
+        resized(newWidth, newHeight);
+    } else {
+        resizeScene(newWidth, newHeight);
+    }
 }

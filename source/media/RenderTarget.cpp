@@ -20,11 +20,12 @@ struct FrameBufferFunctions {
     PFNGLDELETERENDERBUFFERSPROC deleteRenderBuffers = nullptr;
     PFNGLBINDRENDERBUFFERPROC bindRenderBuffer = nullptr;
     PFNGLRENDERBUFFERSTORAGEPROC renderBufferStorage = nullptr;
+    PFNGLBLITFRAMEBUFFERPROC blitFrameBuffer = nullptr;
 
     bool complete() const
     {
         return genFrameBuffers && deleteFrameBuffers && bindFrameBuffer && attachRenderBuffer && checkStatus &&
-               genRenderBuffers && deleteRenderBuffers && bindRenderBuffer && renderBufferStorage;
+               genRenderBuffers && deleteRenderBuffers && bindRenderBuffer && renderBufferStorage && blitFrameBuffer;
     }
 };
 
@@ -42,6 +43,7 @@ const FrameBufferFunctions& frameBufferFunctions()
         fetchEntryPoint("glDeleteRenderbuffers", &found.deleteRenderBuffers);
         fetchEntryPoint("glBindRenderbuffer", &found.bindRenderBuffer);
         fetchEntryPoint("glRenderbufferStorage", &found.renderBufferStorage);
+        fetchEntryPoint("glBlitFramebuffer", &found.blitFrameBuffer);
         return found;
     }();
     return functions;
@@ -97,6 +99,24 @@ RenderTarget::~RenderTarget()
 void RenderTarget::bind() const
 {
     frameBufferFunctions().bindFrameBuffer(GL_FRAMEBUFFER, frameBuffer);
+}
+
+void RenderTarget::showInWindow(int left, int bottom) const
+{
+    const FrameBufferFunctions& gl = frameBufferFunctions();
+    const GLboolean scissored = glIsEnabled(GL_SCISSOR_TEST);
+    GLfloat clearColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    glDisable(GL_SCISSOR_TEST);
+    gl.bindFrameBuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    gl.blitFrameBuffer(0, 0, sideX, sideY, left, bottom, left + sideX, bottom + sideY, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    bind();
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    if (scissored == GL_TRUE) {
+        glEnable(GL_SCISSOR_TEST);
+    }
 }
 
 void RenderTarget::bindWindow()

@@ -15,6 +15,9 @@ public:
     RenderTarget& operator=(const RenderTarget&) = delete;
 
     void bind() const;
+    // Copies the picture into the window's frame buffer at (left, bottom), the rest of the
+    // window black; the scissor and clear colour the effects left stay, and it stays bound.
+    void showInWindow(int left, int bottom) const;
     // Back to the window's own frame buffer.
     static void bindWindow();
 

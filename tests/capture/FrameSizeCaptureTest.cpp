@@ -9,11 +9,21 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 #include "capture/CaptureFiles.h"
+#include "demo/DemoSystem.h"
+#include "media/GLWindow.h"
+#include "media/MusicPlayer.h"
+#include "platform/GLSurface.h"
+#include "platform/WindowEvents.h"
+#include "support/MainLoopDriver.h"
 #include "support/PngReader.h"
 #include "support/ProductionFiles.h"
 #include "support/RunProgram.h"
@@ -109,16 +119,21 @@ Colour atScriptPixel(const RgbImage& frame, const Shape& shape, int x, int y)
     return colourAt(frame, across, shape.top + shape.height - 1 - up);
 }
 
+void writeSizesProduction(const fs::path& production)
+{
+    writeImage(production / "data/graphics/loading.jpg", 16, 16, 3, plain({255, 255, 255, 255}));
+    writeImage(production / "data/graphics/white.png", 16, 16, 4, plain({255, 255, 255, 255}));
+    writeSilentModule(production / "data/music/tune.mod");
+    writeFileText(production / "script.txt", scriptText());
+}
+
 class FrameSizeCapture : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         root = std::make_unique<TempDirectory>();
         const fs::path production = *root / "production";
-        writeImage(production / "data/graphics/loading.jpg", 16, 16, 3, plain({255, 255, 255, 255}));
-        writeImage(production / "data/graphics/white.png", 16, 16, 4, plain({255, 255, 255, 255}));
-        writeSilentModule(production / "data/music/tune.mod");
-        writeFileText(production / "script.txt", scriptText());
+        writeSizesProduction(production);
         for (const Shape* shape : {&Plain, &Wide, &Stretched, &Tall, &Smooth}) {
             ProgramRun run = captureRun(production, *root / shape->name, 10);
             run.arguments.insert(run.arguments.end(), shape->options.begin(), shape->options.end());
@@ -245,6 +260,89 @@ TEST_F(FrameSizeCapture, SizeBeyondWhatTheGLDrawsIsAUsageErrorNamingIt)
     EXPECT_NE(result.err.find("--size 16384x16384 with --supersample 4 draws 65536 x 49152 pixels"), std::string::npos)
         << result.err;
     EXPECT_FALSE(fs::exists(*root / "huge" / frameName(0)));
+}
+
+// What the window shows: its back buffer as the swap is about to present it, bottom row first.
+class WindowGrab {
+public:
+    explicit WindowGrab(GLWindow& window) : shown(window.beforeSwap)
+    {
+        platform::fetchEntryPoint("glBindFramebuffer", &bindFrameBuffer);
+        window.beforeSwap = [this] {
+            shown();
+            GLint drawing = 0;
+            glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &drawing);
+            bindFrameBuffer(GL_READ_FRAMEBUFFER, 0);
+            glReadBuffer(GL_BACK);
+            pixels.assign(static_cast<std::size_t>(Width) * Height * 3, 0);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, Width, Height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+            bindFrameBuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(drawing));
+        };
+    }
+
+    Colour at(int x, int y) const
+    {
+        const std::size_t i = (static_cast<std::size_t>(y) * Width + static_cast<std::size_t>(x)) * 3;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+
+    static constexpr int Width = 1280;
+    static constexpr int Height = 720;
+
+private:
+    std::function<void()> shown;
+    PFNGLBINDFRAMEBUFFERPROC bindFrameBuffer = nullptr;
+    std::vector<std::uint8_t> pixels;
+};
+
+// `--windowed --size 1280x720`: a window of that size shows the picture between bars, and a
+// capturing effect restores the whole picture's viewport after the window changed its size.
+TEST(SizedWindow, ShowsThePictureBetweenBarsAndCapturesFollowTheWindowsSize)
+{
+    TempDirectory root;
+    writeSizesProduction(root / "production");
+    const WorkingDirectory inProduction(root / "production");
+    RunOptions options;
+    options.noDialog = true;
+    options.windowed = true;
+    options.noSound = true;
+    options.frameSize = std::make_pair(WindowGrab::Width, WindowGrab::Height);
+    DemoSystem demo(options);
+    ASSERT_TRUE(startOnOfflineClock(demo));
+    EXPECT_EQ(demo.window().width, WindowGrab::Width);
+    EXPECT_EQ(demo.windowSize().width, 960);
+    EXPECT_EQ(demo.windowSize().height, 720);
+
+    const WindowGrab grab(demo.window());
+    demo.music().setOfflineTime(50);
+    demo.renderFrame();
+    // Bars 160 wide; the picture's grey top and the green of its 320 x 240 corner, scaled.
+    const struct {
+        int x;
+        int y;
+        Colour colour;
+    } points[] = {{5, 360, Black}, {159, 700, Black}, {1120, 10, Black}, {1275, 360, Black},
+                  {165, 700, Grey}, {1115, 700, Grey}, {165, 5, Green}, {455, 220, Green}, {465, 220, Red}};
+    for (const auto& point : points) {
+        SCOPED_TRACE(testing::Message() << "window pixel " << point.x << ", " << point.y);
+        EXPECT_LE(difference(grab.at(point.x, point.y), point.colour), 2);
+    }
+
+    platform::WindowEvent resized;
+    resized.kind = platform::EventKind::Resize;
+    resized.width = 800;
+    resized.height = 800;
+    demo.window().windowProc(resized);
+    EXPECT_EQ(demo.windowSize().width, 800);
+    EXPECT_EQ(demo.windowSize().height, 600);
+    // Frame 1 ends with the pixelize, which draws over the whole picture at its new size.
+    demo.music().setOfflineTime(150);
+    demo.renderFrame();
+    std::array<GLint, 4> viewport{};
+    glGetIntegerv(GL_VIEWPORT, viewport.data());
+    EXPECT_EQ(viewport, (std::array<GLint, 4>{0, 0, 800, 600}));
+    demo.shutdown();
 }
 
 } // namespace
