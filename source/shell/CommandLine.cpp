@@ -122,11 +122,12 @@ constexpr int LargestSide = 16384;
 
 std::optional<int> frameSide(const std::string& text)
 {
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) {
+    // Digits only, as a demo time is read.
+    const std::optional<std::uint32_t> side = milliseconds(text);
+    if (!side || *side < 1 || *side > LargestSide) {
         return std::nullopt;
     }
-    const int side = std::stoi(text);
-    return side >= 1 && side <= LargestSide ? std::optional<int>(side) : std::nullopt;
+    return static_cast<int>(*side);
 }
 
 std::optional<std::pair<int, int>> frameSize(const std::string& text)
