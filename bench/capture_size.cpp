@@ -61,13 +61,14 @@ Figures play(const Setting& setting, int seconds, int startAt)
     options.noDialog = true;
     options.windowed = true;
     options.noSound = true;
+    // Drawn as a capture draws, on a hidden window; nothing is written there.
+    options.recordingTarget = "unused";
     options.frameSize = setting.size;
     options.supersample = setting.supersample;
     DemoSystem demo(options);
     if (!demo.init()) {
         throw std::runtime_error(std::string("the example did not load at ") + setting.label);
     }
-    demo.music().useOfflineClock();
     demo.startPlaying();
     const WindowSize drawn = demo.windowSize();
     PixelReader reader(drawn.width, drawn.height, false);

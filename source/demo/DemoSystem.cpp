@@ -99,8 +99,6 @@ bool hasEntryPoint(const char* name)
     return platform::GLSurface::getProcAddress(name) != nullptr;
 }
 
-// The multitexture entry points are looked up so that a GL without them fails at start, with
-// the message, rather than in an effect.
 // Names the values the user gave, and what they come to.
 std::string oversizeText(const RunOptions& options, const FrameLayout& layout, int largest)
 {
@@ -117,6 +115,8 @@ std::string oversizeText(const RunOptions& options, const FrameLayout& layout, i
            " pixels, " + limit;
 }
 
+// The multitexture entry points are looked up so that a GL without them fails at start, with
+// the message, rather than in an effect.
 bool findMultitexture()
 {
     const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
@@ -375,9 +375,9 @@ ScriptScale DemoSystem::scriptScale() const
             static_cast<double>(canvas->height()) / ScriptPixelsHigh};
 }
 
-// A recording of another size than the script's, or supersampled, draws into a frame buffer of
-// its render size; everything from the loading screen on draws there, the script's pixels
-// scaled to it and the picture kept in the script's shape.
+// A recording of another size than the script's or supersampled, and a live run in a window of
+// the size asked for, draw into a frame buffer of the render size; everything from the loading
+// screen on draws there, the script's pixels scaled to it and the picture kept in its shape.
 bool DemoSystem::openCanvas()
 {
     if (layout.isPlain() && !inSizedWindow()) {

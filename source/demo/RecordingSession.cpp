@@ -23,6 +23,14 @@ constexpr int ThumbnailFactor = 4;
 constexpr int WorkerThreads = 2;
 // Frames in flight at most: read, queued or being encoded.
 constexpr int FrameSlots = 4;
+// Fewer when frames drawn large would hold more than this, but two, so that one is read while
+// the other is encoded.
+constexpr std::size_t SlotBytes = std::size_t{1} << 30;
+
+int slotsFor(std::size_t frameBytes)
+{
+    return static_cast<int>(std::clamp<std::size_t>(SlotBytes / std::max<std::size_t>(frameBytes, 1), 2, FrameSlots));
+}
 constexpr int DefaultMixRate = 44100;
 // Said when the pipeline refuses a frame; the pipeline's own failure says why.
 constexpr const char* FrameRefused = "a frame could not be written";
@@ -227,7 +235,7 @@ int RecordingSession::run()
     const int height = demo.windowSize().height;
     reader = std::make_unique<PixelReader>(width, height, !oneThread, layout);
     pipeline = std::make_unique<FramePipeline>(*this, width, height, layout, oneThread ? 0 : WorkerThreads,
-                                               oneThread ? 1 : FrameSlots);
+                                               oneThread ? 1 : slotsFor(reader->frameBytes()));
     if (!frame.isPlain()) {
         pipeline->placeInto(frame);
     }
