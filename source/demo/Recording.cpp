@@ -77,6 +77,9 @@ int recordProduction(const RunOptions& options, RecordingOrder order, RecordingR
     DemoSystem demo(recordingOptions);
     RecordingSession session(demo, *output, options.recordingFps, order, figures);
     if (!demo.init()) {
+        if (demo.frameSizeRefused()) {
+            return ExitUsage;
+        }
         return stop.requested() ? session.runStoppedLoad(stop.signalNumber()) : ExitFailed;
     }
     figures.loadSeconds = secondsSince(start);

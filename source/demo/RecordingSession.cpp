@@ -26,6 +26,14 @@ constexpr int ThumbnailFactor = 4;
 constexpr int WorkerThreads = 2;
 // Frames in flight at most: read, queued or being encoded.
 constexpr int FrameSlots = 4;
+// Fewer when frames drawn large would hold more than this, but two, so that one is read while
+// the other is encoded.
+constexpr std::size_t SlotBytes = std::size_t{1} << 30;
+
+int slotsFor(std::size_t frameBytes)
+{
+    return static_cast<int>(std::clamp<std::size_t>(SlotBytes / std::max<std::size_t>(frameBytes, 1), 2, FrameSlots));
+}
 constexpr int DefaultMixRate = 44100;
 // Said when the pipeline refuses a frame; the pipeline's own failure says why.
 constexpr const char* FrameRefused = "a frame could not be written";
@@ -204,7 +212,8 @@ int RecordingSession::runStoppedLoad(int signal)
         return reportNoFile("capture stopped by signal " + std::to_string(signal) + " while loading", ExitFailed);
     }
     span.rate = DefaultMixRate;
-    const bool written = output.start(demo.windowSize().width, demo.windowSize().height, span, sound, &failure) &&
+    const FrameLayout& frame = demo.frameLayout();
+    const bool written = output.start(frame.frameWidth, frame.frameHeight, span, sound, &failure) &&
                          output.finish(0, sound);
     if (!written) {
         if (!failure.empty()) {
@@ -233,18 +242,23 @@ int RecordingSession::run()
     span.count = production.length > 0 ? recordingFrameCount(span.first, production.length, span.fps) : 0;
     readSound();
     chooseSheetFrames();
-    const int width = demo.windowSize().width;
-    const int height = demo.windowSize().height;
-    if (!output.start(width, height, span, sound, &failure)) {
+    const FrameLayout& frame = demo.frameLayout();
+    if (!output.start(frame.frameWidth, frame.frameHeight, span, sound, &failure)) {
         std::fprintf(stderr, "demoplayer: %s\n", failure.c_str());
         return ExitFailed;
     }
     const bool oneThread = order == RecordingOrder::OneThread;
     // The one-thread order reads RGB at once, the plain way the benchmark compares against.
     const PixelLayout layout = oneThread ? PixelLayout::Rgb : PixelLayout::Bgra;
+    // Read as drawn, placed in the frame on the workers.
+    const int width = demo.windowSize().width;
+    const int height = demo.windowSize().height;
     reader = std::make_unique<PixelReader>(width, height, !oneThread, layout);
     pipeline = std::make_unique<FramePipeline>(*this, width, height, layout, oneThread ? 0 : WorkerThreads,
-                                               oneThread ? 1 : FrameSlots);
+                                               oneThread ? 1 : slotsFor(reader->frameBytes()));
+    if (!frame.isPlain()) {
+        pipeline->placeInto(frame);
+    }
     const platform::StopSignals stop;
     started = Clock::now();
     progressOnTerminal = ::isatty(STDERR_FILENO) != 0;
