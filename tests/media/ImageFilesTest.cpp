@@ -40,8 +40,8 @@ RgbImage picture(const PictureCase& item)
 
 std::uint8_t noise(int x, int y, int c)
 {
-    std::uint32_t h = static_cast<std::uint32_t>(x * 73856093) ^ static_cast<std::uint32_t>(y * 19349663) ^
-                      static_cast<std::uint32_t>(c * 83492791);
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
+                      static_cast<std::uint32_t>(c) * 83492791u;
     h ^= h >> 13;
     h *= 0x5bd1e995u;
     return static_cast<std::uint8_t>(h >> 15);
