@@ -5,17 +5,13 @@
 // One run captures a copy of the example, cut to the span, several ways side by side: into a
 // folder of PNG frames the plain way the player's is measured against (one thread: read each
 // frame, then encode it with libpng at zlib's fastest level) and the player's way (read a frame
-// behind, encode with libdeflate on worker threads), and into .mp4, .mkv and .webm, pipelined. Each capture runs in a child process of its own, so that its peak
+// behind, encode with libdeflate on worker threads), into .mp4, .mkv and .webm, pipelined, and
+// into .mp4 at 1920 x 1080 and 3840 x 2160 (--size: the picture drawn at 1440 x 1080 and
+// 2880 x 2160 between bars). Each capture runs in a child process of its own, so that its peak
 // memory (RSS) is its own. Printed per capture: frames a second of wall time (loading included,
 // and without it), where the time went, the processor time it used per frame (loading included)
 // and how many cores that kept busy on average, peak RSS and the size of what was written. Worker
 // phases add up over the threads, so they can exceed the wall time.
-//
-// Then the H.264 encoder alone at 1920 x 1080 and 3840 x 2160: the PNG frames of the capture
-// above, scaled up (nearest pixel) to the largest 4:3 picture that fits, between black bars, as
-// a 16:9 capture would frame them; the player cannot render at those sizes yet, so this measures
-// what the encoder adds there. Reading and scaling each frame is timed apart and left out of the
-// figures (its processor time too); the peak memory holds one frame of each.
 #include <png.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -31,10 +27,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "demo/Recording.h"
@@ -90,9 +88,10 @@ void copyShortenedExample(const fs::path& example, const fs::path& to, int milli
     std::ofstream(script) << shortened;
 }
 
-RunOptions recordingOptions(const fs::path& out, int fps)
+RunOptions recordingOptions(const fs::path& out, int fps, std::optional<std::pair<int, int>> frameSize)
 {
     RunOptions options;
+    options.frameSize = frameSize;
     options.noDialog = true;
     options.windowed = true;
     options.recordingTarget = out.string();
@@ -140,6 +139,7 @@ struct Variant {
     const char* target; // under the scratch folder
     RecordingOrder order;
     FrameFileWriter writeFrameFile = writePng;
+    std::optional<std::pair<int, int>> frameSize = std::nullopt; // --size; unset: 1024 x 768
 };
 
 std::uintmax_t bytesUnder(const fs::path& path)
@@ -208,144 +208,8 @@ RecordingReport captureInChild(const fs::path& production, const fs::path& out, 
 {
     return inChild<RecordingReport>("the capture into " + out.string(), usage, [&](RecordingReport& report) {
         fs::current_path(production);
-        return recordProduction(recordingOptions(out, fps), variant.order, &report, variant.writeFrameFile) == 0;
+        return recordProduction(recordingOptions(out, fps, variant.frameSize), variant.order, &report, variant.writeFrameFile) == 0;
     });
-}
-
-// ---- The H.264 encoder alone at the sizes of a 16:9 capture.
-
-RgbImage readPng(const fs::path& file)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    RgbImage result;
-    if (png_image_begin_read_from_file(&image, file.c_str()) == 0) {
-        throw std::runtime_error("cannot read " + file.string());
-    }
-    image.format = PNG_FORMAT_RGB;
-    result.width = static_cast<int>(image.width);
-    result.height = static_cast<int>(image.height);
-    result.pixels.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, result.pixels.data(), 0, nullptr) == 0) {
-        throw std::runtime_error("cannot decode " + file.string());
-    }
-    return result;
-}
-
-// The picture at the largest size of its shape that fits width x height, nearest pixel,
-// centred between black bars.
-void framedUp(const RgbImage& picture, RgbImage& frame)
-{
-    const int shownHeight = std::min(frame.height, frame.width * picture.height / picture.width);
-    const int shownWidth = shownHeight * picture.width / picture.height;
-    const int left = (frame.width - shownWidth) / 2;
-    const int top = (frame.height - shownHeight) / 2;
-    for (int y = 0; y < shownHeight; ++y) {
-        const int fromY = y * picture.height / shownHeight;
-        std::uint8_t* to = frame.pixels.data() + (static_cast<std::size_t>(top + y) * frame.width + left) * 3;
-        for (int x = 0; x < shownWidth; ++x, to += 3) {
-            const int fromX = x * picture.width / shownWidth;
-            std::memcpy(to, picture.pixels.data() + (static_cast<std::size_t>(fromY) * picture.width + fromX) * 3, 3);
-        }
-    }
-}
-
-double threadCpuSeconds()
-{
-    timespec now {};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-struct EncoderFigures {
-    std::int64_t frames = 0;
-    double wallSeconds = 0;     // the encoder's alone: reading and scaling the frames taken out
-    double preparingWall = 0;
-    double preparingCpu = 0;
-};
-
-// The folder capture's frames and sound through the mp4 encoder at width x height.
-bool encodeFramedUp(const fs::path& folder, const fs::path& out, int fps, int width, int height,
-                    EncoderFigures& figures)
-{
-    std::vector<fs::path> frames;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename().string().rfind("frame_", 0) == 0) {
-            frames.push_back(entry.path());
-        }
-    }
-    std::sort(frames.begin(), frames.end());
-    const std::vector<std::uint8_t> wav = [&] {
-        std::ifstream in(folder / "audio.wav", std::ios::binary);
-        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }();
-    const std::uint32_t rate = static_cast<std::uint32_t>(wav.at(24)) | static_cast<std::uint32_t>(wav.at(25)) << 8 |
-                               static_cast<std::uint32_t>(wav.at(26)) << 16;
-    std::vector<std::int16_t> sound((wav.size() - 44) / 2);
-    std::memcpy(sound.data(), wav.data() + 44, sound.size() * 2);
-
-    platform::VideoSettings settings;
-    settings.width = width;
-    settings.height = height;
-    settings.fps = fps;
-    settings.sampleRate = static_cast<int>(rate);
-    std::string error;
-    const auto started = std::chrono::steady_clock::now();
-    const auto encoder = platform::VideoEncoder::open(out.string(), settings, &error);
-    if (!encoder) {
-        return false;
-    }
-    RgbImage frame{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3, 0)};
-    const std::size_t soundPerFrame = rate / static_cast<std::uint32_t>(fps);
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        const auto preparing = std::chrono::steady_clock::now();
-        const double preparingCpu = threadCpuSeconds();
-        framedUp(readPng(frames[i]), frame);
-        figures.preparingCpu += threadCpuSeconds() - preparingCpu;
-        figures.preparingWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - preparing).count();
-        const std::size_t from = std::min(i * soundPerFrame, sound.size() / 2);
-        const std::size_t to = std::min(from + soundPerFrame, sound.size() / 2);
-        if (!encoder->addFrame(frame.pixels.data()) || !encoder->addAudio(sound.data() + from * 2, to - from)) {
-            return false;
-        }
-    }
-    if (!encoder->finish()) {
-        return false;
-    }
-    figures.frames = static_cast<std::int64_t>(frames.size());
-    figures.wallSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() - figures.preparingWall;
-    return true;
-}
-
-void printEncoderRow(const char* label, const EncoderFigures& f, const ChildUsage& usage, std::uintmax_t bytes)
-{
-    const double cpu = usage.cpuSeconds - f.preparingCpu;
-    std::printf("%-22s %5lld %7.2f | %6.1f %5.2f | %6.0f %9.1f\n", label, static_cast<long long>(f.frames),
-                static_cast<double>(f.frames) / f.wallSeconds, 1000.0 * cpu / static_cast<double>(f.frames),
-                cpu / f.wallSeconds, static_cast<double>(usage.peakKilobytes) / 1024.0,
-                static_cast<double>(bytes) / 1e6);
-}
-
-void measureLargeEncodes(const fs::path& scratch, const fs::path& frames, int fps)
-{
-    std::printf("\nThe mp4 encoder alone on those frames framed up to a 16:9 picture (rendering not included)\n");
-    std::printf("%-22s %5s %7s | %6s %5s | %6s %9s\n", "encode", "frames", "frames/s", "CPU ms", "cores", "peak",
-                "output");
-    std::printf("%-22s %5s %7s | %6s %5s | %6s %9s\n", "", "", "", "/frame", "busy", "RSS MB", "MB");
-    struct Size {
-        const char* label;
-        int width;
-        int height;
-    };
-    for (const Size& size : {Size{"mp4 1920 x 1080", 1920, 1080}, Size{"mp4 3840 x 2160", 3840, 2160}}) {
-        const fs::path out = scratch / (std::to_string(size.height) + ".mp4");
-        ChildUsage usage;
-        const EncoderFigures figures = inChild<EncoderFigures>(
-            std::string("encoding ") + size.label, &usage,
-            [&](EncoderFigures& f) { return encodeFramedUp(frames, out, fps, size.width, size.height, f); });
-        printEncoderRow(size.label, figures, usage, fs::file_size(out));
-    }
 }
 
 void printRow(const Variant& variant, const RecordingReport& r, const ChildUsage& usage, std::uintmax_t bytes)
@@ -378,7 +242,7 @@ int main(int argc, char** argv)
     try {
         const ScratchFolder scratch;
         copyShortenedExample(example, scratch.root / "glasswake", seconds * 1000);
-        std::printf("Capture of %s, first %d s at %d fps, 1024 x 768\n", example.string().c_str(), seconds, fps);
+        std::printf("Capture of %s, first %d s at %d fps, 1024 x 768 unless the row says\n", example.string().c_str(), seconds, fps);
         std::printf("%-22s %5s %7s %7s | %6s %6s %6s | %6s %7s | %6s %6s | %6s %5s | %6s %9s\n", "", "", "frames/s", "",
                     "ms per", "frame", "(GL)", "worker", "ms", "s", "", "CPU ms", "cores", "peak", "output");
         std::printf("%-22s %5s %7s %7s | %6s %6s %6s | %6s %7s | %6s %6s | %6s %5s | %6s %9s\n", "capture", "frames", "all",
@@ -390,6 +254,8 @@ int main(int argc, char** argv)
             {"mp4 (H.264 + AAC)", "capture.mp4", RecordingOrder::Pipelined},
             {"mkv (FFV1 + FLAC)", "capture.mkv", RecordingOrder::Pipelined},
             {"webm (VP9 + Opus)", "capture.webm", RecordingOrder::Pipelined},
+            {"mp4 1920 x 1080", "capture-1080p.mp4", RecordingOrder::Pipelined, writePng, std::pair{1920, 1080}},
+            {"mp4 3840 x 2160", "capture-2160p.mp4", RecordingOrder::Pipelined, writePng, std::pair{3840, 2160}},
         };
         std::vector<RecordingReport> reports;
         for (const Variant& variant : variants) {
@@ -403,7 +269,6 @@ int main(int argc, char** argv)
         };
         std::printf("PNG new / PNG old, frames a second (loading included): %.2f\n",
                     framesPerSecond(reports[1]) / framesPerSecond(reports[0]));
-        measureLargeEncodes(scratch.root, scratch.root / "png-new", fps);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "bench_capture_throughput: %s\n", failure.what());
         platform::shutdownVideo();
