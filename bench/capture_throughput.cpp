@@ -1,19 +1,24 @@
-// Offline capture speed on the bundled example at 1024 x 768, over its first SECONDS (default 20)
+// Offline capture speed on the bundled example at 1024 x 768, over its first SECONDS (default 12)
 // at FPS (default 30). Run from the repository's top folder, or name the example:
 //   bench_capture_throughput [EXAMPLE_FOLDER [SECONDS [FPS]]]   (default examples/glasswake)
 //
 // One run captures a copy of the example, cut to the span, several ways side by side: into a
-// folder of PNG frames in the plain one-thread order (read each frame, then encode it) and
-// pipelined (read a frame behind, encode on worker threads), and into .mp4, .mkv and .webm,
-// pipelined. Each capture runs in a child process of its own, so that its peak memory (RSS)
-// is its own. Printed per capture: frames a second of wall time (loading included, and
-// without it), where the time went, the processor time it used per frame (loading included) and
-// how many cores that kept busy on average, peak RSS and the size of what was written. Worker
+// folder of PNG frames the plain way the player's is measured against (one thread: read each
+// frame, then encode it with libpng at zlib's fastest level) and the player's way (read a frame
+// behind, encode with libdeflate on worker threads), into .mp4, .mkv and .webm, pipelined, and
+// into .mp4 at 1920 x 1080 and 3840 x 2160 (--size: the picture drawn at 1440 x 1080 and
+// 2880 x 2160 between bars). Each capture runs in a child process of its own, so that its peak
+// memory (RSS) is its own. Printed per capture: frames a second of wall time (loading included,
+// and without it), where the time went, the processor time it used per frame (loading included)
+// and how many cores that kept busy on average, peak RSS and the size of what was written. Worker
 // phases add up over the threads, so they can exceed the wall time.
+#include <png.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -21,15 +26,20 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "demo/Recording.h"
 #include "demo/RunOptions.h"
+#include "media/ImageFiles.h"
 #include "platform/GLSurface.h"
+#include "platform/VideoEncoder.h"
 
 namespace fs = std::filesystem;
 
@@ -78,9 +88,10 @@ void copyShortenedExample(const fs::path& example, const fs::path& to, int milli
     std::ofstream(script) << shortened;
 }
 
-RunOptions recordingOptions(const fs::path& out, int fps)
+RunOptions recordingOptions(const fs::path& out, int fps, std::optional<std::pair<int, int>> frameSize)
 {
     RunOptions options;
+    options.frameSize = frameSize;
     options.noDialog = true;
     options.windowed = true;
     options.recordingTarget = out.string();
@@ -88,10 +99,47 @@ RunOptions recordingOptions(const fs::path& out, int fps)
     return options;
 }
 
+// The PNG writer the player's is measured against: libpng at zlib's fastest level, with its own
+// filter choice per row.
+bool writeLibpngFrame(const std::string& path, const RgbImage& image, std::string* error)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        *error = "cannot write " + path + ": PNG encoding failed";
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    const std::size_t stride = static_cast<std::size_t>(image.width) * 3;
+    for (int y = 0; y < image.height; ++y) {
+        png_write_row(png, image.pixels.data() + stride * static_cast<std::size_t>(y));
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(file) != 0) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 struct Variant {
     const char* label;
     const char* target; // under the scratch folder
     RecordingOrder order;
+    FrameFileWriter writeFrameFile = writePng;
+    std::optional<std::pair<int, int>> frameSize = std::nullopt; // --size; unset: 1024 x 768
 };
 
 std::uintmax_t bytesUnder(const fs::path& path)
@@ -106,8 +154,7 @@ std::uintmax_t bytesUnder(const fs::path& path)
     return total;
 }
 
-// Runs one capture in a child process; its figures come back through a pipe.
-// What the kernel counted for the capture's process.
+// What the kernel counted for a child process.
 struct ChildUsage {
     long peakKilobytes = 0;
     double cpuSeconds = 0; // user and system, over all its threads
@@ -115,8 +162,10 @@ struct ChildUsage {
 
 double seconds(const timeval& time) { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6; }
 
-RecordingReport captureInChild(const fs::path& production, const fs::path& out, int fps, RecordingOrder order,
-                             ChildUsage* childUsage)
+// Runs work (returning false on failure) in a child process, so that its peak memory is its own;
+// the figures it fills come back through a pipe.
+template <typename Figures, typename Work>
+Figures inChild(const std::string& what, ChildUsage* childUsage, Work work)
 {
     int ends[2];
     if (::pipe(ends) != 0) {
@@ -125,34 +174,42 @@ RecordingReport captureInChild(const fs::path& production, const fs::path& out, 
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child < 0) {
-        throw std::runtime_error("cannot start a capture");
+        throw std::runtime_error("cannot start " + what);
     }
     if (child == 0) {
         ::close(ends[0]);
-        fs::current_path(production);
         // The progress bar would drown the table.
         if (std::freopen("/dev/null", "w", stderr) == nullptr) {
             ::_exit(3);
         }
-        RecordingReport report;
-        const int result = recordProduction(recordingOptions(out, fps), order, &report);
+        Figures figures{};
+        const bool worked = work(figures);
         platform::shutdownVideo();
-        const bool sent = ::write(ends[1], &report, sizeof report) == static_cast<ssize_t>(sizeof report);
-        ::_exit(result == 0 && sent ? 0 : 1);
+        const bool sent = ::write(ends[1], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
+        ::_exit(worked && sent ? 0 : 1);
     }
     ::close(ends[1]);
-    RecordingReport report;
-    const bool received = ::read(ends[0], &report, sizeof report) == static_cast<ssize_t>(sizeof report);
+    Figures figures{};
+    const bool received = ::read(ends[0], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
     ::close(ends[0]);
     int status = 0;
     rusage usage {};
     ::wait4(child, &status, 0, &usage);
     if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error("the capture into " + out.string() + " failed");
+        throw std::runtime_error(what + " failed");
     }
     childUsage->peakKilobytes = usage.ru_maxrss;
     childUsage->cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    return report;
+    return figures;
+}
+
+RecordingReport captureInChild(const fs::path& production, const fs::path& out, int fps, const Variant& variant,
+                               ChildUsage* usage)
+{
+    return inChild<RecordingReport>("the capture into " + out.string(), usage, [&](RecordingReport& report) {
+        fs::current_path(production);
+        return recordProduction(recordingOptions(out, fps, variant.frameSize), variant.order, &report, variant.writeFrameFile) == 0;
+    });
 }
 
 void printRow(const Variant& variant, const RecordingReport& r, const ChildUsage& usage, std::uintmax_t bytes)
@@ -173,7 +230,7 @@ void printRow(const Variant& variant, const RecordingReport& r, const ChildUsage
 int main(int argc, char** argv)
 {
     const fs::path example = fs::absolute(argc > 1 ? argv[1] : "examples/glasswake");
-    const int seconds = argc > 2 ? std::atoi(argv[2]) : 20;
+    const int seconds = argc > 2 ? std::atoi(argv[2]) : 12;
     const int fps = argc > 3 ? std::atoi(argv[3]) : 30;
     if (seconds < 1 || fps < 1 || fps > 1000) {
         std::fprintf(stderr, "usage: bench_capture_throughput [EXAMPLE_FOLDER [SECONDS >= 1 [FPS 1..1000]]]\n");
@@ -185,25 +242,33 @@ int main(int argc, char** argv)
     try {
         const ScratchFolder scratch;
         copyShortenedExample(example, scratch.root / "glasswake", seconds * 1000);
-        std::printf("Capture of %s, first %d s at %d fps, 1024 x 768\n", example.string().c_str(), seconds, fps);
+        std::printf("Capture of %s, first %d s at %d fps, 1024 x 768 unless the row says\n", example.string().c_str(), seconds, fps);
         std::printf("%-22s %5s %7s %7s | %6s %6s %6s | %6s %7s | %6s %6s | %6s %5s | %6s %9s\n", "", "", "frames/s", "",
                     "ms per", "frame", "(GL)", "worker", "ms", "s", "", "CPU ms", "cores", "peak", "output");
         std::printf("%-22s %5s %7s %7s | %6s %6s %6s | %6s %7s | %6s %6s | %6s %5s | %6s %9s\n", "capture", "frames", "all",
                     "frames", "render", "read", "wait", "flip", "encode", "load", "finish", "/frame", "busy",
                     "RSS MB", "MB");
         const Variant variants[] = {
-            {"PNG, one thread (old)", "png-one-thread", RecordingOrder::OneThread},
-            {"PNG, pipelined", "png-pipelined", RecordingOrder::Pipelined},
+            {"PNG old (libpng)", "png-old", RecordingOrder::OneThread, writeLibpngFrame},
+            {"PNG new (libdeflate)", "png-new", RecordingOrder::Pipelined},
             {"mp4 (H.264 + AAC)", "capture.mp4", RecordingOrder::Pipelined},
             {"mkv (FFV1 + FLAC)", "capture.mkv", RecordingOrder::Pipelined},
             {"webm (VP9 + Opus)", "capture.webm", RecordingOrder::Pipelined},
+            {"mp4 1920 x 1080", "capture-1080p.mp4", RecordingOrder::Pipelined, writePng, std::pair{1920, 1080}},
+            {"mp4 3840 x 2160", "capture-2160p.mp4", RecordingOrder::Pipelined, writePng, std::pair{3840, 2160}},
         };
+        std::vector<RecordingReport> reports;
         for (const Variant& variant : variants) {
             const fs::path out = scratch.root / variant.target;
             ChildUsage usage;
-            const RecordingReport report = captureInChild(scratch.root / "glasswake", out, fps, variant.order, &usage);
-            printRow(variant, report, usage, bytesUnder(out));
+            reports.push_back(captureInChild(scratch.root / "glasswake", out, fps, variant, &usage));
+            printRow(variant, reports.back(), usage, bytesUnder(out));
         }
+        const auto framesPerSecond = [](const RecordingReport& r) {
+            return static_cast<double>(r.frames) / r.wallSeconds;
+        };
+        std::printf("PNG new / PNG old, frames a second (loading included): %.2f\n",
+                    framesPerSecond(reports[1]) / framesPerSecond(reports[0]));
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "bench_capture_throughput: %s\n", failure.what());
         platform::shutdownVideo();

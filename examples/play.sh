@@ -11,7 +11,7 @@ packages=(
     cmake g++ pkg-config
     libsdl2-dev libgtk-3-dev libdevil-dev lib3ds-dev
     libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0
-    libopenmpt-dev libmpg123-dev libvorbis-dev libpng-dev zlib1g-dev libjpeg-dev libasound2-dev
+    libopenmpt-dev libmpg123-dev libvorbis-dev libpng-dev libdeflate-dev zlib1g-dev libjpeg-dev libasound2-dev
     libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
 )
 missing=()
@@ -38,4 +38,4 @@ output="$top/capture/glasswake.mp4"
 echo "No display here: rendering the demo offline into $output instead (this takes a few minutes)."
 ./build/demoplayer --capture "$output" --fps 30 "$production"
 echo "Video: $output"
-echo "Contact sheet: $top/capture/glasswake_contact_sheet.png"
+echo "Contact sheet: $top/capture/glasswake_mp4_contact_sheet.png"

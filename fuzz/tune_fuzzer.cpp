@@ -1,13 +1,16 @@
 // The Ogg Vorbis and MP3 stream decoders on any bytes, read for at most a second of sound: what
-// the decoding child does with a tune before the player sees it.
+// the decoding child does with a tune before the player sees it, and the page walk that tells
+// a cut-short Ogg stream.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/OggPages.h"
 #include "platform/SoundDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    platform::oggTruncation(data, size);
     std::string error;
     auto decoder = platform::openStreamDecoder({data, size}, 44100, error);
     if (decoder) {

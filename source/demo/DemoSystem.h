@@ -15,6 +15,7 @@
 #include "effects/Effect.h"
 #include "effects/Stage.h"
 #include "media/DataSource.h"
+#include "media/FrameLayout.h"
 #include "media/RenderTexture.h"
 #include "media/Texture.h"
 #include "platform/StopSignals.h"
@@ -23,6 +24,7 @@ class FrameObserver;
 class GLWindow;
 class LoadingScreen;
 class MusicPlayer;
+class RenderTarget;
 class ScriptParser;
 class ShaderStandardEffect;
 class Workbench;
@@ -45,6 +47,10 @@ public:
     void shutdown();
     // Set when init ended because the user pressed Quit in the launch dialog.
     bool quitInDialog() const { return quitChosenInDialog; }
+    // Set when init ended because the frame asked for is larger than the GL draws.
+    bool frameSizeRefused() const { return sizeRefused; }
+    // Where the drawn picture goes in each frame a recording writes.
+    const FrameLayout& frameLayout() const { return layout; }
 
     // The main loop in its three parts, so that tests can act between passes.
     void startPlaying();
@@ -81,6 +87,7 @@ public:
     Texture* findTexture(const std::string& name) const override;
     Model* findModel(const std::string& name) const override;
     RenderTextureStock* renderTextureStock() const override { return spareTextures.get(); }
+    ScriptScale scriptScale() const override;
 
     // The playing demo.
     const RunOptions& runOptions() const override { return options; }
@@ -100,6 +107,12 @@ public:
 
 private:
     void applyStartChoices();
+    // A live run in a window of the size asked for draws into the canvas and shows it there.
+    bool inSizedWindow() const { return !recording() && options.frameSize.has_value(); }
+    bool openCanvas();
+    void drawIntoCanvas();
+    void showCanvas();
+    void refitCanvas(int width, int height);
     void releaseGLObjects();
     bool recording() const { return !options.recordingTarget.empty(); }
     void openLog();
@@ -145,6 +158,12 @@ private:
     // Once ready for reloads: the render textures of effects a reload replaces wait here for
     // the next reload's new effects.
     std::unique_ptr<RenderTextureStock> spareTextures;
+
+    // A frame of another size than the script's is drawn into the canvas, at the layout's
+    // render size; null: into the window.
+    FrameLayout layout;
+    std::unique_ptr<RenderTarget> canvas;
+    bool sizeRefused = false;
 
     bool quit = false;
     bool stopped = false;

@@ -122,7 +122,12 @@ void FramePipeline::process(Slot& slot)
     const Clock::time_point start = Clock::now();
     Clock::time_point converted = start;
     bool good = runStep(slot.index, &error, [&] {
-        toTopDownRgb(slot.raw, width, height, layout, slot.image);
+        if (placement) {
+            toTopDownRgb(slot.raw, width, height, layout, slot.drawn);
+            composeFrame(slot.drawn, *placement, slot.image);
+        } else {
+            toTopDownRgb(slot.raw, width, height, layout, slot.image);
+        }
         converted = Clock::now();
         return sink.prepareFrame(slot.index, slot.image, &error);
     });

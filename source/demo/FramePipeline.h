@@ -5,11 +5,13 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "demo/PixelReader.h"
+#include "media/FrameLayout.h"
 #include "media/ImageFiles.h"
 
 // What the pipeline does with each frame.
@@ -32,6 +34,8 @@ public:
         std::int64_t index = 0;
         std::vector<std::uint8_t> raw;
         RgbImage image;
+        // The picture as drawn, before it is placed in a frame of another layout.
+        RgbImage drawn;
     };
 
     FramePipeline(FrameSink& sink, int width, int height, PixelLayout layout, int workers, int slots);
@@ -44,6 +48,9 @@ public:
     void submit(Slot* slot);
     // Waits for every submitted frame; false with the first failure in *error.
     bool finish(std::string* error);
+    // Before the first frame: frames are read at the layout's render size and handed on at its
+    // frame size.
+    void placeInto(const FrameLayout& frame) { placement = frame; }
 
     // Seconds spent in each step, added up over the threads.
     struct Times {
@@ -62,6 +69,7 @@ private:
     int width;
     int height;
     PixelLayout layout;
+    std::optional<FrameLayout> placement;
     std::vector<std::unique_ptr<Slot>> storage;
     std::mutex mutex;
     std::condition_variable changed;

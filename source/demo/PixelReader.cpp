@@ -72,7 +72,10 @@ PixelReader::~PixelReader()
 void PixelReader::start()
 {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
+    // A frame buffer of the player's own has its picture in its one colour buffer.
+    GLint frameBuffer = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &frameBuffer);
+    glReadBuffer(frameBuffer != 0 ? GL_COLOR_ATTACHMENT0 : GL_BACK);
     if (buffers.empty()) {
         glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, direct.data());
     } else {

@@ -10,7 +10,7 @@ enum class PixelLayout { Bgra, Rgb };
 
 constexpr std::size_t bytesPerPixel(PixelLayout layout) { return layout == PixelLayout::Bgra ? 4 : 3; }
 
-// Reads the back buffer in 8-bit channels.
+// Reads the back buffer (or the bound frame buffer's picture) in 8-bit channels.
 // Buffered, each read goes into a pixel-buffer object and is taken a frame later, so that the
 // wait for the drawing to finish overlaps the next frame; direct, it is read at once.
 class PixelReader {
@@ -20,7 +20,7 @@ public:
     PixelReader(const PixelReader&) = delete;
     PixelReader& operator=(const PixelReader&) = delete;
 
-    // Starts reading the current back buffer.
+    // Starts reading the current back buffer or frame buffer.
     void start();
     // Reads started and not yet taken.
     std::size_t pending() const { return started - taken; }

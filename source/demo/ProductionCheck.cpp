@@ -4,7 +4,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "demo/LoadStep.h"
@@ -18,6 +17,7 @@
 #include "media/Texture.h"
 #include "platform/IsolatedDecoding.h"
 #include "platform/MessageBox.h"
+#include "platform/OggPages.h"
 #include "platform/Tune.h"
 #include "script/ScriptError.h"
 #include "script/ScriptParser.h"
@@ -144,41 +144,6 @@ bool checkModels(const CheckContext& context)
     return allRead;
 }
 
-// Why an Ogg file stops before its end, or "": a page that runs past the file's end, or a last
-// page without the end-of-stream mark that every complete stream closes with. Any other file
-// gives "".
-std::string oggCutShort(const DataFile& data)
-{
-    constexpr std::size_t headerSize = 27;
-    constexpr unsigned char endOfStream = 0x04;
-    const unsigned char* bytes = data.data();
-    if (data.size < headerSize || std::string_view(reinterpret_cast<const char*>(bytes), 4) != "OggS") {
-        return "";
-    }
-    std::size_t page = 0;
-    unsigned char lastFlags = 0;
-    while (page < data.size) {
-        if (data.size - page < headerSize) {
-            return "its last page is cut short";
-        }
-        const std::size_t segments = bytes[page + 26];
-        if (data.size - page - headerSize < segments) {
-            return "its last page is cut short";
-        }
-        std::size_t body = 0;
-        for (std::size_t i = 0; i < segments; ++i) {
-            body += bytes[page + headerSize + i];
-        }
-        const std::size_t pageSize = headerSize + segments + body;
-        if (data.size - page < pageSize) {
-            return "its last page is cut short";
-        }
-        lastFlags = bytes[page + 5];
-        page += pageSize;
-    }
-    return (lastFlags & endOfStream) != 0 ? "" : "it ends without its end-of-stream page";
-}
-
 // A stream is decoded whole, as a load decodes it; one that ends before the demo is told, since
 // the rest of the demo then plays in silence.
 bool streamDecodes(const std::string& path, const DataFile& data, const CheckContext& context)
@@ -196,7 +161,7 @@ bool streamDecodes(const std::string& path, const DataFile& data, const CheckCon
         frames += read;
     }
     const std::uint64_t milliseconds = frames * 1000 / static_cast<std::uint64_t>(rate);
-    if (const std::string cut = oggCutShort(data); !cut.empty()) {
+    if (const std::string cut = platform::oggTruncation(data.data(), data.size); !cut.empty()) {
         reportLine("The music '" + path + "' stops early, after " + std::to_string(milliseconds) +
                    " ms: the file is truncated (" + cut + ")");
         return false;

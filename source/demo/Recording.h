@@ -9,6 +9,6 @@ struct RunOptions;
 
 // Renders the production in the current folder offline into options.recordingTarget: a folder
 // (PNG frames, frames.txt, audio.wav and a contact sheet) or a video file with a contact sheet
-// beside it. Returns the exit code.
+// beside it. Returns the exit code: 2 when --start-at lies past the production's length.
 int recordProduction(const RunOptions& options, RecordingOrder order = RecordingOrder::Pipelined,
-                      RecordingReport* report = nullptr);
+                      RecordingReport* report = nullptr, FrameFileWriter writeFrameFile = writePng);

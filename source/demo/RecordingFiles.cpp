@@ -1,17 +1,22 @@
 #include "demo/RecordingFiles.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-bool makeDirectories(const std::string& path, std::string* error)
+bool makeDirectories(const std::string& path, std::string* error, std::vector<std::string>* made)
 {
     std::string partial;
     for (std::size_t i = 0; i <= path.size(); ++i) {
         if (i == path.size() || (path[i] == '/' && i > 0)) {
             partial = path.substr(0, i);
-            if (::mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) {
+            if (::mkdir(partial.c_str(), 0777) == 0) {
+                if (made != nullptr) {
+                    made->push_back(partial);
+                }
+            } else if (errno != EEXIST) {
                 *error = "cannot create " + partial + ": " + std::strerror(errno);
                 return false;
             }
@@ -23,6 +28,13 @@ bool makeDirectories(const std::string& path, std::string* error)
         return false;
     }
     return true;
+}
+
+void removeEmptyDirectories(const std::vector<std::string>& made)
+{
+    for (auto folder = made.rbegin(); folder != made.rend(); ++folder) {
+        ::rmdir(folder->c_str());
+    }
 }
 
 std::string folderOf(const std::string& path)

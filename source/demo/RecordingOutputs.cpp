@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +28,16 @@ std::string frameFileName(std::int64_t index)
 
 class FolderOutput : public RecordingOutput {
 public:
-    explicit FolderOutput(std::string folder) : folder(std::move(folder)) {}
+    FolderOutput(std::string folder, std::vector<std::string> madeFolders, FrameFileWriter writeFrameFile)
+        : folder(std::move(folder)), madeFolders(std::move(madeFolders)), writeFrameFile(writeFrameFile)
+    {
+    }
+    ~FolderOutput() override
+    {
+        if (!finished) {
+            abandon();
+        }
+    }
 
     bool start(int, int, const RecordingSpan& captured, const std::vector<std::int16_t>&, std::string*) override
     {
@@ -37,12 +46,33 @@ public:
     }
     bool prepareFrame(std::int64_t index, const RgbImage& image, std::string* error) override
     {
-        return writePng(folder + "/" + frameFileName(index), image, error);
+        noteFrameFile(index);
+        return writeFrameFile(folder + "/" + frameFileName(index), image, error);
     }
     bool writeFrame(std::int64_t, const RgbImage&, std::string*) override { return true; }
     bool finish(std::int64_t frames, const std::vector<std::int16_t>& sound) override
     {
-        return writeFrameList(frames) && writeAudio(sound);
+        std::string error;
+        finished = writeTextFile(noteWritten("frames.txt"), frameList(frames), &error) &&
+                   writeWav(noteWritten("audio.wav"), sound, span.rate, &error);
+        if (!finished) {
+            std::fprintf(stderr, "demoplayer: %s\n", error.c_str());
+        }
+        return finished;
+    }
+    // What this capture wrote goes, and the folders it made if that leaves them empty: a
+    // failed capture leaves no folder and no part of itself behind.
+    void abandon() override
+    {
+        finished = false;
+        for (std::int64_t index = 0; index < frameFilesTouched; ++index) {
+            ::unlink((folder + "/" + frameFileName(index)).c_str());
+        }
+        for (const std::string& path : written) {
+            ::unlink(path.c_str());
+        }
+        written.clear();
+        removeEmptyDirectories(madeFolders);
     }
     std::string sheetPath() const override { return folder + "/contact_sheet.png"; }
     std::string name() const override { return folder; }
@@ -57,34 +87,49 @@ public:
     }
 
 private:
-    bool writeFrameList(std::int64_t frames) const
+    // Workers write frames a few apart, in any order: every index below the highest one begun.
+    void noteFrameFile(std::int64_t index)
     {
-        const std::string path = folder + "/frames.txt";
-        std::ofstream list(path);
-        for (std::int64_t i = 0; i < frames; ++i) {
-            list << i << ' ' << recordingFrameTime(span.first, i, span.fps) << '\n';
+        std::int64_t known = frameFilesTouched.load();
+        while (known < index + 1 && !frameFilesTouched.compare_exchange_weak(known, index + 1)) {
         }
-        list.close();
-        if (!list) {
-            std::fprintf(stderr, "demoplayer: cannot write %s\n", path.c_str());
-            return false;
-        }
-        return true;
     }
 
-    bool writeAudio(const std::vector<std::int16_t>& sound) const
+    std::string noteWritten(const char* name)
     {
-        std::string error;
-        if (!writeWav(folder + "/audio.wav", sound, span.rate, &error)) {
-            std::fprintf(stderr, "demoplayer: %s\n", error.c_str());
-            return false;
+        written.push_back(folder + "/" + name);
+        return written.back();
+    }
+
+    std::string frameList(std::int64_t frames) const
+    {
+        std::string list;
+        for (std::int64_t i = 0; i < frames; ++i) {
+            list += std::to_string(i) + ' ' + std::to_string(recordingFrameTime(span.first, i, span.fps)) + '\n';
         }
-        return true;
+        return list;
     }
 
     std::string folder;
+    std::vector<std::string> madeFolders;
+    FrameFileWriter writeFrameFile;
     RecordingSpan span;
+    std::atomic<std::int64_t> frameFilesTouched{0};
+    std::vector<std::string> written; // besides the frames
+    bool finished = false;
 };
+
+const char* kindName(RecordingKind kind)
+{
+    switch (kind) {
+    case RecordingKind::Mkv:
+        return "mkv";
+    case RecordingKind::Webm:
+        return "webm";
+    default:
+        return "mp4";
+    }
+}
 
 platform::VideoKind videoKindOf(RecordingKind kind)
 {
@@ -108,7 +153,8 @@ public:
     // Claims the temporary file before anything slow happens, so a bad target fails at once.
     bool reserve(std::string* error)
     {
-        if (!makeDirectories(folderOf(target), error)) {
+        if (!makeDirectories(folderOf(target), error, &madeFolders)) {
+            removeEmptyDirectories(madeFolders);
             *error = "cannot write " + target + ": " + *error;
             return false;
         }
@@ -117,6 +163,7 @@ public:
         const int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (descriptor < 0) {
             *error = "cannot write " + target + ": " + std::strerror(errno);
+            removeEmptyDirectories(madeFolders);
             return false;
         }
         ::close(descriptor);
@@ -173,9 +220,14 @@ public:
         if (!temporary.empty()) {
             std::remove(temporary.c_str());
             temporary.clear();
+            removeEmptyDirectories(madeFolders);
         }
     }
-    std::string sheetPath() const override { return withoutExtension(target) + "_contact_sheet.png"; }
+    // One per kind, so that an .mp4 and an .mkv of the same name keep theirs.
+    std::string sheetPath() const override
+    {
+        return withoutExtension(target) + "_" + kindName(kind) + "_contact_sheet.png";
+    }
     std::string name() const override { return target; }
     void describeDone(std::int64_t frames) const override
     {
@@ -187,6 +239,7 @@ private:
     std::string target;
     RecordingKind kind;
     std::string temporary;
+    std::vector<std::string> madeFolders;
     RecordingSpan span;
     std::unique_ptr<platform::VideoEncoder> encoder;
     // Handed out frame by frame as the pictures go in.
@@ -195,15 +248,18 @@ private:
 
 } // namespace
 
-std::unique_ptr<RecordingOutput> makeRecordingOutput(const std::string& target, std::string* error)
+std::unique_ptr<RecordingOutput> makeRecordingOutput(const std::string& target, std::string* error,
+                                                     FrameFileWriter writeFrameFile)
 {
     const RecordingKind kind = recordingKindOf(target);
     struct stat info {};
     if (kind == RecordingKind::Folder || (::stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
-        if (!makeDirectories(target, error)) {
+        std::vector<std::string> made;
+        if (!makeDirectories(target, error, &made)) {
+            removeEmptyDirectories(made);
             return nullptr;
         }
-        return std::make_unique<FolderOutput>(target);
+        return std::make_unique<FolderOutput>(target, std::move(made), writeFrameFile);
     }
     if (kind == RecordingKind::Unknown) {
         *error = "cannot capture into " + target + ": a video file ends in " + RecordingVideoExtensions;

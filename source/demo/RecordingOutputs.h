@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "demo/RecordingFrames.h"
+#include "demo/RecordingReport.h"
 #include "media/ImageFiles.h"
 
 // What a recording's target becomes, by its extension: none means a folder of PNG frames.
@@ -27,13 +28,14 @@ public:
     virtual bool writeFrame(std::int64_t index, const RgbImage& image, std::string* error) = 0;
     // Completes the output with the first `frames` frames and their sound.
     virtual bool finish(std::int64_t frames, const std::vector<std::int16_t>& sound) = 0;
-    // Drops what an unfinished output left behind.
-    virtual void abandon() {}
+    // Drops what an unfinished output left behind; an output destroyed unfinished does the same.
+    virtual void abandon() = 0;
     virtual std::string sheetPath() const = 0;
     virtual std::string name() const = 0;
     virtual void describeDone(std::int64_t frames) const = 0;
 };
 
-// The output the target names: a folder of PNG frames, or a video file by its extension.
-// Null, with the reason in error, when it cannot be written.
-std::unique_ptr<RecordingOutput> makeRecordingOutput(const std::string& target, std::string* error);
+// The output the target names: a folder of PNG frames (each written by writeFrameFile), or a
+// video file by its extension. Null, with the reason in error, when it cannot be written.
+std::unique_ptr<RecordingOutput> makeRecordingOutput(const std::string& target, std::string* error,
+                                                     FrameFileWriter writeFrameFile = writePng);

@@ -1,11 +1,14 @@
 #include "demo/RecordingSession.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "demo/ContactSheet.h"
 #include "demo/DemoSystem.h"
 #include "demo/Timeline.h"
 #include "media/GLWindow.h"
@@ -23,6 +26,14 @@ constexpr int ThumbnailFactor = 4;
 constexpr int WorkerThreads = 2;
 // Frames in flight at most: read, queued or being encoded.
 constexpr int FrameSlots = 4;
+// Fewer when frames drawn large would hold more than this, but two, so that one is read while
+// the other is encoded.
+constexpr std::size_t SlotBytes = std::size_t{1} << 30;
+
+int slotsFor(std::size_t frameBytes)
+{
+    return static_cast<int>(std::clamp<std::size_t>(SlotBytes / std::max<std::size_t>(frameBytes, 1), 2, FrameSlots));
+}
 constexpr int DefaultMixRate = 44100;
 // Said when the pipeline refuses a frame; the pipeline's own failure says why.
 constexpr const char* FrameRefused = "a frame could not be written";
@@ -90,25 +101,38 @@ void RecordingSession::chooseSheetFrames()
     thumbnails.resize(sheetFrames.size());
 }
 
-void RecordingSession::showProgress() const
+// On a terminal one line redrawn at each whole percent; in a file or a pipe, where carriage
+// returns would pile up, a line of its own at the first frame, every 5% and every 10 s.
+void RecordingSession::showProgress()
 {
     constexpr int Width = 40;
+    constexpr std::int64_t LoggedSteps = 20;
+    constexpr double LoggedInterval = 10;
     const std::int64_t count = span.count;
     const std::int64_t done = current + 1;
-    const int filled = static_cast<int>(done * Width / count);
-    const std::int64_t before = current * 100 / count;
-    const std::int64_t now = done * 100 / count;
-    if (current != 0 && now == before && done != count) {
-        return;
-    }
     const double elapsed = secondsSince(started);
+    if (progressOnTerminal) {
+        if (current != 0 && done * 100 / count == current * 100 / count && done != count) {
+            return;
+        }
+    } else {
+        const std::int64_t step = done * LoggedSteps / count;
+        if (current != 0 && step == lastLoggedStep && elapsed - lastLoggedAt < LoggedInterval && done != count) {
+            return;
+        }
+        lastLoggedStep = step;
+        lastLoggedAt = elapsed;
+    }
+    const int filled = static_cast<int>(done * Width / count);
+    const std::int64_t percent = done * 100 / count;
     const double rate = elapsed > 0 ? static_cast<double>(done) / elapsed : 0;
     const long long left = rate > 0 ? static_cast<long long>(static_cast<double>(count - done) / rate + 0.5) : 0;
-    std::fprintf(stderr, "\rcapturing [%s%s] %3lld%% (%lld/%lld frames) %.1f frames/s, %lld:%02lld left ",
-                 std::string(filled, '#').c_str(), std::string(Width - filled, ' ').c_str(),
-                 static_cast<long long>(now), static_cast<long long>(done), static_cast<long long>(count), rate,
-                 left / 60, left % 60);
-    if (done == count) {
+    std::fprintf(stderr, "%scapturing [%s%s] %3lld%% (%lld/%lld frames) %.1f frames/s, %lld:%02lld left%s",
+                 progressOnTerminal ? "\r" : "", std::string(filled, '#').c_str(),
+                 std::string(Width - filled, ' ').c_str(), static_cast<long long>(percent),
+                 static_cast<long long>(done), static_cast<long long>(count), rate, left / 60, left % 60,
+                 progressOnTerminal ? " " : "\n");
+    if (progressOnTerminal && done == count) {
         std::fputc('\n', stderr);
     }
 }
@@ -129,31 +153,35 @@ void RecordingSession::readSound()
 
 bool RecordingSession::writeSheet()
 {
-    std::vector<const RgbImage*> tiles;
-    for (const RgbImage& thumbnail : thumbnails) {
-        if (thumbnail.width > 0) {
-            tiles.push_back(&thumbnail);
+    std::vector<SheetTile> tiles;
+    for (std::size_t i = 0; i < thumbnails.size(); ++i) {
+        if (thumbnails[i].width > 0) {
+            tiles.push_back({&thumbnails[i], recordingFrameTime(span.first, sheetFrames[i], span.fps)});
         }
     }
     if (tiles.empty()) {
         return true;
     }
-    RgbImage sheet;
-    sheet.width = tiles.front()->width * SheetColumns;
-    const int rows = (static_cast<int>(tiles.size()) + SheetColumns - 1) / SheetColumns;
-    sheet.height = tiles.front()->height * rows;
-    sheet.pixels.assign(static_cast<std::size_t>(sheet.width) * static_cast<std::size_t>(sheet.height) * 3, 0);
-    for (std::size_t i = 0; i < tiles.size(); ++i) {
-        const int column = static_cast<int>(i) % SheetColumns;
-        const int row = static_cast<int>(i) / SheetColumns;
-        paste(sheet, *tiles[i], column * tiles[i]->width, row * tiles[i]->height);
-    }
     std::string error;
-    if (!writePng(output.sheetPath(), sheet, &error)) {
+    if (!writePng(output.sheetPath(), drawContactSheet(tiles, SheetColumns), &error)) {
         std::fprintf(stderr, "demoplayer: %s\n", error.c_str());
         return false;
     }
+    sheetWritten = true;
     return true;
+}
+
+// The sheet first: a sheet that cannot be written fails the capture before the output is
+// complete, and an output that fails takes this capture's sheet with it.
+bool RecordingSession::finishOutput(std::int64_t frames)
+{
+    if (writeSheet() && output.finish(frames, leadingFrames(sound, soundFramesFor(frames, span.rate, span.fps)))) {
+        return true;
+    }
+    if (sheetWritten) {
+        std::remove(output.sheetPath().c_str());
+    }
+    return false;
 }
 
 int RecordingSession::reportStopped(std::int64_t frames, int signal) const
@@ -184,7 +212,8 @@ int RecordingSession::runStoppedLoad(int signal)
         return reportNoFile("capture stopped by signal " + std::to_string(signal) + " while loading", ExitFailed);
     }
     span.rate = DefaultMixRate;
-    const bool written = output.start(demo.windowSize().width, demo.windowSize().height, span, sound, &failure) &&
+    const FrameLayout& frame = demo.frameLayout();
+    const bool written = output.start(frame.frameWidth, frame.frameHeight, span, sound, &failure) &&
                          output.finish(0, sound);
     if (!written) {
         if (!failure.empty()) {
@@ -213,20 +242,26 @@ int RecordingSession::run()
     span.count = production.length > 0 ? recordingFrameCount(span.first, production.length, span.fps) : 0;
     readSound();
     chooseSheetFrames();
-    const int width = demo.windowSize().width;
-    const int height = demo.windowSize().height;
-    if (!output.start(width, height, span, sound, &failure)) {
+    const FrameLayout& frame = demo.frameLayout();
+    if (!output.start(frame.frameWidth, frame.frameHeight, span, sound, &failure)) {
         std::fprintf(stderr, "demoplayer: %s\n", failure.c_str());
         return ExitFailed;
     }
     const bool oneThread = order == RecordingOrder::OneThread;
     // The one-thread order reads RGB at once, the plain way the benchmark compares against.
     const PixelLayout layout = oneThread ? PixelLayout::Rgb : PixelLayout::Bgra;
+    // Read as drawn, placed in the frame on the workers.
+    const int width = demo.windowSize().width;
+    const int height = demo.windowSize().height;
     reader = std::make_unique<PixelReader>(width, height, !oneThread, layout);
     pipeline = std::make_unique<FramePipeline>(*this, width, height, layout, oneThread ? 0 : WorkerThreads,
-                                               oneThread ? 1 : FrameSlots);
+                                               oneThread ? 1 : slotsFor(reader->frameBytes()));
+    if (!frame.isPlain()) {
+        pipeline->placeInto(frame);
+    }
     const platform::StopSignals stop;
     started = Clock::now();
+    progressOnTerminal = ::isatty(STDERR_FILENO) != 0;
     demo.setFrameObserver(this);
     for (current = 0; current < span.count && failure.empty() && !stop.requested(); ++current) {
         demo.music().setOfflineTime(static_cast<std::uint32_t>(recordingFrameTime(span.first, current, span.fps)));
@@ -261,8 +296,7 @@ int RecordingSession::run()
     }
     const Clock::time_point finishing = Clock::now();
     report.frames = frames;
-    const bool finished = output.finish(frames, leadingFrames(sound, soundFramesFor(frames, span.rate, span.fps))) &&
-                          writeSheet();
+    const bool finished = finishOutput(frames);
     report.finishSeconds = secondsSince(finishing);
     if (!finished) {
         output.abandon();

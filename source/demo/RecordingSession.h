@@ -38,8 +38,9 @@ private:
     void readSound();
     void handOverOldestRead();
     void chooseSheetFrames();
-    void showProgress() const;
+    void showProgress();
     bool writeSheet();
+    bool finishOutput(std::int64_t frames);
     int reportStopped(std::int64_t frames, int signal) const;
     bool leavesNoFile(std::int64_t frames) const;
     int reportNoFile(const std::string& why, int exitCode) const;
@@ -52,8 +53,12 @@ private:
     std::int64_t current = 0;
     std::int64_t handedOver = 0;
     std::chrono::steady_clock::time_point started;
+    bool progressOnTerminal = false;
+    std::int64_t lastLoggedStep = 0;
+    double lastLoggedAt = 0;
     std::vector<std::int64_t> sheetFrames;
     std::vector<RgbImage> thumbnails;
+    bool sheetWritten = false;
     std::unique_ptr<PixelReader> reader;
     std::unique_ptr<FramePipeline> pipeline;
     std::vector<std::int16_t> sound;

@@ -24,4 +24,10 @@ struct RunOptions {
     std::string chartFile;
     // The memory textures and render textures may take, in megabytes; unset: half the machine's.
     std::optional<std::uint64_t> textureMemoryMegabytes;
+    // The frame's size (--size WxH), how many times finer the picture is drawn before it is
+    // reduced to it (--supersample) and whether the picture fills it out of shape (--stretch);
+    // unset: the window's 1024 x 768.
+    std::optional<std::pair<int, int>> frameSize;
+    int supersample = 1;
+    bool stretch = false;
 };

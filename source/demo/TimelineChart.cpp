@@ -5,11 +5,13 @@
 #include <numeric>
 #include <string_view>
 
+#include "demo/RgbCanvas.h"
 #include "effects/BitmapFont.h"
 
 namespace {
 
-using Rgb = std::array<std::uint8_t, 3>;
+using Rgb = RgbCanvas::Rgb;
+using Canvas = RgbCanvas;
 
 constexpr Rgb background{22, 24, 30};
 constexpr Rgb secondMark{70, 74, 86};
@@ -26,43 +28,6 @@ constexpr std::array<Rgb, 6> layerColours{{
 // Seconds between labelled marks: the first step that leaves room for a label.
 constexpr std::array<int, 9> labelSteps{1, 2, 5, 10, 15, 30, 60, 120, 300};
 constexpr int labelRoom = 44;
-
-class Canvas {
-public:
-    explicit Canvas(RgbImage& image) : image(image) {}
-
-    void fill(int left, int top, int right, int bottom, const Rgb& colour)
-    {
-        left = std::max(left, 0);
-        top = std::max(top, 0);
-        right = std::min(right, image.width);
-        bottom = std::min(bottom, image.height);
-        for (int y = top; y < bottom; ++y) {
-            for (int x = left; x < right; ++x) {
-                std::copy(colour.begin(), colour.end(), image.pixels.begin() + (y * image.width + x) * 3);
-            }
-        }
-    }
-
-    // Cut, never wrapped, at `right`.
-    void text(std::string_view line, int left, int top, const Rgb& colour, int right)
-    {
-        const std::size_t shown = bitmap_font::fittingCharacters(line, right - left, 1);
-        for (std::size_t i = 0; i < shown; ++i) {
-            const int cellLeft = left + static_cast<int>(i) * bitmap_font::advance;
-            for (int y = 0; y < bitmap_font::glyphHeight; ++y) {
-                for (int x = 0; x < bitmap_font::glyphWidth; ++x) {
-                    if (bitmap_font::lit(line[i], x, y)) {
-                        fill(cellLeft + x, top + y, cellLeft + x + 1, top + y + 1, colour);
-                    }
-                }
-            }
-        }
-    }
-
-private:
-    RgbImage& image;
-};
 
 std::string clockText(int seconds)
 {

@@ -30,11 +30,17 @@ DistortionPixelizeEffect::DistortionPixelizeEffect(EffectHeader header, std::int
                                                    std::int32_t textureSizeY, std::int32_t meshSizeX,
                                                    std::int32_t meshSizeY)
     : OffscreenEffect(std::move(header), textureSizeX, textureSizeY), capture(newCapture()),
-      meshSizeX(countOf(meshSizeX)), meshSizeY(countOf(meshSizeY)),
-      cellWidth(cellSize(windowViewport.width, this->meshSizeX)),
-      cellHeight(cellSize(windowViewport.height, this->meshSizeY)), texStepS(texStep(cellWidth, windowViewport.width)),
-      texStepT(texStep(cellHeight, windowViewport.height))
+      meshSizeX(countOf(meshSizeX)), meshSizeY(countOf(meshSizeY))
 {
+    fitCells({windowViewport.width, windowViewport.height});
+}
+
+void DistortionPixelizeEffect::fitCells(const WindowSize& window)
+{
+    cellWidth = cellSize(window.width, meshSizeX);
+    cellHeight = cellSize(window.height, meshSizeY);
+    texStepS = texStep(cellWidth, window.width);
+    texStepT = texStep(cellHeight, window.height);
 }
 
 void DistortionPixelizeEffect::render(std::uint32_t time)
@@ -42,6 +48,7 @@ void DistortionPixelizeEffect::render(std::uint32_t time)
     glPushMatrix();
     captureAndRestore(capture, time);
     const WindowSize window = stage->windowSize();
+    fitCells(window);
     {
         ScreenSpace bracket(window.width, window.height);
         glLoadIdentity();

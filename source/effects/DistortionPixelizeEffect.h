@@ -4,9 +4,10 @@
 #include <string>
 
 #include "effects/OffscreenEffect.h"
+#include "effects/Stage.h"
 
 // The captured picture as a grid of flat-coloured cells, each the colour at its lower-left
-// corner. The cell size is fixed from the window's size at construction.
+// corner. The cell size follows the window's size.
 class DistortionPixelizeEffect : public OffscreenEffect {
 public:
     DistortionPixelizeEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY,
@@ -23,4 +24,7 @@ public:
     float cellHeight;
     float texStepS;
     float texStepT;
+
+private:
+    void fitCells(const WindowSize& window);
 };

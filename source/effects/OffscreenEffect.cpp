@@ -3,12 +3,17 @@
 #include <utility>
 
 #include "effects/ScreenSpace.h"
+#include "effects/Stage.h"
 
 OffscreenEffect::OffscreenEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY)
-    : Effect(std::move(header)), smallViewport(subEffectHeader(), textureSizeX, textureSizeY),
-      windowViewport(subEffectHeader(), stage->windowSize().width, stage->windowSize().height),
+    : Effect(std::move(header)),
+      smallViewport(subEffectHeader(), captureSide(textureSizeX, stage->windowSize().width, stage->scriptScale()),
+                    captureSide(textureSizeY, stage->windowSize().height, stage->scriptScale()),
+                    ViewportMeasure::FramePixels),
+      windowViewport(subEffectHeader(), stage->windowSize().width, stage->windowSize().height,
+                     ViewportMeasure::WholeFrame),
       captureClear(subEffectHeader(), true, false, false, Color(0.0f, 0.0f, 0.0f, 1.0f), 0, 1.0f),
-      textureSizeX(textureSizeX), textureSizeY(textureSizeY)
+      textureSizeX(smallViewport.width), textureSizeY(smallViewport.height)
 {
 }
 

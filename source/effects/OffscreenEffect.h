@@ -22,10 +22,12 @@ public:
     void prepare(std::uint32_t time) override;
 
     ViewportEffect smallViewport;
-    // Keeps the window's size at construction.
+    // The whole frame as it is when it renders, so that a window resized since still works.
     ViewportEffect windowViewport;
     // Black colour buffer, alpha 0; stencil and depth untouched.
     FramebufferClearEffect captureClear;
+    // The script's sizes, or the frame's where a capture drawn smaller than the script's pixels
+    // has less.
     std::int32_t textureSizeX;
     std::int32_t textureSizeY;
 

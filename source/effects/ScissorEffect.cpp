@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "effects/Conversions.h"
+#include "effects/Stage.h"
 
 ScissorEffect::ScissorEffect(EffectHeader header, Param x, Param y, Param width, Param height)
     : Effect(std::move(header)), x(std::move(x)), y(std::move(y)), width(std::move(width)), height(std::move(height))
@@ -13,7 +14,9 @@ ScissorEffect::ScissorEffect(EffectHeader header, Param x, Param y, Param width,
 
 void ScissorEffect::render(std::uint32_t time)
 {
-    glScissor(truncateToInt(x.valueAt(time)), truncateToInt(y.valueAt(time)), truncateToInt(width.valueAt(time)),
-              truncateToInt(height.valueAt(time)));
+    const ScriptScale scale = stage->scriptScale();
+    const PixelSpan across = scaleSpan(truncateToInt(x.valueAt(time)), truncateToInt(width.valueAt(time)), scale.x);
+    const PixelSpan up = scaleSpan(truncateToInt(y.valueAt(time)), truncateToInt(height.valueAt(time)), scale.y);
+    glScissor(across.start, up.start, across.length, up.length);
     glEnable(GL_SCISSOR_TEST);
 }

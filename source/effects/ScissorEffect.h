@@ -6,7 +6,7 @@
 #include "effects/Effect.h"
 #include "script/Curve.h"
 
-// Clips everything drawn after it to an animated rectangle of window pixels.
+// Clips everything drawn after it to an animated rectangle of the script's pixels.
 class ScissorEffect : public Effect {
 public:
     ScissorEffect(EffectHeader header, Param x, Param y, Param width, Param height);

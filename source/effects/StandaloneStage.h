@@ -13,8 +13,10 @@ public:
     WindowSize windowSize() const override { return size; }
     Texture* findTexture(const std::string& name) const override { return textures.find(name); }
     Model* findModel(const std::string& name) const override { return models.find(name); }
+    ScriptScale scriptScale() const override { return scale; }
 
     WindowSize size{1024, 768};
+    ScriptScale scale;
     TextureLibrary textures;
     ModelLibrary models;
 };

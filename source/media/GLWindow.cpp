@@ -120,6 +120,7 @@ bool GLWindow::create()
     options.height = height;
     options.bits = bits;
     options.hidden = hidden;
+    options.resizable = resizable;
     for (;;) {
         options.fullscreen = fullscreen;
         std::string error;
@@ -161,10 +162,15 @@ void GLWindow::resizeScene(std::int32_t width, std::int32_t height)
     if (height == 0) {
         height = 1;
     }
+    resizeScene(width, height, static_cast<double>(width) / static_cast<double>(height));
+}
+
+void GLWindow::resizeScene(std::int32_t width, std::int32_t height, double aspect)
+{
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height), 1.0, 1000.0);
+    gluPerspective(45.0, aspect, 1.0, 1000.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
@@ -182,6 +188,9 @@ bool GLWindow::initScene()
 
 void GLWindow::swapBuffers()
 {
+    if (beforeSwap) {
+        beforeSwap();
+    }
     if (surface) {
         surface->swap();
     }
@@ -210,7 +219,7 @@ void GLWindow::windowProc(const platform::WindowEvent& event)
         }
         break;
     case platform::EventKind::Resize:
-        resizeScene(event.width, event.height);
+        fitScene(event.width, event.height);
         break;
     case platform::EventKind::Quit:
     case platform::EventKind::Other:
@@ -240,7 +249,16 @@ bool GLWindow::toggleFullscreen()
         surface->setFullscreen(false, width, height, bits, &error);
     }
     // The same steps as a freshly made window gets.
-    resizeScene(width, height);
+    fitScene(width, height);
     initScene();
     return true;
+}
+
+void GLWindow::fitScene(std::int32_t newWidth, std::int32_t newHeight)
+{
+    if (resized) {
+        resized(newWidth, newHeight);
+    } else {
+        resizeScene(newWidth, newHeight);
+    }
 }

@@ -53,6 +53,8 @@ public:
     bool create();
     void destroy();
     static void resizeScene(std::int32_t width, std::int32_t height);
+    // The same with the perspective's aspect given: a picture drawn out of its shape keeps it.
+    static void resizeScene(std::int32_t width, std::int32_t height, double aspect);
     static bool initScene();
     void swapBuffers();
 
@@ -79,6 +81,7 @@ public:
     bool active = false;
     // Offline capture draws into a window nobody sees.
     bool hidden = false;
+    bool resizable = false;
     std::array<bool, 256> keys{};
     // Whether the launch dialog could be shown at all (false: it failed, not the user).
     bool dialogShown = false;
@@ -88,7 +91,12 @@ public:
     Question askWindowedInstead;
     // The launch dialog lives with the program's front end, which sets this before init.
     DialogRunner runLaunchDialog;
+    // Set where the picture is drawn elsewhere than in the window: shows it in the window
+    // before each swap, and takes the window's new sizes instead of resizeScene.
+    std::function<void()> beforeSwap;
+    std::function<void(std::int32_t width, std::int32_t height)> resized;
 
 private:
     bool fallBackToWindow();
+    void fitScene(std::int32_t newWidth, std::int32_t newHeight);
 };

@@ -1,27 +1,19 @@
 #include "media/ImageFiles.h"
 
-#include <png.h>
+#include <fcntl.h>
+#include <libdeflate.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <new>
+#include <span>
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-File openForWriting(const std::string& path, std::string* error)
-{
-    File file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-    }
-    return file;
-}
 
 void putLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
 {
@@ -30,50 +22,164 @@ void putLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int by
     }
 }
 
-bool closeChecked(File file, const std::string& path, std::string* error)
+void putBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
-    const bool failed = std::ferror(file.get()) != 0;
-    if (std::fclose(file.release()) != 0 || failed) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+}
+
+bool failWriting(const std::string& path, int code, std::string* error)
+{
+    *error = "cannot write " + path + ": " + std::strerror(code);
+    return false;
+}
+
+// The pieces one after another into a new file. A file that cannot be completed (a full disk,
+// an I/O error) is removed, so that no half-written file looks like a good one.
+bool writePieces(const std::string& path, std::initializer_list<std::span<const std::uint8_t>> pieces,
+                 std::string* error)
+{
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        return failWriting(path, errno, error);
+    }
+    int failure = 0;
+    for (std::span<const std::uint8_t> piece : pieces) {
+        while (failure == 0 && !piece.empty()) {
+            const ssize_t written = ::write(descriptor, piece.data(), piece.size());
+            if (written < 0 && errno != EINTR) {
+                failure = errno;
+            } else if (written > 0) {
+                piece = piece.subspan(static_cast<std::size_t>(written));
+            }
+        }
+    }
+    struct stat info {};
+    // Only a plain file is ours to remove; a device or pipe the path names stays.
+    const bool plainFile = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+    if (::close(descriptor) != 0 && failure == 0) {
+        failure = errno;
+    }
+    if (failure != 0) {
+        if (plainFile) {
+            ::unlink(path.c_str());
+        }
+        return failWriting(path, failure, error);
     }
     return true;
 }
 
+struct CompressorFree {
+    void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+};
+
+// libdeflate's fastest level: frames are an intermediate for a video encoder, and it deflates
+// several times faster than zlib's fastest for about the same size.
+constexpr int DeflateLevel = 1;
+
+// Each row as PNG filter type 1 ("sub"): the difference to the pixel on the left, which turns
+// flat and smoothly shaded parts into runs of zeros and small values, at one subtraction a byte
+// that the compiler does many at a time.
+void filterRows(const RgbImage& image, std::vector<std::uint8_t>& rows)
+{
+    constexpr std::uint8_t Sub = 1;
+    constexpr std::size_t Pixel = 3;
+    const std::size_t stride = static_cast<std::size_t>(image.width) * Pixel;
+    rows.resize((stride + 1) * static_cast<std::size_t>(image.height));
+    for (int y = 0; y < image.height; ++y) {
+        const std::uint8_t* row = image.pixels.data() + stride * static_cast<std::size_t>(y);
+        std::uint8_t* out = rows.data() + (stride + 1) * static_cast<std::size_t>(y);
+        *out++ = Sub;
+        std::copy(row, row + std::min(Pixel, stride), out);
+        for (std::size_t i = Pixel; i < stride; ++i) {
+            out[i] = static_cast<std::uint8_t>(row[i] - row[i - Pixel]);
+        }
+    }
+}
+
+// What encoding a picture needs, kept by each thread from one picture to the next: fresh
+// megabytes for every frame, zeroed and faulted in, cost twice the deflating itself.
+struct PngScratch {
+    std::vector<std::uint8_t> rows;
+    std::vector<std::uint8_t> deflated;
+    std::unique_ptr<libdeflate_compressor, CompressorFree> compressor;
+};
+
+// The zlib stream of the picture's filtered rows, in this thread's scratch until its next call.
+std::span<const std::uint8_t> deflatedRows(const RgbImage& image)
+{
+    thread_local PngScratch scratch;
+    if (!scratch.compressor) {
+        scratch.compressor.reset(libdeflate_alloc_compressor(DeflateLevel));
+        if (!scratch.compressor) {
+            throw std::bad_alloc();
+        }
+    }
+    filterRows(image, scratch.rows);
+    scratch.deflated.resize(libdeflate_zlib_compress_bound(scratch.compressor.get(), scratch.rows.size()));
+    const std::size_t size = libdeflate_zlib_compress(scratch.compressor.get(), scratch.rows.data(),
+                                                      scratch.rows.size(), scratch.deflated.data(),
+                                                      scratch.deflated.size());
+    return {scratch.deflated.data(), size};
+}
+
+// Length, type, data and the CRC of type and data.
+void appendChunk(std::vector<std::uint8_t>& out, const char (&type)[5], std::span<const std::uint8_t> data)
+{
+    putBigEndian32(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    putBigEndian32(out, libdeflate_crc32(0, out.data() + typeAt, out.size() - typeAt));
+}
+
+// What comes before the IDAT chunk's data: the signature, IHDR, and IDAT's length and type.
+std::vector<std::uint8_t> pngHead(const RgbImage& image, std::size_t dataSize)
+{
+    std::vector<std::uint8_t> header;
+    putBigEndian32(header, static_cast<std::uint32_t>(image.width));
+    putBigEndian32(header, static_cast<std::uint32_t>(image.height));
+    // 8 bits a channel, RGB, deflate, adaptive filtering, not interlaced.
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    std::vector<std::uint8_t> head = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    appendChunk(head, "IHDR", header);
+    putBigEndian32(head, static_cast<std::uint32_t>(dataSize));
+    head.insert(head.end(), {'I', 'D', 'A', 'T'});
+    return head;
+}
+
+// What comes after it: IDAT's CRC and the IEND chunk.
+std::vector<std::uint8_t> pngTail(std::span<const std::uint8_t> data)
+{
+    static constexpr std::uint8_t Type[] = {'I', 'D', 'A', 'T'};
+    std::vector<std::uint8_t> tail;
+    putBigEndian32(tail, libdeflate_crc32(libdeflate_crc32(0, Type, sizeof Type), data.data(), data.size()));
+    appendChunk(tail, "IEND", {});
+    return tail;
+}
+
 } // namespace
+
+std::vector<std::uint8_t> encodePng(const RgbImage& image)
+{
+    const std::span<const std::uint8_t> data = deflatedRows(image);
+    std::vector<std::uint8_t> png = pngHead(image, data.size());
+    png.insert(png.end(), data.begin(), data.end());
+    const std::vector<std::uint8_t> tail = pngTail(data);
+    png.insert(png.end(), tail.begin(), tail.end());
+    return png;
+}
 
 bool writePng(const std::string& path, const RgbImage& image, std::string* error)
 {
-    File file = openForWriting(path, error);
-    if (!file) {
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        *error = "cannot write " + path + ": out of memory";
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
-        *error = "cannot write " + path + ": PNG encoding failed";
-        return false;
-    }
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // Frames are an intermediate for a video encoder: zlib's fastest level halves the capture
-    // time of the example for about a quarter more disk.
-    png_set_compression_level(png, 1);
-    png_write_info(png, info);
-    const std::size_t stride = static_cast<std::size_t>(image.width) * 3;
-    for (int y = 0; y < image.height; ++y) {
-        png_write_row(png, image.pixels.data() + stride * static_cast<std::size_t>(y));
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return closeChecked(std::move(file), path, error);
+    const std::span<const std::uint8_t> data = deflatedRows(image);
+    return writePieces(path, {pngHead(image, data.size()), data, pngTail(data)}, error);
+}
+
+bool writeTextFile(const std::string& path, const std::string& text, std::string* error)
+{
+    return writePieces(path, {std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())}, error);
 }
 
 bool writeWav(const std::string& path, const std::vector<std::int16_t>& stereoSamples, int sampleRate,
@@ -94,21 +200,12 @@ bool writeWav(const std::string& path, const std::vector<std::int16_t>& stereoSa
     header.insert(header.end(), {'d', 'a', 't', 'a'});
     putLittleEndian(header, dataBytes, 4);
 
-    File file = openForWriting(path, error);
-    if (!file) {
-        return false;
-    }
-    std::fwrite(header.data(), 1, header.size(), file.get());
     std::vector<std::uint8_t> body;
     body.reserve(dataBytes);
     for (const std::int16_t sample : stereoSamples) {
         putLittleEndian(body, static_cast<std::uint16_t>(sample), 2);
     }
-    // An empty body has no buffer, and fwrite takes none.
-    if (!body.empty()) {
-        std::fwrite(body.data(), 1, body.size(), file.get());
-    }
-    return closeChecked(std::move(file), path, error);
+    return writePieces(path, {header, body}, error);
 }
 
 RgbImage shrink(const RgbImage& image, int factor)

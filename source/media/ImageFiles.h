@@ -11,8 +11,12 @@ struct RgbImage {
     std::vector<std::uint8_t> pixels;
 };
 
-// False with the reason in *error when the file cannot be written.
+// A PNG of the picture (8-bit RGB), the same bytes for the same picture every time.
+std::vector<std::uint8_t> encodePng(const RgbImage& image);
+// False with "cannot write PATH: REASON" in *error when the file cannot be written; a file
+// that could not be completed is removed.
 bool writePng(const std::string& path, const RgbImage& image, std::string* error);
+bool writeTextFile(const std::string& path, const std::string& text, std::string* error);
 bool writeWav(const std::string& path, const std::vector<std::int16_t>& stereoSamples, int sampleRate,
               std::string* error);
 

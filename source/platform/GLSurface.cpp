@@ -137,7 +137,8 @@ std::unique_ptr<GLSurface> GLSurface::create(const SurfaceOptions& options, std:
                         "no " + std::to_string(options.width) + "x" + std::to_string(options.height) + " display mode");
     }
     requestPixelFormat(options.bits);
-    const Uint32 flags = SDL_WINDOW_OPENGL | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    const Uint32 flags = SDL_WINDOW_OPENGL | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN) |
+                         (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
     SDL_Window* window = SDL_CreateWindow(options.title.c_str(), 0, 0, options.width, options.height, flags);
     if (window == nullptr) {
         const std::string reason = SDL_GetError();

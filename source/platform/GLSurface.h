@@ -12,6 +12,7 @@ struct SurfaceOptions {
     int bits = 32;   // 16 asks for 5-6-5 colour, 32 for 8-8-8; never an alpha channel
     bool hidden = false;
     bool fullscreen = false; // switch the display to width x height first
+    bool resizable = false;  // the user may change the window's size
 };
 
 // The step at which making a surface failed.

@@ -37,7 +37,8 @@ Recipe recipeFor(VideoKind kind)
     case VideoKind::Mp4:
         break;
     }
-    return {"mp4", "libx264", AV_PIX_FMT_YUV420P, "aac", 0, 192000};
+    // Video sites take 48 kHz sound; the tune's own rate may be any.
+    return {"mp4", "libx264", AV_PIX_FMT_YUV420P, "aac", 48000, 192000};
 }
 
 // Encoder options: constant quality, fast enough to keep up with the renderer.
@@ -46,15 +47,20 @@ void setVideoOptions(VideoKind kind, AVCodecContext* context)
     void* options = context->priv_data;
     switch (kind) {
     case VideoKind::Mp4:
-        av_opt_set(options, "preset", "veryfast", 0);
+        // The fastest preset: at this quality it costs a third of "veryfast"'s time a frame for
+        // about twice the bytes, which a video site's own encoding takes away again.
+        av_opt_set(options, "preset", "ultrafast", 0);
         av_opt_set(options, "crf", "18", 0);
         break;
     case VideoKind::Mkv:
         // Every frame a key frame, in independent slices: cut anywhere, encode on all cores.
+        // Slices are cut by the picture's size alone, never by the thread count, so the bytes
+        // are the same on any machine and every run.
         context->gop_size = 1;
         context->level = 3;
         av_opt_set_int(options, "slicecrc", 1, 0);
         context->slices = 4;
+        context->thread_type = FF_THREAD_SLICE;
         break;
     case VideoKind::Webm:
         context->bit_rate = 0;

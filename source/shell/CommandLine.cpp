@@ -117,6 +117,85 @@ bool readDemoMakerOption(const std::vector<std::string>& arguments, std::size_t&
     return false;
 }
 
+// The frame's size and shape: --size WxH|1080p|2160p, --supersample N, --stretch.
+constexpr int LargestSide = 16384;
+
+std::optional<int> frameSide(const std::string& text)
+{
+    // Digits only, as a demo time is read.
+    const std::optional<std::uint32_t> side = milliseconds(text);
+    if (!side || *side < 1 || *side > LargestSide) {
+        return std::nullopt;
+    }
+    return static_cast<int>(*side);
+}
+
+std::optional<std::pair<int, int>> frameSize(const std::string& text)
+{
+    if (text == "1080p") {
+        return std::make_pair(1920, 1080);
+    }
+    if (text == "2160p") {
+        return std::make_pair(3840, 2160);
+    }
+    const std::size_t cross = text.find('x');
+    if (cross == std::string::npos) {
+        return std::nullopt;
+    }
+    const auto width = frameSide(text.substr(0, cross));
+    const auto height = frameSide(text.substr(cross + 1));
+    if (!width || !height) {
+        return std::nullopt;
+    }
+    return std::make_pair(*width, *height);
+}
+
+bool readFrameOption(const std::vector<std::string>& arguments, std::size_t& i, RunOptions& options,
+                     std::optional<std::string>* fault)
+{
+    const std::string& argument = arguments[i];
+    if (argument == "--stretch") {
+        options.stretch = true;
+        return true;
+    }
+    const bool size = startsWithOption(argument, "--size");
+    if (!size && !startsWithOption(argument, "--supersample")) {
+        return false;
+    }
+    const OptionValue value = valueOf(argument, size ? "--size" : "--supersample", arguments, i);
+    const std::string text = value.text.value_or("");
+    i += value.usedNext ? 1 : 0;
+    if (size) {
+        options.frameSize = frameSize(text);
+        if (!options.frameSize) {
+            *fault = "--size needs WxH (each side 1 to " + std::to_string(LargestSide) +
+                     " pixels), 1080p or 2160p, not '" + text + "'";
+        }
+    } else if (text.size() == 1 && text[0] >= '1' && text[0] <= '4') {
+        options.supersample = text[0] - '0';
+    } else {
+        *fault = "--supersample must be a whole number from 1 to 4, not '" + text + "'";
+    }
+    return true;
+}
+
+// What the frame options go with, or nullopt when they fit the rest of the line.
+std::optional<std::string> frameOptionMisfit(const RunOptions& options)
+{
+    const bool capturing = !options.recordingTarget.empty();
+    if (options.stretch && !options.frameSize) {
+        return "--stretch only goes with --size";
+    }
+    if (options.supersample != 1 && !capturing) {
+        return "--supersample only goes with --capture";
+    }
+    const bool liveWindow = options.windowed && !options.check && options.chartFile.empty();
+    if (options.frameSize && !capturing && !liveWindow) {
+        return "--size goes with --capture, or with --windowed to play in a window of that size";
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& arguments, std::string* error)
@@ -207,6 +286,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
             if (fault) {
                 return usageError(error, *fault);
             }
+        } else if (std::optional<std::string> fault; readFrameOption(arguments, i, line.options, &fault)) {
+            if (fault) {
+                return usageError(error, *fault);
+            }
         } else {
             return usageError(error, "unknown option '" + argument + "'");
         }
@@ -225,6 +308,9 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
     }
     if ((line.options.watch || line.options.loop) && !line.options.recordingTarget.empty()) {
         return usageError(error, "--watch and --loop do not go with --capture, which renders once");
+    }
+    if (const std::optional<std::string> misfit = frameOptionMisfit(line.options)) {
+        return usageError(error, *misfit);
     }
     if (!line.newProduction.empty() && arguments.size() > newArguments) {
         return usageError(error, "--new takes its folder and no other option or folder");
@@ -250,6 +336,13 @@ std::string usageText()
            "                  (lossless FFV1 + FLAC) or .webm (VP9 + Opus), with a contact sheet\n"
            "                  beside it; or into the folder OUTDIR: frame_000000.png ...,\n"
            "                  frames.txt, audio.wav, contact_sheet.png\n"
+           "  --size WxH|1080p|2160p\n"
+           "                  with --capture: frames of W x H pixels (1080p: 1920x1080, 2160p:\n"
+           "                  3840x2160), the demo drawn at the largest 4:3 size that fits,\n"
+           "                  centred between black bars; with --windowed: a window of that size\n"
+           "  --stretch       with --size: fill the whole frame, out of shape, without bars\n"
+           "  --supersample N with --capture: draw N times finer (1 to 4) and reduce each\n"
+           "                  N x N block to its mean, for smooth edges\n"
            "  --watch         reload the production whenever one of its files changes\n"
            "  --start-at MS   start playing or capturing at demo time MS (milliseconds)\n"
            "  --loop IN-OUT   play the span from IN to OUT milliseconds over and over\n"

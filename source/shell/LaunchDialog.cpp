@@ -1,5 +1,6 @@
 #include "shell/LaunchDialog.h"
 
+#include "media/FrameLayout.h"
 #include "media/GLWindow.h"
 
 namespace {
@@ -25,8 +26,8 @@ void accept(GLWindow& window, platform::DialogControls& controls)
     window.sound = !controls.isChecked(LaunchControl::NoSound);
     window.fullscreen = controls.isChecked(LaunchControl::Fullscreen);
     if (controls.isChecked(LaunchControl::Resolution)) {
-        window.width = 1024;
-        window.height = 768;
+        window.width = ScriptPixelsWide;
+        window.height = ScriptPixelsHigh;
     }
     if (controls.isChecked(LaunchControl::SixteenBit)) {
         window.bits = 16;

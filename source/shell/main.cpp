@@ -45,6 +45,8 @@ int play(const RunOptions& options)
             demo.shutdown();
         } else if (demo.quitInDialog()) {
             result = ExitPlayed;
+        } else if (demo.frameSizeRefused()) {
+            result = ExitUsage;
         }
     }
     platform::shutdownVideo();

@@ -150,6 +150,18 @@ TEST_F(ModuleCapture, TheOneThreadOrderWritesTheSameFiles)
     }
 }
 
+// The tests read stderr through a pipe, where carriage returns would pile up in one line.
+TEST_F(ModuleCapture, ProgressInAPipeIsALineOfItsOwn)
+{
+    EXPECT_EQ(first.err.find('\r'), std::string::npos);
+    int progressLines = 0;
+    for (const std::string& line : lines(first.err)) {
+        progressLines += line.rfind("capturing [", 0) == 0 ? 1 : 0;
+    }
+    // 17 frames: every frame is a step of 5% or more.
+    EXPECT_EQ(progressLines, FrameCount);
+}
+
 TEST_F(ModuleCapture, EndsWithAnFfmpegCommandForTheFrames)
 {
     EXPECT_NE(first.err.find("(17/17 frames)"), std::string::npos) << first.err;

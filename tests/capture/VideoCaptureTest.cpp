@@ -103,7 +103,8 @@ TEST_P(VideoCapture, HoldsTheStatedStreamsFramesAndDuration)
     }
     // The file's duration is kept in milliseconds by every one of these containers.
     EXPECT_NEAR(media.durationSeconds - start, static_cast<double>(FrameCount) / Fps, 0.001 + 1e-9);
-    EXPECT_TRUE(fs::is_regular_file(*root / "video_contact_sheet.png"));
+    // Named by the kind, so that captures of one name into several kinds keep a sheet each.
+    EXPECT_TRUE(fs::is_regular_file(*root / (std::string("video_") + kind.extension + "_contact_sheet.png")));
     EXPECT_NE(results[file.filename().string()].err.find("Captured 17 frames into " + file.string()),
               std::string::npos);
 }
@@ -130,7 +131,7 @@ TEST_P(VideoCapture, LeavesNoTemporaryFileBehind)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, VideoCapture,
-    testing::Values(VideoCase{"mp4", "mp4", "h264", "yuv420p", "aac", ModuleMixRate, 1.0 / 15360, 0, 1024},
+    testing::Values(VideoCase{"mp4", "mp4", "h264", "yuv420p", "aac", 48000, 1.0 / 15360, 0, 1024},
                     VideoCase{"mkv", "matroska", "ffv1", "bgr0", "flac", ModuleMixRate, 0.001, 0, 0},
                     VideoCase{"webm", "webm", "vp9", "yuv420p", "opus", 48000, 0.001, 0.0075, 960}),
     [](const testing::TestParamInfo<VideoCase>& info) { return std::string(info.param.extension); });
@@ -185,13 +186,14 @@ TEST_P(StoppedCapture, KeepsAPlayableFileWithTheReportedFrames)
 {
     const TempDirectory root;
     const fs::path out = root / GetParam().target;
-    const ProgramResult result = runProgram(stoppedRun(root.path(), "(7/"));
+    // In a pipe the progress is a line at every 5%: the second comes at frame 31 of 602.
+    const ProgramResult result = runProgram(stoppedRun(root.path(), "(31/"));
     EXPECT_EQ(result.exitCode, 1) << result.err;
     std::smatch held;
     ASSERT_TRUE(std::regex_search(result.err, held, std::regex("holds the first ([0-9]+) of 602 frames")))
         << result.err;
     const std::size_t frames = std::stoul(held[1]);
-    EXPECT_GE(frames, 7u);
+    EXPECT_GE(frames, 31u);
     EXPECT_LT(frames, 602u);
 
     const fs::path file = fs::is_directory(out) ? out / "frames.txt" : out;

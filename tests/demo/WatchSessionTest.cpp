@@ -51,7 +51,7 @@ protected:
     void at(std::uint32_t milliseconds) { demo().music().setOfflineTime(milliseconds); }
     bool settle() { return settleLoop(demo()); }
 
-    // Passes of the loop until the overlay's message line changes after `act`, at most a second.
+    // Passes of the loop until the overlay's message line changes after `act`.
     bool reloaded(const std::function<void()>& act = [] {}) { return reloadedAfter(demo(), act); }
 
     std::unique_ptr<LoadedProduction> production;

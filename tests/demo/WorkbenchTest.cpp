@@ -240,7 +240,7 @@ protected:
 
     void TearDown() override { demo().setFrameObserver(nullptr); }
 
-    // Passes of the loop until a reload has happened, at most a second.
+    // Passes of the loop until a reload has happened (see reloadedAfter).
     bool reloaded() { return reloadedAfter(demo()); }
 
     PixelProbe probe;

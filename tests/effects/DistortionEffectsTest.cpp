@@ -61,6 +61,20 @@ TEST_F(Pixelize, CellsTakeTheColourAtTheirCornerAndTheRemainderStripsStayBlack)
     }
 }
 
+TEST_F(Pixelize, CellsFollowAFrameThatChangedSizeSinceConstruction)
+{
+    stage.size = {40, 30};
+    DistortionPixelizeEffect pixelize({&stage, "pixels", 0, 100, 2}, 25, 20, 4, 3);
+    stage.size = {48, 39};
+    pixelize.prepare(5);
+    paintRect(0, 0, 50, 40, Red);
+    pixelize.render(5);
+    EXPECT_FLOAT_EQ(pixelize.cellWidth, 12.0f);
+    EXPECT_FLOAT_EQ(pixelize.cellHeight, 13.0f);
+    // The cells reach the frame's new edges, beyond its size at construction.
+    EXPECT_PRED_FORMAT2(rgbNear, pixel(47, 38), Red);
+}
+
 using Distortion = EffectTest;
 
 // The left half of the 32 x 24 capture region red, the right half blue.

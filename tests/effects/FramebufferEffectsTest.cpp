@@ -1,5 +1,9 @@
 #include "EffectFixture.h"
 
+#include <array>
+
+#include "effects/BlurStandardEffect.h"
+
 #include "effects/FramebufferClearEffect.h"
 #include "effects/ScissorEffect.h"
 #include "effects/StencilStatusEffect.h"
@@ -89,6 +93,97 @@ TEST_F(FramebufferEffects, ViewportSetsTheRectangleFromTheOrigin)
     EXPECT_EQ(rectangle[1], 0);
     EXPECT_EQ(rectangle[2], 320);
     EXPECT_EQ(rectangle[3], 240);
+}
+
+// A frame drawn larger than the script's pixels: the stage says how many frame pixels one script
+// pixel spans, and rectangles in script pixels cover the same part of the frame.
+class ScaledFrame : public EffectTest {
+protected:
+    ScaledFrame() { stage.scale = {2.0, 1.5}; }
+
+    std::array<GLint, 4> viewportAfter(Effect& effect)
+    {
+        effect.render(0);
+        std::array<GLint, 4> rectangle{};
+        glGetIntegerv(GL_VIEWPORT, rectangle.data());
+        return rectangle;
+    }
+};
+
+TEST_F(ScaledFrame, ScissorRectangleCoversTheSamePartOfTheFrame)
+{
+    // Script pixels x 5..15, y 4..12 are frame pixels x 10..30, y 6..18.
+    ScissorEffect scissor({&stage, "scissor", 0, 100, 0}, Param::constant(5.0f), Param::constant(4.0f),
+                          Param::constant(10.0f), Param::constant(8.0f));
+    FramebufferClearEffect clear({&stage, "clear", 0, 100, 1}, true, false, false, Color(0.0f, 1.0f, 0.0f, 1.0f), 0,
+                                 1.0f);
+    paintRect(0, 0, 64, 48, Red);
+    scissor.render(0);
+    clear.render(0);
+    glDisable(GL_SCISSOR_TEST);
+    const struct {
+        int x;
+        int y;
+        Rgb colour;
+    } cases[] = {
+        {10, 6, Green}, {29, 17, Green}, {9, 6, Red}, {30, 6, Red}, {10, 5, Red}, {10, 18, Red},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "at " << c.x << ", " << c.y);
+        EXPECT_PRED_FORMAT2(rgbNear, pixel(c.x, c.y), c.colour);
+    }
+}
+
+TEST_F(ScaledFrame, ViewportsScaleOnlyTheScriptsPixels)
+{
+    stage.size = {60, 45};
+    ViewportEffect script({&stage, "v", 0, 1000, 1}, 20, 20);
+    ViewportEffect region({&stage, "", 0, 1000, -1}, 20, 20, ViewportMeasure::FramePixels);
+    ViewportEffect whole({&stage, "", 0, 1000, -1}, 64, 48, ViewportMeasure::WholeFrame);
+    EXPECT_EQ(viewportAfter(script), (std::array<GLint, 4>{0, 0, 40, 30}));
+    EXPECT_EQ(viewportAfter(region), (std::array<GLint, 4>{0, 0, 20, 20}));
+    // The frame as it is now, not as it was when the effect was made.
+    EXPECT_EQ(viewportAfter(whole), (std::array<GLint, 4>{0, 0, 60, 45}));
+}
+
+TEST_F(ScaledFrame, CaptureTexturesKeepTheScriptsSizeUnlessTheFrameIsSmaller)
+{
+    const struct {
+        int given;
+        int expectedX;
+        int expectedY;
+    } cases[] = {{32, 32, 32}, {50, 50, 48}, {128, 64, 48}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "given " << c.given);
+        BlurStandardEffect blur({&stage, "blur", 0, 100, 0}, c.given, c.given, Param::constant(1.0f),
+                                Param::constant(0.0f));
+        EXPECT_EQ(blur.textureSizeX, c.expectedX);
+        EXPECT_EQ(blur.textureSizeY, c.expectedY);
+        EXPECT_EQ(blur.smallViewport.width, c.expectedX);
+    }
+}
+
+TEST(ScriptPixelSpans, BothEndsScaleSoNeighboursStayNeighbours)
+{
+    const struct {
+        int start;
+        int length;
+        double scale;
+        PixelSpan expected;
+    } cases[] = {
+        {100, 300, 1.0, {100, 300}},      // a plain run passes values through, negative ones too
+        {-5, -7, 1.0, {-5, -7}},
+        {100, 300, 1.40625, {141, 422}},  // 140.6 .. 562.5: both ends rounded
+        {400, 100, 1.40625, {563, 140}},  // starts where the span before it ends
+        {0, -10, 2.0, {0, -20}},          // GL refuses a negative size as it did the script's
+        {2000000000, 2000000000, 2.0, {2147483647, 2147483647}}, // saturated, not wrapped
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " + " << c.length << " at " << c.scale);
+        const PixelSpan span = scaleSpan(c.start, c.length, c.scale);
+        EXPECT_EQ(span.start, c.expected.start);
+        EXPECT_EQ(span.length, c.expected.length);
+    }
 }
 
 } // namespace

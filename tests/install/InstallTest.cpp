@@ -72,6 +72,23 @@ TEST_F(Installed, ProgramsManualsAndReferenceLandInTheirFolders)
               readFileText(fs::path(DEMOPLAYER_SOURCE_DIR) / "docs/script-reference.md"));
 }
 
+// Every picture the reference shows is beside it, and the example it is written around is where
+// it says an install puts it.
+TEST_F(Installed, ReferenceHasItsPicturesAndTheExample)
+{
+    const fs::path docs = prefix->path() / "share/doc/demoplayer";
+    const std::string reference = readFileText(docs / "script-reference.md");
+    static const std::regex picture(R"(!\[[^\]]*\]\(([^)]+)\))");
+    int pictures = 0;
+    for (auto it = std::sregex_iterator(reference.begin(), reference.end(), picture); it != std::sregex_iterator();
+         ++it, ++pictures)
+        EXPECT_TRUE(fs::is_regular_file(docs / (*it)[1].str())) << (*it)[1];
+    EXPECT_GE(pictures, 1);
+    EXPECT_NE(reference.find("share/doc/demoplayer/examples/glasswake/"), std::string::npos);
+    for (const char* file : {"script.txt", "data.dat"})
+        EXPECT_TRUE(fs::is_regular_file(docs / "examples/glasswake" / file)) << file;
+}
+
 TEST_F(Installed, ProgramsRunFromThePrefix)
 {
     const ProgramResult version = runInstalled("demoplayer", "--version");

@@ -54,6 +54,16 @@ TEST_F(TelevisionTest, BandsFollowTheWindowSizeOfEachRender)
     }
 }
 
+TEST_F(TelevisionTest, BandsKeepTheScriptsPixelsInAFrameDrawnLarger)
+{
+    // Each script pixel spans two frame rows: two script rows in four are four frame rows in eight.
+    stage.scale = {2.0, 2.0};
+    renderOverWhite(1.0f);
+    for (int y = 0; y < context.height(); ++y) {
+        EXPECT_TRUE(near(pixel(3, y), y % 8 < 4 ? Black : White)) << "row " << y;
+    }
+}
+
 TEST_F(TelevisionTest, RestoresMatricesAndState)
 {
     const auto projectionBefore = currentMatrix(GL_PROJECTION_MATRIX);

@@ -59,6 +59,9 @@ TEST_P(AcceptedCommandLine, GivesTheOptionsAndFolder)
     EXPECT_EQ(line->options.loop, expected.loop);
     EXPECT_EQ(line->options.chartFile, expected.chartFile);
     EXPECT_EQ(line->options.textureMemoryMegabytes, expected.textureMemoryMegabytes);
+    EXPECT_EQ(line->options.frameSize, expected.frameSize);
+    EXPECT_EQ(line->options.supersample, expected.supersample);
+    EXPECT_EQ(line->options.stretch, expected.stretch);
     EXPECT_EQ(line->directory, GetParam().directory);
 }
 
@@ -91,7 +94,30 @@ INSTANTIATE_TEST_SUITE_P(
                      }),
                      ""},
         AcceptedCase{{"--texture-memory", "40000", "prod"}, with([](RunOptions& o) { o.textureMemoryMegabytes = 40000; }),
-                     "prod"}));
+                     "prod"},
+        // The frame's size and shape: presets, any W x H, supersampling and stretching.
+        AcceptedCase{{"--capture", "out.mp4", "--size", "1080p"}, with([](RunOptions& o) {
+                         o.recordingTarget = "out.mp4";
+                         o.frameSize = std::make_pair(1920, 1080);
+                     }),
+                     ""},
+        AcceptedCase{{"--capture", "out.mp4", "--size=2160p", "--supersample", "4"}, with([](RunOptions& o) {
+                         o.recordingTarget = "out.mp4";
+                         o.frameSize = std::make_pair(3840, 2160);
+                         o.supersample = 4;
+                     }),
+                     ""},
+        AcceptedCase{{"--capture=out.mkv", "--size", "800x600", "--stretch", "--supersample=1"}, with([](RunOptions& o) {
+                         o.recordingTarget = "out.mkv";
+                         o.frameSize = std::make_pair(800, 600);
+                         o.stretch = true;
+                     }),
+                     ""},
+        AcceptedCase{{"--windowed", "--size", "1x16384"}, with([](RunOptions& o) {
+                         o.windowed = true;
+                         o.frameSize = std::make_pair(1, 16384);
+                     }),
+                     ""}));
 
 struct RejectedCase {
     std::vector<std::string> arguments;
@@ -146,7 +172,20 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, RejectedCommandLine,
                                            RejectedCase{{"--capture=clip.MOV"}, "not 'clip.MOV'"},
                                            RejectedCase{{"--new"}, "--new needs the folder"},
                                            RejectedCase{{"--new", "a", "b"}, "--new takes its folder and no other"},
-                                           RejectedCase{{"--new=a", "--watch"}, "--new takes its folder and no other"}));
+                                           RejectedCase{{"--new=a", "--watch"}, "--new takes its folder and no other"},
+                                           RejectedCase{{"--capture", "o.mp4", "--size", "0x5"}, "not '0x5'"},
+                                           RejectedCase{{"--capture", "o.mp4", "--size", "foo"}, "not 'foo'"},
+                                           RejectedCase{{"--capture", "o.mp4", "--size", "1920x"}, "not '1920x'"},
+                                           RejectedCase{{"--capture", "o.mp4", "--size", "16385x100"}, "not '16385x100'"},
+                                           RejectedCase{{"--capture", "o.mp4", "--size=-640x480"}, "not '-640x480'"},
+                                           RejectedCase{{"--capture", "o.mp4", "--size"}, "--size needs WxH"},
+                                           RejectedCase{{"--capture", "o.mp4", "--supersample", "5"}, "1 to 4, not '5'"},
+                                           RejectedCase{{"--capture", "o.mp4", "--supersample=0"}, "1 to 4, not '0'"},
+                                           RejectedCase{{"--capture", "o.mp4", "--stretch"}, "--stretch only goes with --size"},
+                                           RejectedCase{{"--supersample", "2"}, "--supersample only goes with --capture"},
+                                           // A live run keeps the window's 1024 x 768 unless it is a window.
+                                           RejectedCase{{"--size", "1080p"}, "--size goes with --capture, or with --windowed"},
+                                           RejectedCase{{"--windowed", "--check", "--size", "1080p"}, "--size goes with"}));
 
 TEST(CommandLine, HelpAndVersionAreRecognised)
 {

@@ -25,7 +25,7 @@ bool reloadedAfter(DemoSystem& demo, const std::function<void()>& act)
 {
     const std::string before = demo.workbench()->overlayState().reloadResult();
     act();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
         settleLoop(demo);
         if (demo.workbench()->overlayState().reloadResult() != before) {

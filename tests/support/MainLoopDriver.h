@@ -14,8 +14,9 @@ bool settleLoop(DemoSystem& demo);
 // focus). False when init fails.
 bool startOnOfflineClock(DemoSystem& demo);
 
-// Passes of the loop until the overlay's message line changes after `act`, at most a second:
-// a reload happened, or failed. False when nothing changed.
+// Passes of the loop until the overlay's message line changes after `act`: a reload happened, or
+// failed. False when nothing changed within 20 s (a reload under the sanitizers on a loaded
+// machine takes seconds).
 bool reloadedAfter(DemoSystem& demo, const std::function<void()>& act = [] {});
 
 // A tap: the release is queued before the loop could look at the press.

@@ -103,7 +103,8 @@ void SceneStandardEffect::render(std::uint32_t time)
     glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
     if (wireframe) {
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        glLineWidth(2.0f);
+        // Two of the script's pixels wide, however large the frame.
+        glLineWidth(static_cast<float>(2.0 * stage->scriptScale().y));
     } else {
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     }

@@ -24,9 +24,11 @@ void TelevisionEffect::render(std::uint32_t time)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(0.0f, 0.0f, 0.0f, alpha.valueAt(time));
     const float right = static_cast<float>(window.width);
-    for (int y = 0; y < window.height; y += 4) {
-        const float bottom = static_cast<float>(y);
-        drawPlainQuad({0.0f, bottom, right, bottom + 2.0f});
+    // Bands of two of the script's pixels every four, however large the frame.
+    const double scale = stage->scriptScale().y;
+    for (int band = 0; 4.0 * band * scale < window.height; ++band) {
+        const float bottom = static_cast<float>(4.0 * band * scale);
+        drawPlainQuad({0.0f, bottom, right, bottom + static_cast<float>(2.0 * scale)});
     }
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
