@@ -124,7 +124,7 @@ bool findMultitexture()
         showError(ErrorCaption, "GL_ARB_multitexture extension was not found");
         return false;
     }
-    const bool found = hasEntryPoint("glActiveTextureARB") & hasEntryPoint("glMultiTexCoord2fARB") &
+    const bool found = hasEntryPoint("glActiveTextureARB") && hasEntryPoint("glMultiTexCoord2fARB") &&
                        hasEntryPoint("glClientActiveTextureARB");
     if (!found) {
         showError(ErrorCaption, "One or more GL_ARB_multitexture functions were not found");

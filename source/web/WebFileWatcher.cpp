@@ -9,8 +9,10 @@ FileWatcher::~FileWatcher() = default;
 
 bool FileWatcher::ready(std::string& error) const
 {
-    error = failure;
-    return false;
+    // The descriptor stays -1: nothing in a page can be watched.
+    if (descriptor < 0)
+        error = failure;
+    return descriptor >= 0;
 }
 
 void FileWatcher::watch(const std::vector<std::string>&) {}
