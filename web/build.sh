@@ -8,6 +8,9 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=$(realpath -m "${1:-$repo/build-web}")
 jobs=${DEMOPLAYER_JOBS:-2}
 export NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
+# emcc runs under the system's Python, not a python3 found first on PATH: a version manager's shim
+# there costs more than half a second a call, and configure scripts call emcc hundreds of times.
+if [ -x /usr/bin/python3 ]; then export EMSDK_PYTHON=${EMSDK_PYTHON:-/usr/bin/python3}; fi
 
 "$repo/web/build-deps.sh" "$build_dir"
 launcher=()
