@@ -23,7 +23,7 @@
 namespace {
 
 constexpr const char* ProductionFolder = "/production";
-constexpr int FixedFps = 60;
+constexpr int DefaultFixedFps = 60;
 
 EM_JS(void, webFinished, (int code), {
     if (Module.onPlayerFinished) Module.onPlayerFinished(code);
@@ -93,9 +93,9 @@ int playLive(RunOptions options)
     return result;
 }
 
-// Renders every frame a 60 fps recording would, up to the last wanted time, so that effects
+// Renders every frame a recording at `fps` would, up to the last wanted time, so that effects
 // that carry state across frames show what the recording shows.
-int renderFixedFrames(RunOptions options, const std::set<std::uint32_t>& wanted)
+int renderFixedFrames(RunOptions options, const std::set<std::uint32_t>& wanted, int fps)
 {
     web::setFixedClock(true);
     options.recordingTarget = "page";
@@ -108,7 +108,7 @@ int renderFixedFrames(RunOptions options, const std::set<std::uint32_t>& wanted)
     FrameHandover handover(demo, wanted);
     demo.setFrameObserver(&handover);
     for (std::int64_t frame = 0;; ++frame) {
-        const std::int64_t time = recordingFrameTime(first, frame, FixedFps);
+        const std::int64_t time = recordingFrameTime(first, frame, fps);
         if (time > static_cast<std::int64_t>(*wanted.rbegin())) {
             break;
         }
@@ -126,19 +126,22 @@ int runPage(int argc, char** argv)
     options.noDialog = true;
     options.windowed = true;
     std::set<std::uint32_t> fixedTimes;
+    int fixedFps = DefaultFixedFps;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--no-sound") {
             options.noSound = true;
         } else if (argument == "--frames" && i + 1 < argc) {
             fixedTimes = timesIn(argv[++i]);
+        } else if (argument == "--fps" && i + 1 < argc) {
+            fixedFps = std::clamp(std::atoi(argv[++i]), 1, 1000);
         }
     }
     if (::chdir(ProductionFolder) != 0 || ::access("script.txt", R_OK) != 0) {
         platform::showMessage("Error", std::string("No script.txt in ") + ProductionFolder, platform::MessageIcon::Stop);
         return 1;
     }
-    return fixedTimes.empty() ? playLive(options) : renderFixedFrames(options, fixedTimes);
+    return fixedTimes.empty() ? playLive(options) : renderFixedFrames(options, fixedTimes, fixedFps);
 }
 
 } // namespace

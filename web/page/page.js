@@ -5,6 +5,7 @@ const Kind = {Quit: 0, Close: 1, KeyDown: 2, KeyUp: 3};
 const MessageIcons = ['exclamation', 'stop', 'information'];
 const params = new URLSearchParams(location.search);
 const fixedFrames = params.get('frames');
+const fixedFps = params.get('fps') || '60';
 let production = null;
 let playing = false;
 let runtimeReady = false;
@@ -13,15 +14,20 @@ function mark(name) {
   performance.mark(name);
 }
 
+// A script error's text gives the line only: the page says which file that line is in.
+const CaptionFiles = {'Script error': 'script.txt'};
+
 function showMessage(caption, text, icon) {
   const box = document.createElement('div');
   box.className = 'message ' + (MessageIcons[icon] || '');
   const close = document.createElement('button');
   close.textContent = 'OK';
   close.onclick = () => box.remove();
-  box.append(close, caption + ': ' + text);
+  const file = CaptionFiles[caption];
+  const shown = caption + ': ' + (file ? file + ': ' : '') + text;
+  box.append(close, shown);
   document.getElementById('messages').append(box);
-  (window.pageMessages = window.pageMessages || []).push(caption + ': ' + text);
+  (window.pageMessages = window.pageMessages || []).push(shown);
 }
 
 function queueEvent(event) {
@@ -121,7 +127,7 @@ var Module = {
 function maybeReady() {
   if (!runtimeReady || !production) return;
   if (fixedFrames) {
-    start(['--no-sound', '--frames', fixedFrames]);
+    start(['--no-sound', '--frames', fixedFrames, '--fps', fixedFps]);
     return;
   }
   const go = document.getElementById('go');

@@ -1,21 +1,23 @@
 // Renders fixed-clock frames of a packaged production in headless Chromium and compares each
-// with the native folder capture's frame of the same demo time (60 fps, frame i at
-// floor(i * 1000 / 60) ms): mean absolute difference over RGB, 0 to 255.
-// Usage: node compare-frames.mjs PAGE_DIR CAPTURE_DIR TIME,TIME,... THRESHOLD [DIFF_DIR]
+// with the native folder capture's frame of the same demo time (both at FPS, frame i at
+// floor(i * 1000 / FPS) ms): mean absolute difference over RGB, 0 to 255.
+// Usage: node compare-frames.mjs PAGE_DIR CAPTURE_DIR FPS TIME[:THRESHOLD],... THRESHOLD [DIFF_DIR]
+//   a time's own threshold, when it has one, replaces the general one for that frame
 import {mkdirSync, readFileSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {PNG} from 'pngjs';
 import {launch} from './browser.mjs';
 import {serve} from './serve.mjs';
 
-const [pageDir, captureDir, timeList, thresholdText, diffDir] = process.argv.slice(2);
+const [pageDir, captureDir, fpsText, timeList, thresholdText, diffDir] = process.argv.slice(2);
 if (!thresholdText) {
-  console.error('usage: node compare-frames.mjs PAGE_DIR CAPTURE_DIR TIME,TIME,... THRESHOLD [DIFF_DIR]');
+  console.error('usage: node compare-frames.mjs PAGE_DIR CAPTURE_DIR FPS TIME[:THRESHOLD],... THRESHOLD [DIFF_DIR]');
   process.exit(2);
 }
-const times = timeList.split(',').map(Number);
-const threshold = Number(thresholdText);
-const Fps = 60;
+const entries = timeList.split(',').map((entry) => entry.split(':').map(Number));
+const times = entries.map(([time]) => time);
+const thresholds = Object.fromEntries(entries.map(([time, own]) => [time, own ?? Number(thresholdText)]));
+const Fps = Number(fpsText);
 
 function frameIndexOf(time) {
   const index = Math.ceil(time * Fps / 1000);
@@ -55,7 +57,7 @@ async function renderInPage() {
     const messages = [];
     page.on('console', (message) => messages.push(message.text()));
     page.on('pageerror', (error) => messages.push('page error: ' + error.message));
-    const url = `http://127.0.0.1:${server.address().port}/index.html?frames=${times.join(',')}`;
+    const url = `http://127.0.0.1:${server.address().port}/index.html?frames=${times.join(',')}&fps=${Fps}`;
     await page.goto(url);
     await page.waitForFunction('window.playerFinished !== undefined', {timeout: 900000, polling: 500});
     const frames = {};
@@ -97,9 +99,9 @@ for (const time of times) {
     mkdirSync(diffDir, {recursive: true});
     writeFileSync(join(diffDir, `page_${time}.png`), PNG.sync.write(diff));
   }
-  const ok = mad <= threshold;
+  const ok = mad <= thresholds[time];
   failed += ok ? 0 : 1;
-  console.log(`${time} ms: mean absolute difference ${mad.toFixed(2)} (threshold ${threshold}) ${ok ? 'ok' : 'FAILED'}`);
+  console.log(`${time} ms: mean absolute difference ${mad.toFixed(2)} (threshold ${thresholds[time]}) ${ok ? 'ok' : 'FAILED'}`);
 }
 if (failed > 0) {
   console.log('browser console:\n' + messages.slice(-40).join('\n'));
