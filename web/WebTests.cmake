@@ -8,9 +8,9 @@ set(web_fps 20)
 # Ten demo times across glasswake's scenes, so that each effect type is drawn in at least one of
 # them (web/STATUS.md lists which where). The threshold is the largest mean absolute difference of
 # a page frame from the native one, over RGB from 0 to 255: 6 in general; 12 where wireframe
-# models fill much of the frame (WebGL draws their lines 1 pixel wide, not 2) and where the
-# distortion's random offsets differ from the native ones (web/STATUS.md has each frame's figure).
-set(web_times 2500,12500,15000,21000,26000,34000:12,44500,50000:12,65000,72000)
+# models fill much of the frame (WebGL draws their lines 1 pixel wide, not 2; web/STATUS.md has
+# each frame's figure).
+set(web_times 2500,12500,15000,21000,26000,34000:12,44500,50000,65000,72000)
 set(web_threshold 6)
 
 add_test(NAME WebPagePrepare

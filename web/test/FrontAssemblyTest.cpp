@@ -50,9 +50,11 @@ TEST_P(FrontAssembly, HandsTheEmulationWhatDesktopGLWouldDraw)
 INSTANTIATE_TEST_SUITE_P(
     Primitives, FrontAssembly,
     testing::Values(
-        AssemblyCase{"QuadsAsTwoTrianglesEach", GL_QUADS, GL_FILL, 8, GL_TRIANGLES,
-                     {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}},
-        AssemblyCase{"IncompleteQuadDropped", GL_QUADS, GL_FILL, 6, GL_TRIANGLES, {0, 1, 2, 0, 2, 3}},
+        // Split along the second-to-fourth corner diagonal, as Mesa splits them: a bent quad
+        // folds where it does on the desktop.
+        AssemblyCase{"QuadsSplitFromTheSecondCornerToTheFourth", GL_QUADS, GL_FILL, 8, GL_TRIANGLES,
+                     {1, 2, 3, 1, 3, 0, 5, 6, 7, 5, 7, 4}},
+        AssemblyCase{"IncompleteQuadDropped", GL_QUADS, GL_FILL, 6, GL_TRIANGLES, {1, 2, 3, 1, 3, 0}},
         AssemblyCase{"QuadStripKeepsWinding", GL_QUAD_STRIP, GL_FILL, 6, GL_TRIANGLES,
                      {0, 1, 3, 0, 3, 2, 2, 3, 5, 2, 5, 4}},
         AssemblyCase{"TriangleStripAlternatesWinding", GL_TRIANGLE_STRIP, GL_FILL, 5, GL_TRIANGLES,
@@ -60,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         AssemblyCase{"FanAroundTheFirst", GL_TRIANGLE_FAN, GL_FILL, 5, GL_TRIANGLES, {0, 1, 2, 0, 2, 3, 0, 3, 4}},
         AssemblyCase{"PolygonAsFan", GL_POLYGON, GL_FILL, 5, GL_TRIANGLES, {0, 1, 2, 0, 2, 3, 0, 3, 4}},
         AssemblyCase{"WireframeTrianglesOutlined", GL_TRIANGLES, GL_LINE, 3, GL_LINES, {0, 1, 1, 2, 2, 0}},
-        AssemblyCase{"WireframeQuadWithoutDiagonal", GL_QUADS, GL_LINE, 4, GL_LINES, {0, 1, 1, 2, 2, 3, 3, 0}},
+        AssemblyCase{"WireframeQuadWithoutDiagonal", GL_QUADS, GL_LINE, 4, GL_LINES, {1, 2, 2, 3, 3, 0, 0, 1}},
         AssemblyCase{"LinesUntouched", GL_LINES, GL_LINE, 4, GL_LINES, {0, 1, 2, 3}},
         AssemblyCase{"LineStripUntouched", GL_LINE_STRIP, GL_FILL, 3, GL_LINE_STRIP, {0, 1, 2}},
         AssemblyCase{"TooFewForATriangle", GL_TRIANGLES, GL_FILL, 2, GL_TRIANGLES, {}}),

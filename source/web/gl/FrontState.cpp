@@ -16,8 +16,11 @@ std::vector<std::vector<std::size_t>> polygonsOf(GLenum primitive, std::size_t c
         }
         break;
     case GL_QUADS:
+        // Started at the second corner, so that the fan splits each quad along the diagonal from
+        // the second corner to the fourth, as Mesa does with GL's last-vertex convention: a
+        // quad that is not flat (a distorted mesh) then folds where it does on the desktop.
         for (std::size_t i = 0; i + 4 <= count; i += 4) {
-            polygons.push_back({i, i + 1, i + 2, i + 3});
+            polygons.push_back({i + 1, i + 2, i + 3, i});
         }
         break;
     case GL_TRIANGLE_STRIP:
