@@ -21,6 +21,17 @@ EM_JS(void, handFrame, (const char* name, const void* pixels, int width, int hei
 constexpr int Width = 64;
 constexpr int Height = 64;
 
+// An axis-aligned rectangle in the z = 0 plane, corners counter-clockwise from bottom left.
+void rectangle(GLenum mode, GLfloat left, GLfloat bottom, GLfloat right, GLfloat top)
+{
+    glBegin(mode);
+    glVertex3f(left, bottom, 0);
+    glVertex3f(right, bottom, 0);
+    glVertex3f(right, top, 0);
+    glVertex3f(left, top, 0);
+    glEnd();
+}
+
 void drawScene(GLuint list)
 {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -46,12 +57,7 @@ void drawScene(GLuint list)
     // Top left: a white wireframe square; its middle stays black.
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glBegin(GL_QUADS);
-    glVertex3f(4.5f, 36.5f, 0);
-    glVertex3f(27.5f, 36.5f, 0);
-    glVertex3f(27.5f, 59.5f, 0);
-    glVertex3f(4.5f, 59.5f, 0);
-    glEnd();
+    rectangle(GL_QUADS, 4.5f, 36.5f, 27.5f, 59.5f);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     // Bottom right: blending pushed on and popped off; the quad after the pop is opaque yellow.
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
@@ -59,12 +65,7 @@ void drawScene(GLuint list)
     glBlendFunc(GL_ZERO, GL_ONE);
     glPopAttrib();
     glColor4f(1.0f, 1.0f, 0.0f, 0.5f);
-    glBegin(GL_TRIANGLE_FAN);
-    glVertex3f(32, 0, 0);
-    glVertex3f(64, 0, 0);
-    glVertex3f(64, 32, 0);
-    glVertex3f(32, 32, 0);
-    glEnd();
+    rectangle(GL_TRIANGLE_FAN, 32, 0, 64, 32);
 }
 
 GLuint makeList()
@@ -72,12 +73,7 @@ GLuint makeList()
     const GLuint list = glGenLists(1);
     glNewList(list, GL_COMPILE);
     glColor4f(0.0f, 0.0f, 1.0f, 1.0f);
-    glBegin(GL_QUADS);
-    glVertex3f(32, 32, 0);
-    glVertex3f(64, 32, 0);
-    glVertex3f(64, 64, 0);
-    glVertex3f(32, 64, 0);
-    glEnd();
+    rectangle(GL_QUADS, 32, 32, 64, 64);
     glEndList();
     return list;
 }
@@ -101,22 +97,12 @@ void drawLit()
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     glEnable(GL_COLOR_MATERIAL);
     glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
-    glBegin(GL_QUADS);
+    // The current normal, which every vertex of both quads takes.
     glNormal3f(0.0f, 0.0f, 1.0f);
-    glVertex3f(0, 0, 0);
-    glVertex3f(32, 0, 0);
-    glVertex3f(32, 64, 0);
-    glVertex3f(0, 64, 0);
-    glEnd();
+    rectangle(GL_QUADS, 0, 0, 32, 64);
     glDisable(GL_COLOR_MATERIAL);
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, green);
-    glBegin(GL_QUADS);
-    glNormal3f(0.0f, 0.0f, 1.0f);
-    glVertex3f(32, 0, 0);
-    glVertex3f(64, 0, 0);
-    glVertex3f(64, 64, 0);
-    glVertex3f(32, 64, 0);
-    glEnd();
+    rectangle(GL_QUADS, 32, 0, 64, 64);
     glPopAttrib();
 }
 
