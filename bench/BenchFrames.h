@@ -1,7 +1,5 @@
 #pragma once
 
-#include <GL/gl.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -14,12 +12,19 @@
 #include "media/GLWindow.h"
 #include "media/PictureDecoder.h"
 #include "platform/GLSurface.h"
+#include "render/Renderer.h"
 
 // Shared by the effect benchmarks: the window, a picture from RGBA texels, and frame timing.
 
+// A window's GL context and the renderer drawing in it, which goes first.
+struct BenchWindow {
+    std::unique_ptr<platform::GLSurface> surface;
+    std::unique_ptr<render::Renderer> renderer;
+};
+
 // A hidden window of width x height with the player's projection and initial GL state; null
 // (after a line on stderr) when no GL context can be had.
-inline std::unique_ptr<platform::GLSurface> openBenchWindow(const char* program, int width, int height)
+inline std::unique_ptr<BenchWindow> openBenchWindow(const char* program, int width, int height)
 {
     platform::SurfaceOptions options;
     options.title = program;
@@ -32,9 +37,12 @@ inline std::unique_ptr<platform::GLSurface> openBenchWindow(const char* program,
         std::fprintf(stderr, "%s: no GL context: %s\n", program, error.c_str());
         return nullptr;
     }
+    auto window = std::make_unique<BenchWindow>();
+    window->surface = std::move(surface);
+    window->renderer = std::make_unique<render::Renderer>();
     GLWindow::resizeScene(width, height);
     GLWindow::initScene();
-    return surface;
+    return window;
 }
 
 // A size x size picture of RGBA texels, rows bottom first, as Texture::upload takes it.
@@ -43,14 +51,14 @@ inline DecodedPicture rgbaPicture(int size, std::vector<std::uint8_t> texels)
     return DecodedPicture{size, size, 4, std::move(texels)};
 }
 
-// Wall milliseconds per frame of drawFrame (given the demo time) followed by glFinish, over
-// frames frames stepping time by step, after one unmeasured frame that warms the driver up.
+// Wall milliseconds per frame of drawFrame (given the demo time) followed by the GL finishing
+// it, over frames frames stepping time by step, after one unmeasured frame that warms the driver up.
 inline double timeFrames(int frames, std::uint32_t step, const std::function<void(std::uint32_t)>& drawFrame)
 {
     std::uint32_t time = 0;
     const auto frame = [&] {
         drawFrame(time);
-        glFinish();
+        render::current().finish();
         time += step;
     };
     frame();

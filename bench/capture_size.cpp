@@ -6,7 +6,6 @@
 // Printed per setting: the size drawn, milliseconds a frame to draw it (the GL finished),
 // to read it back, and to place it in the frame (reduced by block means when supersampled, on
 // one thread; a capture does this on its workers), and the frames a second of the three.
-#include <GL/gl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,9 +19,10 @@
 
 #include "demo/DemoSystem.h"
 #include "demo/FramePipeline.h"
-#include "demo/PixelReader.h"
+#include "render/PixelReader.h"
 #include "media/MusicPlayer.h"
 #include "platform/GLSurface.h"
+#include "render/Renderer.h"
 
 namespace fs = std::filesystem;
 
@@ -82,7 +82,7 @@ Figures play(const Setting& setting, int seconds, int startAt)
         demo.music().setOfflineTime(static_cast<std::uint32_t>(startAt + frame * 1000 / Fps));
         auto start = std::chrono::steady_clock::now();
         demo.renderFrame();
-        glFinish();
+        render::current().finish();
         figures.draw += since(start);
         start = std::chrono::steady_clock::now();
         FramePipeline::Slot* slot = pipeline.acquire(frame);

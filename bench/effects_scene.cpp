@@ -1,7 +1,6 @@
 // Milliseconds per frame of each scene and generative effect at 1024 x 768 on this machine's GL,
 // next to a frame that only clears, all in one run; and the CPU time of the metaballs' and the
 // fire's simulation alone.
-#include <GL/gl.h>
 #include <lib3ds/file.h>
 
 #include <algorithm>
@@ -28,6 +27,7 @@
 #include "media/Model.h"
 #include "media/Texture.h"
 #include "platform/GLSurface.h"
+#include "render/Renderer.h"
 
 // The 3DS scene of the scene tests, written by the same code.
 #include "../tests/scene/SceneFixture.cpp"
@@ -51,7 +51,7 @@ DecodedPicture solidPicture(int size, std::uint8_t red, std::uint8_t green, std:
 
 void clearFrame()
 {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    render::current().clear(render::ClearColor | render::ClearDepth);
 }
 
 // Wall time per frame of a clear and the effect's render; the unmeasured first frame compiles
@@ -80,8 +80,8 @@ double cpuMilliseconds(int calls, const std::function<void(int)>& work)
 
 int main()
 {
-    const auto surface = openBenchWindow("bench_effects_scene", width, height);
-    if (!surface) {
+    const auto window = openBenchWindow("bench_effects_scene", width, height);
+    if (!window) {
         return 1;
     }
 
@@ -142,7 +142,7 @@ int main()
             timings[i].push_back(millisecondsPerFrame(cases[i].effect.get()));
         }
     }
-    std::printf("%d x %d, wall time per frame including glFinish, median of %d rounds of %d frames\n", width, height,
+    std::printf("%d x %d, wall time per frame with the GL finished, median of %d rounds of %d frames\n", width, height,
                 rounds, frames);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         std::sort(timings[i].begin(), timings[i].end());

@@ -2,19 +2,19 @@
 // The archives are read the way the data source does it: one ArchiveSession per load, given the
 // whole list of files first. One full decode of the solid archive is timed for comparison.
 
-#include <GL/gl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "BenchFrames.h"
 #include "libs/rararchive/ArchiveWriter.h"
 #include "libs/rararchive/Extraction.h"
 #include "media/DataSource.h"
 #include "media/Texture.h"
-#include "platform/GLSurface.h"
 #include "rar_samples.h"
+#include "render/Renderer.h"
 
 using namespace rarbench;
 namespace fs = std::filesystem;
@@ -80,7 +80,7 @@ Timing loadAll(bool useArchive)
         Texture texture(textureLabel(i), textureName(i));
         timing.ok = timing.ok && file && texture.load(file->data(), file->size);
     }
-    glFinish();
+    render::current().finish();
     timing.totalSeconds = start.seconds();
     if (session && session->statistics().restarts != 0)
         timing.ok = false;
@@ -105,10 +105,8 @@ void report(const char* label, const Timing& timing)
 
 int main()
 {
-    std::string error;
-    auto surface = platform::GLSurface::create({"bench", 64, 64, 32, true, false}, &error);
-    if (!surface) {
-        std::fprintf(stderr, "no GL surface: %s\n", error.c_str());
+    const auto window = openBenchWindow("bench_rar_textures", 64, 64);
+    if (!window) {
         return 1;
     }
     fs::path dir = fs::temp_directory_path() / ("bench_rar_textures." + std::to_string(getpid()));

@@ -15,11 +15,10 @@
 // 4. Seeks of ten minutes back and of the whole demo forward: the frame after the seek against
 //    an ordinary frame at the same time.
 // The run is set up as --watch sets it up, with the overlay off.
-// Frames run on the music's offline clock in a hidden window; every frame ends with glFinish,
-// so the times are the drawing's own. On a machine without a GPU, llvmpipe's raster threads
+// Frames run on the music's offline clock in a hidden window; every frame ends with the GL
+// finishing it, so the times are the drawing's own. On a machine without a GPU, llvmpipe's raster threads
 // now and then wake 4 to 6 ms late, in any frame (the control row shows it); run with
 // LP_NUM_THREADS=0 to draw on this thread alone and see the reload's cost without that.
-#include <GL/gl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +38,7 @@
 #include "platform/GLSurface.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"
+#include "render/Renderer.h"
 
 namespace fs = std::filesystem;
 
@@ -62,7 +62,7 @@ double frameAt(DemoSystem& demo, std::uint32_t time)
     const auto start = Clock::now();
     demo.music().setOfflineTime(time);
     demo.renderFrame();
-    glFinish();
+    render::current().finish();
     return millisecondsSince(start);
 }
 

@@ -10,7 +10,7 @@ cd "$top"
 packages=(
     cmake g++ pkg-config
     libsdl2-dev libgtk-3-dev libdevil-dev lib3ds-dev
-    libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0
+    libepoxy-dev libglm-dev libgl1-mesa-dri libegl-mesa0 libgles2
     libopenmpt-dev libmpg123-dev libvorbis-dev libpng-dev libdeflate-dev zlib1g-dev libjpeg-dev libasound2-dev
     libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
 )

@@ -1,6 +1,5 @@
 #include "demo/DemoSystem.h"
 
-#include <GL/gl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,6 +24,7 @@
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"
 #include "media/RenderTarget.h"
+#include "render/Renderer.h"
 #include "platform/FreedMemory.h"
 #include "platform/GLSurface.h"
 #include "platform/MessageBox.h"
@@ -94,11 +94,6 @@ float progressOf(std::size_t done, std::size_t total)
     return total == 0 ? 1.0f : static_cast<float>(done) / static_cast<float>(total);
 }
 
-bool hasEntryPoint(const char* name)
-{
-    return platform::GLSurface::getProcAddress(name) != nullptr;
-}
-
 // Names the values the user gave, and what they come to.
 std::string oversizeText(const RunOptions& options, const FrameLayout& layout, int largest)
 {
@@ -115,26 +110,21 @@ std::string oversizeText(const RunOptions& options, const FrameLayout& layout, i
            " pixels, " + limit;
 }
 
-// The multitexture entry points are looked up so that a GL without them fails at start, with
-// the message, rather than in an effect.
+// Two texture units drawn at once are what the multitexture effects need: a GL without them
+// fails at start, with the message, rather than in an effect. Every GL the renderer takes has
+// them; the check stays for the message.
 bool findMultitexture()
 {
-    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (extensions == nullptr || std::strstr(extensions, "GL_ARB_multitexture") == nullptr) {
+    if (render::current().textureUnitsAvailable() < render::TextureUnits) {
         showError(ErrorCaption, "GL_ARB_multitexture extension was not found");
         return false;
     }
-    const bool found = hasEntryPoint("glActiveTextureARB") && hasEntryPoint("glMultiTexCoord2fARB") &&
-                       hasEntryPoint("glClientActiveTextureARB");
-    if (!found) {
-        showError(ErrorCaption, "One or more GL_ARB_multitexture functions were not found");
-    }
-    return found;
+    return true;
 }
 
 // The script caps capture sizes for any GL; this window's GL may take less. Without a GL to
 // ask (largestSide 0) the script's cap stands.
-void checkCaptureSides(const EffectDeclaration& effect, GLint largestSide)
+void checkCaptureSides(const EffectDeclaration& effect, int largestSide)
 {
     for (const KeySpec& spec : effect.type->keys) {
         if (spec.key != "textureSizeX" && spec.key != "textureSizeY") {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "demo/PixelReader.h"
+#include "render/PixelReader.h"
 #include "media/FrameLayout.h"
 #include "media/ImageFiles.h"
 

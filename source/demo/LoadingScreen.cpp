@@ -1,12 +1,11 @@
 #include "demo/LoadingScreen.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 
 #include "effects/ScreenSpace.h"
 #include "media/GLWindow.h"
 #include "media/Texture.h"
+#include "render/Renderer.h"
 
 namespace {
 
@@ -42,18 +41,19 @@ void LoadingScreen::draw(float progress)
     const int width = window.width;
     const int height = window.height;
 
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glLoadIdentity();
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    render::Renderer& renderer = render::current();
+    renderer.clearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    renderer.clear(render::ClearColor | render::ClearDepth | render::ClearStencil);
+    renderer.loadIdentity();
+    renderer.color(1.0f, 1.0f, 1.0f, 1.0f);
     openScreenSpace(width, height);
 
-    glEnable(GL_TEXTURE_2D);
+    renderer.enable(render::Capability::Texture2D);
     image->bind();
     drawTexturedQuad({PictureLeft, 0.0f, PictureRight, static_cast<float>(height)}, {0.0f, 1.0f, 1.0f, 0.0f});
 
-    glDisable(GL_TEXTURE_2D);
-    glColor4f(0.5f, 0.5f, 0.5f, 1.0f);
+    renderer.disable(render::Capability::Texture2D);
+    renderer.color(0.5f, 0.5f, 0.5f, 1.0f);
     // The bar never leaves its place, whatever progress a caller counts.
     const float filled = std::clamp(progress, 0.0f, 1.0f);
     const float filledTo = static_cast<float>(barRight - barLeft) * filled + static_cast<float>(barLeft);

@@ -1,6 +1,5 @@
 #include "demo/Overlay.h"
 
-#include <GL/gl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include "effects/BitmapFont.h"
 #include "effects/Effect.h"
 #include "effects/ScreenSpace.h"
+#include "render/Renderer.h"
 #include "script/EffectTypes.h"
 #include "script/ProductionScript.h"
 
@@ -225,14 +225,15 @@ void Overlay::draw(const OverlayView& view)
     const float top = static_cast<float>(view.height) - margin;
     const float bottom = std::max(top - static_cast<float>(lines.size()) * lineStep, 0.0f);
 
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_POLYGON_BIT | GL_VIEWPORT_BIT);
-    glViewport(0, 0, view.width, view.height);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_CULL_FACE);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    render::Renderer& renderer = render::current();
+    const render::DrawState saved = renderer.saveState();
+    renderer.viewport(0, 0, view.width, view.height);
+    for (const render::Capability off : {render::Capability::DepthTest, render::Capability::Lighting,
+                                         render::Capability::StencilTest, render::Capability::ScissorTest,
+                                         render::Capability::CullFace}) {
+        renderer.disable(off);
+    }
+    renderer.wireframe(false);
     {
         ScreenSpace bracket(view.width, view.height);
         ScreenText::drawPanel(0.0f, bottom - margin / 2.0f, right + margin, static_cast<float>(view.height), panelColour);
@@ -246,7 +247,7 @@ void Overlay::draw(const OverlayView& view)
             text.drawLine(line.text, margin, y, scale, line.red ? errorColour : line.dim ? dimColour : plainColour, right);
         }
     }
-    glPopAttrib();
+    renderer.restoreState(saved);
 }
 
 // The whole length as a track, the loop's span on it, and the part played up to `time`.

@@ -8,7 +8,7 @@
 
 #include "demo/FrameObserver.h"
 #include "demo/FramePipeline.h"
-#include "demo/PixelReader.h"
+#include "render/PixelReader.h"
 #include "demo/RecordingReport.h"
 #include "demo/RecordingFrames.h"
 #include "demo/RecordingOutputs.h"

@@ -1,11 +1,10 @@
 #include "effects/BitmapBlurEffect.h"
 
-#include <GL/gl.h>
-
 #include <utility>
 
 #include "effects/Conversions.h"
 #include "effects/ScreenSpace.h"
+#include "render/Renderer.h"
 
 namespace {
 
@@ -33,14 +32,15 @@ void BitmapBlurEffect::render(std::uint32_t time)
     const float dy = displacementY.valueAt(time);
     const float copyAlpha = CopyOpacity * alpha.valueAt(time);
     const Rect wholeTexture{0.0f, 0.0f, 1.0f, 1.0f};
+    render::Renderer& renderer = render::current();
     for (std::int32_t i = 0; i < steps; ++i) {
         const float step = static_cast<float>(i);
         if (dx != SwitchedOff) {
-            glColor4f(1.0f, 1.0f, 1.0f, copyAlpha);
+            renderer.color(1.0f, 1.0f, 1.0f, copyAlpha);
             drawTexturedQuad({-1.0f - step * dx, -1.0f, 1.0f + step * dx, 1.0f}, wholeTexture);
         }
         if (dy != SwitchedOff) {
-            glColor4f(1.0f, 1.0f, 1.0f, copyAlpha);
+            renderer.color(1.0f, 1.0f, 1.0f, copyAlpha);
             drawTexturedQuad({-1.0f, -1.0f - step * dy, 1.0f, 1.0f + step * dy}, wholeTexture);
         }
     }

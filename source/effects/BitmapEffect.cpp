@@ -1,8 +1,8 @@
 #include "effects/BitmapEffect.h"
 
-#include <GL/gl.h>
-
 #include <utility>
+
+#include "render/Renderer.h"
 
 BitmapEffect::BitmapEffect(EffectHeader header, Texture* texture, Param x, Param y, Param z, Param width, Param height,
                            Param angleX, Param angleY, Param angleZ, Param alpha)
@@ -17,27 +17,29 @@ bool BitmapEffect::place(std::uint32_t time) const
     if (texture == nullptr) {
         return false;
     }
-    glLoadIdentity();
+    render::Renderer& renderer = render::current();
+    renderer.loadIdentity();
     if (pushBack != 0.0f) {
-        glTranslatef(0.0f, 0.0f, pushBack);
+        renderer.translate(0.0f, 0.0f, pushBack);
     }
-    glTranslatef(x.valueAt(time), y.valueAt(time), z.valueAt(time));
-    glScalef(width.valueAt(time), height.valueAt(time), 1.0f);
-    glRotatef(angleX.valueAt(time), 1.0f, 0.0f, 0.0f);
-    glRotatef(angleY.valueAt(time), 0.0f, 1.0f, 0.0f);
-    glRotatef(angleZ.valueAt(time), 0.0f, 0.0f, 1.0f);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
+    renderer.translate(x.valueAt(time), y.valueAt(time), z.valueAt(time));
+    renderer.scale(width.valueAt(time), height.valueAt(time), 1.0f);
+    renderer.rotate(angleX.valueAt(time), 1.0f, 0.0f, 0.0f);
+    renderer.rotate(angleY.valueAt(time), 0.0f, 1.0f, 0.0f);
+    renderer.rotate(angleZ.valueAt(time), 0.0f, 0.0f, 1.0f);
+    renderer.enable(render::Capability::Texture2D);
+    renderer.enable(render::Capability::Blend);
     // Overlays cover what lies behind them whatever its depth.
-    glDisable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glBindTexture(GL_TEXTURE_2D, texture->glName());
+    renderer.disable(render::Capability::DepthTest);
+    renderer.blendFunc(render::BlendFactor::SrcAlpha, render::BlendFactor::OneMinusSrcAlpha);
+    renderer.bindTexture(texture->glName());
     return true;
 }
 
 void BitmapEffect::endDrawing()
 {
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
+    render::Renderer& renderer = render::current();
+    renderer.disable(render::Capability::Texture2D);
+    renderer.disable(render::Capability::Blend);
+    renderer.enable(render::Capability::DepthTest);
 }

@@ -1,10 +1,11 @@
 #include "effects/BlurMotionEffect.h"
 
-#include <GL/gl.h>
-
 #include <utility>
 
 #include "effects/ScreenSpace.h"
+#include "render/Renderer.h"
+
+using render::Capability;
 
 BlurMotionEffect::BlurMotionEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY,
                                    Param interval, float newAlpha)
@@ -15,45 +16,37 @@ BlurMotionEffect::BlurMotionEffect(EffectHeader header, std::int32_t textureSize
 
 void BlurMotionEffect::render(std::uint32_t time)
 {
+    render::Renderer& renderer = render::current();
     const bool wrapped = timing.update(time, interval.valueAt(time));
-    glPushMatrix();
-    captureScene.render(time);
-    captureClear.render(time);
+    renderer.pushMatrix();
+    captureScene.capture();
+    clearToBlack();
     {
         const float width = static_cast<float>(textureSizeX);
         const float height = static_cast<float>(textureSizeY);
         ScreenSpace bracket(textureSizeX, textureSizeY);
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_BLEND);
-        glDisable(GL_DEPTH_TEST);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glLoadIdentity();
+        renderer.enable(Capability::Texture2D);
+        renderer.enable(Capability::Blend);
+        renderer.disable(Capability::DepthTest);
+        renderer.blendFunc(render::BlendFactor::SrcAlpha, render::BlendFactor::OneMinusSrcAlpha);
+        renderer.loadIdentity();
         captureScene.bind();
-        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        renderer.color(1.0f, 1.0f, 1.0f, 1.0f);
         drawFullQuad(width, height);
         if (wrapped) {
             captureTrail.bind();
-            glColor4f(1.0f, 1.0f, 1.0f, newAlpha);
+            renderer.color(1.0f, 1.0f, 1.0f, newAlpha);
             drawFullQuad(width, height);
-            captureTrail.render(time);
+            captureTrail.capture();
         }
     }
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
+    renderer.disable(Capability::Texture2D);
+    renderer.disable(Capability::Blend);
+    renderer.enable(Capability::DepthTest);
 
-    windowViewport.render(time);
-    captureClear.render(time);
-    {
-        const WindowSize window = stage->windowSize();
-        ScreenSpace bracket(window.width, window.height);
-        glEnable(GL_TEXTURE_2D);
-        glLoadIdentity();
-        captureTrail.bind();
-        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-        drawFullQuad(static_cast<float>(window.width), static_cast<float>(window.height));
-        glDisable(GL_TEXTURE_2D);
-    }
-    glPopMatrix();
+    useWholeWindow();
+    clearToBlack();
+    drawOverWindow(captureTrail);
+    renderer.popMatrix();
     timing.store();
 }

@@ -16,9 +16,9 @@ public:
 
     void render(std::uint32_t time) override;
 
-    ScreenCapture captureScene;
+    FrameCapture captureScene;
     // What the window shows; starts black.
-    ScreenCapture captureTrail;
+    FrameCapture captureTrail;
     // Weight of the old trail when it is refreshed.
     float newAlpha;
     // Milliseconds between refreshes.

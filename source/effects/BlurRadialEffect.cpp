@@ -1,16 +1,16 @@
 #include "effects/BlurRadialEffect.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "effects/Conversions.h"
-
 #include "effects/ScreenSpace.h"
+#include "render/Renderer.h"
 
 namespace {
+
+using render::Capability;
 
 constexpr float FirstOpacity = 0.2f;
 constexpr float ZoomStep = 0.02f;
@@ -32,38 +32,37 @@ BlurRadialEffect::BlurRadialEffect(EffectHeader header, std::int32_t textureSize
 
 void BlurRadialEffect::render(std::uint32_t time)
 {
+    render::Renderer& renderer = render::current();
     const WindowSize window = stage->windowSize();
     const float width = static_cast<float>(window.width);
     const float height = static_cast<float>(window.height);
-    captureAndRestore(capture, time);
+    captureAndRestore(capture);
     const float copies = std::min(times.valueAt(time), static_cast<float>(MostPerFrame));
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glEnable(GL_BLEND);
+    renderer.enable(Capability::Texture2D);
+    renderer.disable(Capability::DepthTest);
+    renderer.blendFunc(render::BlendFactor::SrcAlpha, render::BlendFactor::One);
+    renderer.enable(Capability::Blend);
     {
         ScreenSpace bracket(window.width, window.height);
         const float fade = FirstOpacity / copies;
         float inset = 0.0f;
         float opacity = FirstOpacity;
-        glBegin(GL_QUADS);
+        renderer.begin(render::Primitive::Quads);
         for (std::int32_t i = 0, count = copyCount(copies); i < count; ++i) {
-            glColor4f(1.0f, 1.0f, 1.0f, opacity);
+            renderer.color(1.0f, 1.0f, 1.0f, opacity);
             emitTexturedQuad({0.0f, 0.0f, width, height}, {inset, inset, 1.0f - inset, 1.0f - inset});
             inset += ZoomStep;
             opacity -= fade;
         }
-        glEnd();
+        renderer.end();
     }
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    windowViewport.render(time);
+    renderer.enable(Capability::DepthTest);
+    renderer.disable(Capability::Texture2D);
+    renderer.disable(Capability::Blend);
+    useWholeWindow();
 }
 
-void BlurRadialEffect::finish(std::uint32_t time)
+void BlurRadialEffect::finish(std::uint32_t)
 {
-    windowViewport.render(time);
+    useWholeWindow();
 }

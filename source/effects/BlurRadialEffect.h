@@ -12,11 +12,10 @@ class BlurRadialEffect : public OffscreenEffect {
 public:
     BlurRadialEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY, Param times);
 
-    // Leaves texture-coordinate generation for s and t disabled.
     void render(std::uint32_t time) override;
     void finish(std::uint32_t time) override;
 
-    ScreenCapture capture;
+    FrameCapture capture;
     // Number of copies, compared as a float: 2.5 draws three.
     Param times;
 };

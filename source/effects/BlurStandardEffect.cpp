@@ -1,13 +1,14 @@
 #include "effects/BlurStandardEffect.h"
 
-#include <GL/gl.h>
-
 #include <utility>
 
 #include "effects/Conversions.h"
 #include "effects/ScreenSpace.h"
+#include "render/Renderer.h"
 
 namespace {
+
+using render::Capability;
 
 constexpr float CopyOpacity = 0.3f;
 
@@ -20,59 +21,54 @@ BlurStandardEffect::BlurStandardEffect(EffectHeader header, std::int32_t texture
 {
 }
 
-void BlurStandardEffect::prepare(std::uint32_t time)
+void BlurStandardEffect::prepare(std::uint32_t)
 {
-    captureClear.render(time);
-    smallViewport.render(time);
+    clearToBlack();
+    useCaptureRegion();
 }
 
 void BlurStandardEffect::render(std::uint32_t time)
 {
+    render::Renderer& renderer = render::current();
     const std::int32_t rounds = countPerFrame(times.valueAt(time));
     const float shift = displacement.valueAt(time);
-    capture.render(time);
-    captureClear.render(time);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    capture.capture();
+    clearToBlack();
+    renderer.enable(Capability::Texture2D);
+    renderer.enable(Capability::Blend);
+    renderer.disable(Capability::DepthTest);
+    renderer.blendFunc(render::BlendFactor::SrcAlpha, render::BlendFactor::OneMinusSrcAlpha);
     {
         ScreenSpace bracket(textureSizeX, textureSizeY);
         capture.bind();
         for (std::int32_t round = 0; round < rounds; ++round) {
             pass(shift, 0.0f);
-            capture.render(time);
+            capture.capture();
             pass(0.0f, shift);
-            capture.render(time);
+            capture.capture();
         }
     }
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
+    renderer.disable(Capability::Blend);
+    renderer.enable(Capability::DepthTest);
+    renderer.disable(Capability::Texture2D);
 
     // The texture already holds the last pass. Capturing the region again would, with no
     // rounds, take the region just cleared and show black instead of the picture.
-    windowViewport.render(time);
-    captureClear.render(time);
-    glDisable(GL_SCISSOR_TEST);
-
-    const WindowSize window = stage->windowSize();
-    ScreenSpace bracket(window.width, window.height);
-    glEnable(GL_TEXTURE_2D);
-    capture.bind();
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    drawFullQuad(static_cast<float>(window.width), static_cast<float>(window.height));
-    glDisable(GL_TEXTURE_2D);
+    useWholeWindow();
+    clearToBlack();
+    renderer.disable(Capability::ScissorTest);
+    drawOverWindow(capture);
 }
 
 // Leaves 0.7 of the picture and 0.3 of a copy widened by dx on both sides and raised by dy.
 void BlurStandardEffect::pass(float dx, float dy) const
 {
+    render::Renderer& renderer = render::current();
     const float width = static_cast<float>(textureSizeX);
     const float height = static_cast<float>(textureSizeY);
-    glLoadIdentity();
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    renderer.loadIdentity();
+    renderer.color(1.0f, 1.0f, 1.0f, 1.0f);
     drawFullQuad(width, height);
-    glColor4f(1.0f, 1.0f, 1.0f, CopyOpacity);
+    renderer.color(1.0f, 1.0f, 1.0f, CopyOpacity);
     drawTexturedQuad({-dx, dy, width + dx, height + dy}, {0.0f, 0.0f, 1.0f, 1.0f});
 }

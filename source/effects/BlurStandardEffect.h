@@ -16,7 +16,7 @@ public:
     // Leaves the scissor test disabled.
     void render(std::uint32_t time) override;
 
-    ScreenCapture capture;
+    FrameCapture capture;
     Param times;
     // Shift of the faint copy, in texture pixels.
     Param displacement;

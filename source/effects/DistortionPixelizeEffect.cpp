@@ -1,12 +1,10 @@
 #include "effects/DistortionPixelizeEffect.h"
 
-#include <GL/gl.h>
-
 #include <utility>
 
 #include "effects/Conversions.h"
-
 #include "effects/ScreenSpace.h"
+#include "render/Renderer.h"
 
 namespace {
 
@@ -32,7 +30,7 @@ DistortionPixelizeEffect::DistortionPixelizeEffect(EffectHeader header, std::int
     : OffscreenEffect(std::move(header), textureSizeX, textureSizeY), capture(newCapture()),
       meshSizeX(countOf(meshSizeX)), meshSizeY(countOf(meshSizeY))
 {
-    fitCells({windowViewport.width, windowViewport.height});
+    fitCells(stage->windowSize());
 }
 
 void DistortionPixelizeEffect::fitCells(const WindowSize& window)
@@ -43,19 +41,20 @@ void DistortionPixelizeEffect::fitCells(const WindowSize& window)
     texStepT = texStep(cellHeight, window.height);
 }
 
-void DistortionPixelizeEffect::render(std::uint32_t time)
+void DistortionPixelizeEffect::render(std::uint32_t)
 {
-    glPushMatrix();
-    captureAndRestore(capture, time);
+    render::Renderer& renderer = render::current();
+    renderer.pushMatrix();
+    captureAndRestore(capture);
     const WindowSize window = stage->windowSize();
     fitCells(window);
     {
         ScreenSpace bracket(window.width, window.height);
-        glLoadIdentity();
-        glEnable(GL_TEXTURE_2D);
+        renderer.loadIdentity();
+        renderer.enable(render::Capability::Texture2D);
         capture.bind();
-        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-        glBegin(GL_QUADS);
+        renderer.color(1.0f, 1.0f, 1.0f, 1.0f);
+        renderer.begin(render::Primitive::Quads);
         for (std::uint32_t i = 0; i < meshSizeX; ++i) {
             for (std::uint32_t j = 0; j < meshSizeY; ++j) {
                 const float s = static_cast<float>(i) * texStepS;
@@ -65,8 +64,8 @@ void DistortionPixelizeEffect::render(std::uint32_t time)
                                  {s, t, s + PointSpan, t + PointSpan});
             }
         }
-        glEnd();
-        glDisable(GL_TEXTURE_2D);
+        renderer.end();
+        renderer.disable(render::Capability::Texture2D);
     }
-    glPopMatrix();
+    renderer.popMatrix();
 }

@@ -15,7 +15,7 @@ public:
 
     void render(std::uint32_t time) override;
 
-    ScreenCapture capture;
+    FrameCapture capture;
     // Cells across and up; a negative count is taken as 0.
     std::uint32_t meshSizeX;
     std::uint32_t meshSizeY;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "effects/Random.h"
+#include "render/Renderer.h"
 
 namespace {
 
@@ -33,9 +34,10 @@ DistortionStandardEffect::DistortionStandardEffect(EffectHeader header, std::int
 
 void DistortionStandardEffect::render(std::uint32_t time)
 {
+    render::Renderer& renderer = render::current();
     const bool wrapped = timing.update(time, interval.valueAt(time));
-    glPushMatrix();
-    captureAndRestore(capture, time);
+    renderer.pushMatrix();
+    captureAndRestore(capture);
     const float heightSpan = heightRange.valueAt(time);
     const float horizontalSpan = horizontalRange.valueAt(time);
     const float verticalSpan = verticalRange.valueAt(time);
@@ -46,7 +48,7 @@ void DistortionStandardEffect::render(std::uint32_t time)
         const std::size_t k = vertexIndex(gx, gy);
         return VertexOffset{horizontalOffsets[k], verticalOffsets[k], heightOffsets[k]};
     });
-    glPopMatrix();
+    renderer.popMatrix();
     timing.store();
 }
 

@@ -1,12 +1,11 @@
 #include "effects/DistortionWaterEffect.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <utility>
 
 #include "effects/Conversions.h"
 #include "effects/Random.h"
+#include "render/Renderer.h"
 
 namespace {
 
@@ -26,16 +25,17 @@ DistortionWaterEffect::DistortionWaterEffect(EffectHeader header, std::int32_t t
 
 void DistortionWaterEffect::render(std::uint32_t time)
 {
+    render::Renderer& renderer = render::current();
     const bool wrapped = timing.update(time, interval.valueAt(time));
-    glPushMatrix();
-    captureAndRestore(capture, time);
+    renderer.pushMatrix();
+    captureAndRestore(capture);
     if (wrapped) {
         step(time);
     }
     const HeightField& surface = heights[previous];
     drawMesh([&surface](std::uint32_t gx, std::uint32_t gy) { return VertexOffset{0.0f, 0.0f, surface[gx][gy]}; });
-    glPopMatrix();
-    glDisable(GL_SCISSOR_TEST);
+    renderer.popMatrix();
+    renderer.disable(render::Capability::ScissorTest);
     timing.store();
 }
 

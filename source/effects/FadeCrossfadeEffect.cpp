@@ -1,10 +1,9 @@
 #include "effects/FadeCrossfadeEffect.h"
 
-#include <GL/gl.h>
-
 #include <utility>
 
 #include "effects/ScreenSpace.h"
+#include "render/Renderer.h"
 
 FadeCrossfadeEffect::FadeCrossfadeEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY,
                                          Param alpha)
@@ -13,37 +12,38 @@ FadeCrossfadeEffect::FadeCrossfadeEffect(EffectHeader header, std::int32_t textu
 {
 }
 
-void FadeCrossfadeEffect::render(std::uint32_t time)
+void FadeCrossfadeEffect::render(std::uint32_t)
 {
-    captureBefore.render(time);
+    captureBefore.capture();
     // The effects after this one draw on black.
-    captureClear.render(time);
+    clearToBlack();
 }
 
 void FadeCrossfadeEffect::finish(std::uint32_t time)
 {
-    glPushMatrix();
+    render::Renderer& renderer = render::current();
+    renderer.pushMatrix();
     const float weight = alpha.valueAt(time);
-    captureAndRestore(captureAfter, time);
+    captureAndRestore(captureAfter);
     const WindowSize window = stage->windowSize();
     const float width = static_cast<float>(window.width);
     const float height = static_cast<float>(window.height);
     {
         ScreenSpace bracket(window.width, window.height);
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_BLEND);
-        glDisable(GL_DEPTH_TEST);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        renderer.enable(render::Capability::Texture2D);
+        renderer.enable(render::Capability::Blend);
+        renderer.disable(render::Capability::DepthTest);
+        renderer.blendFunc(render::BlendFactor::SrcAlpha, render::BlendFactor::OneMinusSrcAlpha);
         captureBefore.bind();
-        glLoadIdentity();
-        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        renderer.loadIdentity();
+        renderer.color(1.0f, 1.0f, 1.0f, 1.0f);
         drawFullQuad(width, height);
         captureAfter.bind();
-        glColor4f(1.0f, 1.0f, 1.0f, 1.0f - weight);
+        renderer.color(1.0f, 1.0f, 1.0f, 1.0f - weight);
         drawFullQuad(width, height);
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_BLEND);
-        glEnable(GL_DEPTH_TEST);
+        renderer.disable(render::Capability::Texture2D);
+        renderer.disable(render::Capability::Blend);
+        renderer.enable(render::Capability::DepthTest);
     }
-    glPopMatrix();
+    renderer.popMatrix();
 }

@@ -14,8 +14,8 @@ public:
     void render(std::uint32_t time) override;
     void finish(std::uint32_t time) override;
 
-    ScreenCapture captureBefore;
-    ScreenCapture captureAfter;
+    FrameCapture captureBefore;
+    FrameCapture captureAfter;
     // Weight of the picture drawn before the crossfade.
     Param alpha;
 };

@@ -1,10 +1,9 @@
 #include "effects/FadeStandardEffect.h"
 
-#include <GL/gl.h>
-
 #include <utility>
 
 #include "effects/ScreenSpace.h"
+#include "render/Renderer.h"
 
 FadeStandardEffect::FadeStandardEffect(EffectHeader header, Color fadeColor, Param alpha)
     : Effect(std::move(header)), alpha(std::move(alpha)), fadeColor(fadeColor)
@@ -15,18 +14,19 @@ void FadeStandardEffect::render(std::uint32_t time)
 {
     const float opacity = alpha.valueAt(time);
     const WindowSize window = stage->windowSize();
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
+    render::Renderer& renderer = render::current();
+    renderer.blendFunc(render::BlendFactor::SrcAlpha, render::BlendFactor::OneMinusSrcAlpha);
+    renderer.enable(render::Capability::Blend);
+    renderer.disable(render::Capability::DepthTest);
+    renderer.disable(render::Capability::Texture2D);
     {
         ScreenSpace bracket(window.width, window.height);
-        glLoadIdentity();
-        glColor4f(fadeColor.red, fadeColor.green, fadeColor.blue, opacity);
+        renderer.loadIdentity();
+        renderer.color(fadeColor.red, fadeColor.green, fadeColor.blue, opacity);
         drawPlainQuad({0.0f, 0.0f, static_cast<float>(window.width), static_cast<float>(window.height)});
     }
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
+    renderer.disable(render::Capability::Blend);
+    renderer.enable(render::Capability::DepthTest);
     // Later effects that blend additively rely on finding this function set.
-    glBlendFunc(GL_ONE, GL_ONE);
+    renderer.blendFunc(render::BlendFactor::One, render::BlendFactor::One);
 }

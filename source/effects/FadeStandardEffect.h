@@ -12,7 +12,7 @@ class FadeStandardEffect : public Effect {
 public:
     FadeStandardEffect(EffectHeader header, Color fadeColor, Param alpha);
 
-    // Leaves the blend function at (GL_ONE, GL_ONE).
+    // Leaves the blend function at (One, One).
     void render(std::uint32_t time) override;
 
     Param alpha;

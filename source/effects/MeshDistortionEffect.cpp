@@ -27,16 +27,17 @@ MeshDistortionEffect::MeshDistortionEffect(EffectHeader header, std::int32_t tex
 {
 }
 
-void MeshDistortionEffect::beginMesh() const
+void MeshDistortionEffect::beginGrid() const
 {
-    glLoadIdentity();
-    glTranslatef(-0.5f * meshWidth, -0.5f * meshHeight, -MeshDistance);
-    glEnable(GL_TEXTURE_2D);
+    render::Renderer& renderer = render::current();
+    renderer.loadIdentity();
+    renderer.translate(-0.5f * meshWidth, -0.5f * meshHeight, -MeshDistance);
+    renderer.enable(render::Capability::Texture2D);
     capture.bind();
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    renderer.color(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-void MeshDistortionEffect::endMesh()
+void MeshDistortionEffect::endGrid()
 {
-    glDisable(GL_TEXTURE_2D);
+    render::current().disable(render::Capability::Texture2D);
 }

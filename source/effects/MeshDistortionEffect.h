@@ -1,12 +1,11 @@
 #pragma once
 
-#include <GL/gl.h>
-
 #include <cstdint>
 #include <string>
 
 #include "effects/IntervalPhase.h"
 #include "effects/OffscreenEffect.h"
+#include "render/Renderer.h"
 #include "script/Curve.h"
 
 // Where a grid vertex is moved from its resting place, in scene units.
@@ -24,7 +23,7 @@ public:
     MeshDistortionEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY,
                          std::int32_t numQuadsX, std::int32_t numQuadsY, Param interval, float aspectRatio);
 
-    ScreenCapture capture;
+    FrameCapture capture;
     // A negative count is taken as 0.
     std::uint32_t numQuadsX;
     std::uint32_t numQuadsY;
@@ -46,21 +45,22 @@ protected:
     void drawMesh(OffsetAt offsetAt) const;
 
 private:
-    void beginMesh() const;
-    static void endMesh();
+    void beginGrid() const;
+    static void endGrid();
 };
 
 template <typename OffsetAt>
 void MeshDistortionEffect::drawMesh(OffsetAt offsetAt) const
 {
+    render::Renderer& renderer = render::current();
     const auto vertex = [&](std::uint32_t gx, std::uint32_t gy) {
         const VertexOffset offset = offsetAt(gx, gy);
-        glTexCoord2f(static_cast<float>(gx) * texStepS, static_cast<float>(gy) * texStepT);
-        glVertex3f(static_cast<float>(gx) * cellWidth + offset.x, static_cast<float>(gy) * cellHeight + offset.y,
-                   offset.z);
+        renderer.texCoord(static_cast<float>(gx) * texStepS, static_cast<float>(gy) * texStepT);
+        renderer.vertex(static_cast<float>(gx) * cellWidth + offset.x, static_cast<float>(gy) * cellHeight + offset.y,
+                        offset.z);
     };
-    beginMesh();
-    glBegin(GL_QUADS);
+    beginGrid();
+    renderer.begin(render::Primitive::Quads);
     for (std::uint32_t gx = 0; gx < numQuadsX; ++gx) {
         for (std::uint32_t gy = 0; gy < numQuadsY; ++gy) {
             vertex(gx, gy);
@@ -69,6 +69,6 @@ void MeshDistortionEffect::drawMesh(OffsetAt offsetAt) const
             vertex(gx + 1, gy);
         }
     }
-    glEnd();
-    endMesh();
+    renderer.end();
+    endGrid();
 }

@@ -2,39 +2,59 @@
 
 #include <utility>
 
+#include "effects/FrameState.h"
 #include "effects/ScreenSpace.h"
 #include "effects/Stage.h"
+#include "render/Renderer.h"
+#include "script/Color.h"
 
 OffscreenEffect::OffscreenEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY)
     : Effect(std::move(header)),
-      smallViewport(subEffectHeader(), captureSide(textureSizeX, stage->windowSize().width, stage->scriptScale()),
-                    captureSide(textureSizeY, stage->windowSize().height, stage->scriptScale()),
-                    ViewportMeasure::FramePixels),
-      windowViewport(subEffectHeader(), stage->windowSize().width, stage->windowSize().height,
-                     ViewportMeasure::WholeFrame),
-      captureClear(subEffectHeader(), true, false, false, Color(0.0f, 0.0f, 0.0f, 1.0f), 0, 1.0f),
-      textureSizeX(smallViewport.width), textureSizeY(smallViewport.height)
+      textureSizeX(captureSide(textureSizeX, stage->windowSize().width, stage->scriptScale())),
+      textureSizeY(captureSide(textureSizeY, stage->windowSize().height, stage->scriptScale()))
 {
 }
 
-void OffscreenEffect::prepare(std::uint32_t time)
+void OffscreenEffect::prepare(std::uint32_t)
 {
-    smallViewport.render(time);
+    useCaptureRegion();
 }
 
-ScreenCapture OffscreenEffect::newCapture() const
+FrameCapture OffscreenEffect::newCapture() const
 {
-    return ScreenCapture(subEffectHeader(), textureSizeX, textureSizeY);
+    return FrameCapture(textureSizeX, textureSizeY, stage->renderTextureStock());
 }
 
-EffectHeader OffscreenEffect::subEffectHeader() const
+void OffscreenEffect::useCaptureRegion() const
 {
-    return {stage, {}, begin, end, SubEffectLayer};
+    setFrameViewport(textureSizeX, textureSizeY);
 }
 
-void OffscreenEffect::captureAndRestore(ScreenCapture& capture, std::uint32_t time)
+void OffscreenEffect::useWholeWindow() const
 {
-    capture.render(time);
-    captureClear.render(time);
-    windowViewport.render(time);
+    setWholeViewport(*stage);
+}
+
+void OffscreenEffect::clearToBlack()
+{
+    clearFrame(true, false, false, Color(0.0f, 0.0f, 0.0f, 1.0f), 0, 1.0f);
+}
+
+void OffscreenEffect::captureAndRestore(FrameCapture& capture) const
+{
+    capture.capture();
+    clearToBlack();
+    useWholeWindow();
+}
+
+void OffscreenEffect::drawOverWindow(const FrameCapture& capture) const
+{
+    render::Renderer& renderer = render::current();
+    const WindowSize window = stage->windowSize();
+    ScreenSpace bracket(window.width, window.height);
+    renderer.enable(render::Capability::Texture2D);
+    capture.bind();
+    renderer.color(1.0f, 1.0f, 1.0f, 1.0f);
+    drawFullQuad(static_cast<float>(window.width), static_cast<float>(window.height));
+    renderer.disable(render::Capability::Texture2D);
 }

@@ -1,44 +1,47 @@
 #include "effects/ScreenSpace.h"
 
-#include <GL/gl.h>
-
+#include "render/Renderer.h"
 
 void openScreenSpace(int width, int height)
 {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    render::Renderer& renderer = render::current();
+    renderer.matrixMode(render::MatrixMode::Projection);
+    renderer.pushMatrix();
+    renderer.loadIdentity();
+    renderer.ortho(0.0, width, 0.0, height, -1.0, 1.0);
+    renderer.matrixMode(render::MatrixMode::ModelView);
+    renderer.pushMatrix();
+    renderer.loadIdentity();
 }
 
 void closeScreenSpace()
 {
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    render::Renderer& renderer = render::current();
+    renderer.matrixMode(render::MatrixMode::Projection);
+    renderer.popMatrix();
+    renderer.matrixMode(render::MatrixMode::ModelView);
+    renderer.popMatrix();
 }
 
 void emitTexturedQuad(const Rect& position, const Rect& texCoords)
 {
-    glTexCoord2f(texCoords.left, texCoords.bottom);
-    glVertex3f(position.left, position.bottom, 0.0f);
-    glTexCoord2f(texCoords.left, texCoords.top);
-    glVertex3f(position.left, position.top, 0.0f);
-    glTexCoord2f(texCoords.right, texCoords.top);
-    glVertex3f(position.right, position.top, 0.0f);
-    glTexCoord2f(texCoords.right, texCoords.bottom);
-    glVertex3f(position.right, position.bottom, 0.0f);
+    render::Renderer& renderer = render::current();
+    renderer.texCoord(texCoords.left, texCoords.bottom);
+    renderer.vertex(position.left, position.bottom, 0.0f);
+    renderer.texCoord(texCoords.left, texCoords.top);
+    renderer.vertex(position.left, position.top, 0.0f);
+    renderer.texCoord(texCoords.right, texCoords.top);
+    renderer.vertex(position.right, position.top, 0.0f);
+    renderer.texCoord(texCoords.right, texCoords.bottom);
+    renderer.vertex(position.right, position.bottom, 0.0f);
 }
 
 void drawTexturedQuad(const Rect& position, const Rect& texCoords)
 {
-    glBegin(GL_QUADS);
+    render::Renderer& renderer = render::current();
+    renderer.begin(render::Primitive::Quads);
     emitTexturedQuad(position, texCoords);
-    glEnd();
+    renderer.end();
 }
 
 void drawFullQuad(float width, float height)
@@ -48,10 +51,11 @@ void drawFullQuad(float width, float height)
 
 void drawPlainQuad(const Rect& position)
 {
-    glBegin(GL_QUADS);
-    glVertex3f(position.left, position.bottom, 0.0f);
-    glVertex3f(position.left, position.top, 0.0f);
-    glVertex3f(position.right, position.top, 0.0f);
-    glVertex3f(position.right, position.bottom, 0.0f);
-    glEnd();
+    render::Renderer& renderer = render::current();
+    renderer.begin(render::Primitive::Quads);
+    renderer.vertex(position.left, position.bottom, 0.0f);
+    renderer.vertex(position.left, position.top, 0.0f);
+    renderer.vertex(position.right, position.top, 0.0f);
+    renderer.vertex(position.right, position.bottom, 0.0f);
+    renderer.end();
 }

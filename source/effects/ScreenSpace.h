@@ -25,9 +25,9 @@ public:
 };
 
 // The four vertices of a textured quad, corner by corner (left-bottom, left-top, right-top,
-// right-bottom), for callers that batch several quads in one GL_QUADS primitive.
+// right-bottom), for callers that batch several quads in one quads primitive.
 void emitTexturedQuad(const Rect& position, const Rect& texCoords);
-// One GL_QUADS primitive with the given corners at z = 0.
+// One quads primitive with the given corners at z = 0.
 void drawTexturedQuad(const Rect& position, const Rect& texCoords);
 // The whole w x h area with the whole texture on it.
 void drawFullQuad(float width, float height);

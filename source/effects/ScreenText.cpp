@@ -5,6 +5,8 @@
 
 #include "effects/BitmapFont.h"
 #include "effects/ScreenSpace.h"
+#include "render/Renderer.h"
+#include "render/TextureObject.h"
 
 namespace {
 
@@ -30,14 +32,18 @@ Rect cellOf(char character)
             left + static_cast<float>(bitmap_font::glyphWidth) / atlasWidth, top};
 }
 
+// Text and panels lie over the picture by their colour's alpha.
+void startBlending(const Color& color)
+{
+    render::Renderer& renderer = render::current();
+    renderer.enable(render::Capability::Blend);
+    renderer.blendFunc(render::BlendFactor::SrcAlpha, render::BlendFactor::OneMinusSrcAlpha);
+    renderer.color(color.red, color.green, color.blue, color.alpha);
+}
+
 } // namespace
 
-ScreenText::~ScreenText()
-{
-    if (atlas != 0) {
-        glDeleteTextures(1, &atlas);
-    }
-}
+ScreenText::~ScreenText() = default;
 
 void ScreenText::makeAtlas()
 {
@@ -56,48 +62,41 @@ void ScreenText::makeAtlas()
             }
         }
     }
-    glGenTextures(1, &atlas);
-    glBindTexture(GL_TEXTURE_2D, atlas);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, atlasWidth, atlasHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    atlas = std::make_unique<render::TextureObject>();
+    atlas->upload(atlasWidth, atlasHeight, 4, texels.data());
+    atlas->setFilter(render::Filter::Nearest);
+    atlas->setWrap(render::Wrap::ClampToEdge);
 }
 
 float ScreenText::drawLine(std::string_view text, float left, float top, int scale, const Color& color, float right)
 {
-    if (atlas == 0) {
+    if (!atlas) {
         makeAtlas();
     }
     const std::size_t shown = bitmap_font::fittingCharacters(text, static_cast<int>(right - left), scale);
     const float advance = static_cast<float>(bitmap_font::advance * scale);
     const float glyphWidth = static_cast<float>(bitmap_font::glyphWidth * scale);
     const float bottom = top - static_cast<float>(bitmap_font::glyphHeight * scale);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, atlas);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(color.red, color.green, color.blue, color.alpha);
-    glBegin(GL_QUADS);
+    render::Renderer& renderer = render::current();
+    renderer.enable(render::Capability::Texture2D);
+    renderer.bindTexture(*atlas);
+    startBlending(color);
+    renderer.begin(render::Primitive::Quads);
     float x = left;
     for (std::size_t i = 0; i < shown; ++i, x += advance) {
         if (text[i] != ' ') {
             emitTexturedQuad({x, bottom, x + glyphWidth, top}, cellOf(text[i]));
         }
     }
-    glEnd();
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
+    renderer.end();
+    renderer.disable(render::Capability::Blend);
+    renderer.disable(render::Capability::Texture2D);
     return x;
 }
 
 void ScreenText::drawPanel(float left, float bottom, float right, float top, const Color& color)
 {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(color.red, color.green, color.blue, color.alpha);
+    startBlending(color);
     drawPlainQuad({left, bottom, right, top});
-    glDisable(GL_BLEND);
+    render::current().disable(render::Capability::Blend);
 }

@@ -1,13 +1,16 @@
 #pragma once
 
-#include <GL/gl.h>
-
+#include <memory>
 #include <string_view>
 
 #include "script/Color.h"
 
+namespace render {
+class TextureObject;
+}
+
 // Draws lines of the built-in bitmap font in screen space (origin bottom left, one unit a pixel),
-// from one texture that holds every glyph. Needs a current GL context; the texture is made at
+// from one texture that holds every glyph. Needs a current renderer; the texture is made at
 // the first draw and freed with the object, which must go while its context still exists.
 class ScreenText {
 public:
@@ -25,5 +28,5 @@ public:
 private:
     void makeAtlas();
 
-    GLuint atlas = 0;
+    std::unique_ptr<render::TextureObject> atlas;
 };

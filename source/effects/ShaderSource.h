@@ -6,10 +6,12 @@
 #include <variant>
 #include <vector>
 
-// The version a shader file without its own #version line is compiled as: every GL 3.3 or
-// later compatibility context takes it (Mesa gives 4.5), and it keeps both gl_FragColor and
-// "out" colours, texture2D and texture.
-inline constexpr std::string_view DefaultShaderVersion = "#version 330 compatibility";
+// The GLSL a context compiles: GLSL 3.30 core on desktop GL 3.3, GLSL ES 3.00 on OpenGL ES 3.0
+// and WebGL 2. A file of either (or of the older versions the player maps) builds on both.
+enum class ShaderDialect { Desktop330, Es300 };
+
+// The colour output the player declares for gl_FragColor and for the image convention's main.
+inline constexpr std::string_view FragmentColorOutput = "demoplayer_FragColor";
 
 // A uniform the player sets every frame; the file may declare it itself or leave it to the
 // player's declaration.
@@ -36,10 +38,14 @@ struct PreparedShader {
     std::vector<DeclaredUniform> uniforms;
 };
 
-// The file's text with its version, the given uniforms it does not declare itself, a #line
+// The file's text in the dialect's version, with the given uniforms it does not declare itself,
+// the old words it uses (gl_FragColor, texture2D, varying) mapped onto the dialect's, a #line
 // that keeps the GL's line numbers the file's own, and for the image convention (mainImage
-// without main) the main that calls it. A text with neither gives the error's text instead.
-std::variant<PreparedShader, std::string> prepareShader(const std::string& text);
+// without main) the main that calls it. GLSL ES has no uniform defaults: there a default
+// becomes a constant unless the player or the script (scriptUniforms) sets that uniform. A
+// text with no entry point or a version the player does not take gives the error's text.
+std::variant<PreparedShader, std::string> prepareShader(const std::string& text, ShaderDialect dialect,
+                                                        std::span<const std::string> scriptUniforms = {});
 
 // The GL's messages with each source position written as file:line:column.
 std::string mapShaderLog(const std::string& log, const std::string& file);

@@ -1,12 +1,9 @@
 #include "effects/ShaderStandardEffect.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <utility>
 
 #include "effects/OffscreenEffect.h"
-#include "effects/ScreenSpace.h"
 #include "effects/ShaderSource.h"
 #include "effects/Stage.h"
 #include "media/Texture.h"
@@ -65,6 +62,15 @@ std::string checkSettings(const std::string& file, const std::vector<DeclaredUni
     return {};
 }
 
+std::vector<std::string> namesOf(const std::vector<UniformSetting>& settings)
+{
+    std::vector<std::string> names;
+    for (const UniformSetting& setting : settings) {
+        names.push_back(setting.name);
+    }
+    return names;
+}
+
 } // namespace
 
 std::optional<ShaderBlend> shaderBlendNamed(std::string_view word)
@@ -87,7 +93,9 @@ std::optional<ShaderBlend> shaderBlendNamed(std::string_view word)
 std::variant<BuiltShader, std::string> buildShader(const std::string& file, const std::string& text,
                                                    const std::vector<UniformSetting>& settings)
 {
-    auto prepared = prepareShader(text);
+    render::Renderer& renderer = render::current();
+    const ShaderDialect dialect = renderer.isEmbedded() ? ShaderDialect::Es300 : ShaderDialect::Desktop330;
+    auto prepared = prepareShader(text, dialect, namesOf(settings));
     if (auto* error = std::get_if<std::string>(&prepared)) {
         return "shader '" + file + "' " + *error;
     }
@@ -97,7 +105,7 @@ std::variant<BuiltShader, std::string> buildShader(const std::string& file, cons
     }
     std::string log;
     BuiltShader built;
-    built.program = ShaderProgram::link(shader.vertexSource, shader.fragmentSource, &log);
+    built.program = render::Program::link(shader.vertexSource, shader.fragmentSource, &log);
     if (!built.program) {
         return "shader '" + file + "' does not build:\n" + mapShaderLog(log, file);
     }
@@ -108,11 +116,10 @@ std::variant<BuiltShader, std::string> buildShader(const std::string& file, cons
         built.settingLocations.push_back(built.program->uniformLocation(setting.name));
     }
     // Samplers read their unit once: iChannelN reads unit N.
-    built.program->use();
+    renderer.useProgram(*built.program);
     for (int unit = 0; unit < static_cast<int>(ShaderChannelCount); ++unit) {
-        ShaderProgram::setInt(built.givenLocations[static_cast<std::size_t>(Channel0 + unit)], unit);
+        renderer.setUniformInt(built.givenLocations[static_cast<std::size_t>(Channel0 + unit)], unit);
     }
-    ShaderProgram::useNone();
     return built;
 }
 
@@ -138,37 +145,41 @@ std::string ShaderStandardEffect::useSource(const std::string& text)
     return {};
 }
 
-void ShaderStandardEffect::setGivenUniforms(std::uint32_t time)
+void ShaderStandardEffect::setGivenUniforms(render::Renderer& renderer, std::uint32_t time,
+                                            const ChannelSizes& channelSizes)
 {
     const auto at = [&](Given which) { return shader.givenLocations[static_cast<std::size_t>(which)]; };
+    const auto setFloats = [&](Given which, int components, int elements, const float* values) {
+        renderer.setUniformFloats(at(which), components, elements, values);
+    };
     // The picture is the viewport: an effect below may have narrowed it (a capture region).
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const float origin[2] = {static_cast<float>(viewport[0]), static_cast<float>(viewport[1])};
+    const render::Box viewport = renderer.viewport();
+    const float origin[2] = {static_cast<float>(viewport.x), static_cast<float>(viewport.y)};
     const float seconds = static_cast<float>(time) / 1000.0f;
     const float delta = previousTime ? static_cast<float>(static_cast<std::int64_t>(time) - *previousTime) / 1000.0f
                                      : 0.0f;
-    const float resolution[3] = {static_cast<float>(viewport[2]), static_cast<float>(viewport[3]), 1.0f};
+    const float resolution[3] = {static_cast<float>(viewport.width), static_cast<float>(viewport.height), 1.0f};
     const float zero[4] = {};
     const float date[4] = {0.0f, 0.0f, 0.0f, seconds};
     const float channelTimes[ShaderChannelCount] = {seconds, seconds, seconds, seconds};
     const float effectSeconds = static_cast<float>(static_cast<std::int64_t>(time) - begin) / 1000.0f;
     const float span = static_cast<float>(static_cast<std::int64_t>(end) - begin) / 1000.0f;
-    ShaderProgram::setFloats(at(Resolution), 3, 1, resolution);
-    ShaderProgram::setFloats(at(Time), 1, 1, &seconds);
-    ShaderProgram::setFloats(at(TimeDelta), 1, 1, &delta);
-    ShaderProgram::setInt(at(Frame), static_cast<int>(framesDrawn));
-    ShaderProgram::setFloats(at(Mouse), 4, 1, zero);
-    ShaderProgram::setFloats(at(Date), 4, 1, date);
-    ShaderProgram::setFloats(at(SampleRate), 1, 1, &SampleRateHz);
-    ShaderProgram::setFloats(at(ChannelTime), 1, ShaderChannelCount, channelTimes);
-    ShaderProgram::setFloats(at(EffectTime), 1, 1, &effectSeconds);
-    ShaderProgram::setFloats(at(EffectSpan), 1, 1, &span);
-    ShaderProgram::setInt(at(DemoTimeMs), static_cast<int>(time));
-    ShaderProgram::setFloats(at(ViewportOrigin), 2, 1, origin);
+    setFloats(Resolution, 3, 1, resolution);
+    setFloats(Time, 1, 1, &seconds);
+    setFloats(TimeDelta, 1, 1, &delta);
+    renderer.setUniformInt(at(Frame), static_cast<int>(framesDrawn));
+    setFloats(Mouse, 4, 1, zero);
+    setFloats(Date, 4, 1, date);
+    setFloats(SampleRate, 1, 1, &SampleRateHz);
+    setFloats(ChannelTime, 1, ShaderChannelCount, channelTimes);
+    setFloats(ChannelResolution, 3, ShaderChannelCount, channelSizes.data());
+    setFloats(EffectTime, 1, 1, &effectSeconds);
+    setFloats(EffectSpan, 1, 1, &span);
+    renderer.setUniformInt(at(DemoTimeMs), static_cast<int>(time));
+    setFloats(ViewportOrigin, 2, 1, origin);
 }
 
-void ShaderStandardEffect::setScriptUniforms(std::uint32_t time) const
+void ShaderStandardEffect::setScriptUniforms(render::Renderer& renderer, std::uint32_t time) const
 {
     float values[4] = {};
     for (std::size_t index = 0; index < settings.uniforms.size(); ++index) {
@@ -176,67 +187,65 @@ void ShaderStandardEffect::setScriptUniforms(std::uint32_t time) const
         for (std::size_t component = 0; component < components.size(); ++component) {
             values[component] = components[component].valueAt(time);
         }
-        ShaderProgram::setFloats(shader.settingLocations[index], static_cast<int>(components.size()), 1, values);
+        renderer.setUniformFloats(shader.settingLocations[index], static_cast<int>(components.size()), 1, values);
     }
 }
 
-// Each unit gets its texture, and iChannelResolution the sizes (0 for an empty channel).
-void ShaderStandardEffect::bindChannels() const
+// Each unit gets its channel's texture.
+ShaderStandardEffect::ChannelSizes ShaderStandardEffect::bindChannels(render::Renderer& renderer) const
 {
-    float sizes[ShaderChannelCount][3] = {};
+    ChannelSizes sizes{};
     for (std::size_t unit = 0; unit < ShaderChannelCount; ++unit) {
         const ShaderChannel& channel = settings.channels[unit];
-        ShaderProgram::selectTextureUnit(static_cast<int>(unit));
+        renderer.activeTexture(static_cast<int>(unit));
         if (channel.screen) {
             screen->bind();
         } else if (channel.texture != nullptr) {
             channel.texture->bind();
         } else {
-            glBindTexture(GL_TEXTURE_2D, 0);
+            renderer.bindTexture(0);
             continue;
         }
-        GLint width = 0;
-        GLint height = 0;
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-        sizes[unit][0] = static_cast<float>(width);
-        sizes[unit][1] = static_cast<float>(height);
-        sizes[unit][2] = 1.0f;
+        const auto [width, height] = renderer.textureSize(renderer.boundTexture(static_cast<int>(unit)));
+        sizes[unit * 3] = static_cast<float>(width);
+        sizes[unit * 3 + 1] = static_cast<float>(height);
+        sizes[unit * 3 + 2] = 1.0f;
     }
-    ShaderProgram::setFloats(shader.givenLocations[ChannelResolution], 3, ShaderChannelCount, &sizes[0][0]);
+    return sizes;
 }
 
 // The fixed pipeline's effects bind on unit 0 only: the other units go back to no texture, and
 // unit 0 to what it had (an effect may draw with the texture an earlier one left bound).
-void ShaderStandardEffect::unbindChannels(GLuint unitZeroTexture)
+void ShaderStandardEffect::unbindChannels(render::Renderer& renderer, std::uint32_t unitZeroTexture)
 {
     for (int unit = static_cast<int>(ShaderChannelCount) - 1; unit > 0; --unit) {
-        ShaderProgram::selectTextureUnit(unit);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        renderer.activeTexture(unit);
+        renderer.bindTexture(0);
     }
-    ShaderProgram::selectTextureUnit(0);
-    glBindTexture(GL_TEXTURE_2D, unitZeroTexture);
+    renderer.activeTexture(0);
+    renderer.bindTexture(unitZeroTexture);
 }
 
 namespace {
 
-void applyBlend(ShaderBlend blend)
+void applyBlend(render::Renderer& renderer, ShaderBlend blend)
 {
+    using render::BlendFactor;
     switch (blend) {
     case ShaderBlend::None:
-        glDisable(GL_BLEND);
+        renderer.disable(render::Capability::Blend);
         return;
     case ShaderBlend::Alpha:
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        renderer.blendFunc(BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha);
         break;
     case ShaderBlend::Add:
-        glBlendFunc(GL_ONE, GL_ONE);
+        renderer.blendFunc(BlendFactor::One, BlendFactor::One);
         break;
     case ShaderBlend::Multiply:
-        glBlendFunc(GL_DST_COLOR, GL_ZERO);
+        renderer.blendFunc(BlendFactor::DstColor, BlendFactor::Zero);
         break;
     }
-    glEnable(GL_BLEND);
+    renderer.enable(render::Capability::Blend);
 }
 
 } // namespace
@@ -246,26 +255,24 @@ void ShaderStandardEffect::render(std::uint32_t time)
     if (!shader.program) {
         return;
     }
-    GLint unitZeroTexture = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &unitZeroTexture);
+    render::Renderer& renderer = render::current();
+    const std::uint32_t unitZeroTexture = renderer.boundTexture(0);
     if (screen) {
         screen->render(time);
     }
-    const WindowSize window = stage->windowSize();
-    shader.program->use();
-    setGivenUniforms(time);
-    setScriptUniforms(time);
-    bindChannels();
-    applyBlend(settings.blend);
-    glDisable(GL_DEPTH_TEST);
-    {
-        ScreenSpace bracket(window.width, window.height);
-        drawFullQuad(static_cast<float>(window.width), static_cast<float>(window.height));
-    }
-    ShaderProgram::useNone();
-    unbindChannels(static_cast<GLuint>(unitZeroTexture));
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
+    const ChannelSizes channelSizes = bindChannels(renderer);
+    applyBlend(renderer, settings.blend);
+    renderer.disable(render::Capability::DepthTest);
+    // Uniforms go to the program in use: set after the state changes, which may draw what the
+    // renderer has batched with its own program.
+    renderer.useProgram(*shader.program);
+    setGivenUniforms(renderer, time, channelSizes);
+    setScriptUniforms(renderer, time);
+    // The quad over the whole viewport, as the window-sized quad in screen space was.
+    renderer.drawWithProgram(*shader.program);
+    unbindChannels(renderer, unitZeroTexture);
+    renderer.disable(render::Capability::Blend);
+    renderer.enable(render::Capability::DepthTest);
     ++framesDrawn;
     previousTime = time;
 }

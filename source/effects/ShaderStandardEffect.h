@@ -11,7 +11,8 @@
 
 #include "effects/Effect.h"
 #include "effects/ScreenCapture.h"
-#include "media/ShaderProgram.h"
+#include "render/Program.h"
+#include "render/Renderer.h"
 #include "script/UniformSetting.h"
 
 class Texture;
@@ -39,16 +40,16 @@ struct ShaderSettings {
 
 // A shader file compiled and linked, with where its uniforms are.
 struct BuiltShader {
-    std::unique_ptr<ShaderProgram> program;
+    std::unique_ptr<render::Program> program;
     // Of givenUniforms(), in its order.
     std::vector<int> givenLocations;
     // Of the settings, in their order.
     std::vector<int> settingLocations;
 };
 
-// The program for text (the file's contents); the error's text when a setting names no
-// float or vector uniform of the file (with the script line and the file's uniforms) or the GL
-// refuses the shader (its messages at the file's lines). Needs a current GL context.
+// The program for text (the file's contents) in the current renderer's GLSL; the error's text
+// when a setting names no float or vector uniform of the file (with the script line and the
+// file's uniforms) or the GL refuses the shader (its messages at the file's lines).
 std::variant<BuiltShader, std::string> buildShader(const std::string& file, const std::string& text,
                                                    const std::vector<UniformSetting>& settings);
 
@@ -67,10 +68,13 @@ public:
     const ShaderSettings settings;
 
 private:
-    void setGivenUniforms(std::uint32_t time);
-    void setScriptUniforms(std::uint32_t time) const;
-    void bindChannels() const;
-    static void unbindChannels(std::uint32_t unitZeroTexture);
+    // iChannelResolution's values: each channel's width, height, 1 (0s for an empty channel).
+    using ChannelSizes = std::array<float, ShaderChannelCount * 3>;
+
+    void setGivenUniforms(render::Renderer& renderer, std::uint32_t time, const ChannelSizes& channelSizes);
+    void setScriptUniforms(render::Renderer& renderer, std::uint32_t time) const;
+    ChannelSizes bindChannels(render::Renderer& renderer) const;
+    static void unbindChannels(render::Renderer& renderer, std::uint32_t unitZeroTexture);
 
     BuiltShader shader;
     // The window-sized copy of the frame so far, when a channel asks for it.

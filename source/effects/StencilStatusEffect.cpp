@@ -1,8 +1,8 @@
 #include "effects/StencilStatusEffect.h"
 
-#include <GL/gl.h>
-
 #include <utility>
+
+#include "render/Renderer.h"
 
 StencilStatusEffect::StencilStatusEffect(EffectHeader header, bool scissor)
     : Effect(std::move(header)), scissor(scissor)
@@ -11,9 +11,5 @@ StencilStatusEffect::StencilStatusEffect(EffectHeader header, bool scissor)
 
 void StencilStatusEffect::render(std::uint32_t)
 {
-    if (scissor) {
-        glEnable(GL_SCISSOR_TEST);
-    } else {
-        glDisable(GL_SCISSOR_TEST);
-    }
+    render::current().set(render::Capability::ScissorTest, scissor);
 }

@@ -1,15 +1,14 @@
 #include "media/GLWindow.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "platform/DialogView.h"
 #include "platform/GLSurface.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowEvents.h"
+#include "render/Renderer.h"
 
 namespace {
 
@@ -138,6 +137,13 @@ bool GLWindow::create()
             return false;
         }
     }
+    try {
+        renderer = std::make_unique<render::Renderer>();
+    } catch (const std::exception& failure) {
+        reportFailure("Can't Create A GL Rendering Context.", failure.what());
+        surface.reset();
+        return false;
+    }
     // A window that has just been shown is active, as its first activation would say.
     active = true;
     resizeScene(width, height);
@@ -150,6 +156,7 @@ void GLWindow::destroy()
     if (!surface) {
         return;
     }
+    renderer.reset();
     // Leaving fullscreen, the desktop's mode and the pointer come back with the window's end.
     if (!surface->releaseContext()) {
         platform::showMessage(ShutdownCaption, "Release Of DC And RC Failed.", platform::MessageIcon::Information);
@@ -167,22 +174,23 @@ void GLWindow::resizeScene(std::int32_t width, std::int32_t height)
 
 void GLWindow::resizeScene(std::int32_t width, std::int32_t height, double aspect)
 {
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, aspect, 1.0, 1000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    render::Renderer& renderer = render::current();
+    renderer.viewport(0, 0, width, height);
+    renderer.matrixMode(render::MatrixMode::Projection);
+    renderer.loadIdentity();
+    renderer.perspective(45.0, aspect, 1.0, 1000.0);
+    renderer.matrixMode(render::MatrixMode::ModelView);
+    renderer.loadIdentity();
 }
 
 bool GLWindow::initScene()
 {
-    glShadeModel(GL_SMOOTH);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
-    glClearDepth(1.0);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    // Smooth shading and perspective-correct interpolation are what the renderer always does.
+    render::Renderer& renderer = render::current();
+    renderer.clearColor(0.0f, 0.0f, 0.0f, 0.5f);
+    renderer.clearDepth(1.0f);
+    renderer.enable(render::Capability::DepthTest);
+    renderer.depthFunc(render::DepthFunction::LessOrEqual);
     return true;
 }
 
@@ -190,6 +198,9 @@ void GLWindow::swapBuffers()
 {
     if (beforeSwap) {
         beforeSwap();
+    }
+    if (renderer) {
+        renderer->endFrame();
     }
     if (surface) {
         surface->swap();

@@ -11,6 +11,9 @@ namespace platform {
 class GLSurface;
 struct WindowEvent;
 } // namespace platform
+namespace render {
+class Renderer;
+} // namespace render
 
 // Windows virtual-key numbers of the keys the main loop reads.
 namespace VirtualKey {
@@ -70,6 +73,8 @@ public:
 
     // The window and its GL context, standing in for hWnd, hDC and hRC.
     std::unique_ptr<platform::GLSurface> surface;
+    // What draws in the window's context; made with it, gone before it.
+    std::unique_ptr<render::Renderer> renderer;
 
     char title[80];
     std::int32_t bits = 32;

@@ -1,6 +1,5 @@
 #include "media/Model.h"
 
-#include <GL/gl.h>
 #include <lib3ds/camera.h>
 #include <lib3ds/file.h>
 #include <lib3ds/light.h>
@@ -20,6 +19,8 @@
 #include "media/ModelReading.h"
 #include "media/Texture.h"
 #include "platform/MessageBox.h"
+#include "render/Mesh.h"
+#include "render/Renderer.h"
 
 namespace {
 
@@ -83,7 +84,15 @@ void collectObjects(Lib3dsNode* first, std::vector<Lib3dsNode*>& objects)
     }
 }
 
+constexpr Model::Matrix identity{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+                                 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+
 } // namespace
+
+Model::Object::Object(Lib3dsNode* node) : node(node), toObject(identity) {}
+Model::Object::~Object() = default;
+Model::Object::Object(Object&&) noexcept = default;
+Model::Object& Model::Object::operator=(Object&&) noexcept = default;
 
 Model::Model(std::string name, std::string file, std::string texturesPath)
     : name(std::move(name)), file(std::move(file)), texturesPath(std::move(texturesPath))
@@ -97,11 +106,6 @@ Model::~Model()
 
 void Model::reset()
 {
-    for (const Object& object : objects) {
-        if (object.list != 0) {
-            glDeleteLists(object.list, 1);
-        }
-    }
     objects.clear();
     modelLights.clear();
     modelMaterials.clear();
@@ -139,7 +143,7 @@ bool Model::load(const NameLibrary<Texture>& textures)
     std::vector<Lib3dsNode*> objectNodes;
     collectObjects(file3ds->nodes, objectNodes);
     for (Lib3dsNode* node : objectNodes) {
-        objects.push_back({node});
+        objects.emplace_back(node);
     }
     poseAt(0.0f);
     return true;
@@ -255,19 +259,21 @@ Model::Mesh meshOf(Lib3dsFile& file, Lib3dsMesh& mesh, std::span<const Model::Ma
 
 } // namespace
 
-std::uint32_t Model::objectList(std::size_t object, const std::function<void(const Model::Mesh&)>& record)
+const render::Mesh* Model::objectMesh(std::size_t object, const std::function<void(const Model::Mesh&)>& record)
 {
     Object& drawn = objects.at(object);
-    if (drawn.list != 0) {
-        return drawn.list;
+    if (drawn.mesh) {
+        return drawn.mesh.get();
     }
     Lib3dsMesh* mesh = lib3ds_file_mesh_by_name(file3ds, drawn.node->name);
     if (mesh == nullptr) {
-        return 0;
+        return nullptr;
     }
-    drawn.list = glGenLists(1);
-    glNewList(drawn.list, GL_COMPILE);
-    record(meshOf(*file3ds, *mesh, modelMaterials));
-    glEndList();
-    return drawn.list;
+    const Model::Mesh read = meshOf(*file3ds, *mesh, modelMaterials);
+    render::Renderer& renderer = render::current();
+    renderer.beginMesh();
+    record(read);
+    drawn.mesh = renderer.endMesh();
+    drawn.toObject = read.toObject;
+    return drawn.mesh.get();
 }

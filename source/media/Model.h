@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,11 +17,15 @@ struct Lib3dsFile;
 struct Lib3dsNode;
 class Texture;
 
-// A 3DS model with its keyframe animation. It owns what lib3ds read and the display lists that
-// scenes record of its objects, so every effect showing it shares them.
+namespace render {
+class Mesh;
+}
+
+// A 3DS model with its keyframe animation. It owns what lib3ds read and the meshes that scenes
+// record of its objects, so every effect showing it shares them.
 class Model {
 public:
-    // A 4 x 4 matrix in the order glMultMatrixf takes it.
+    // A 4 x 4 matrix, column-major.
     using Matrix = std::array<float, 16>;
     using Vector = std::array<float, 3>;
 
@@ -50,7 +55,7 @@ public:
         std::array<Vector, 3> cornerNormals;
     };
 
-    // An object's mesh, as a display list records it. Its points are in world space.
+    // An object's mesh as the file gives it, to be recorded. Its points are in world space.
     struct Mesh {
         // Takes the points into the object's own space, which the object node's matrix places.
         Matrix toObject;
@@ -62,7 +67,7 @@ public:
     };
 
     Model(std::string name, std::string file, std::string texturesPath);
-    // Deletes the display lists: its owner goes while the GL context lives.
+    // Deletes the recorded meshes: its owner goes while the GL context lives.
     ~Model();
     Model(const Model&) = delete;
     Model& operator=(const Model&) = delete;
@@ -95,11 +100,15 @@ public:
     // The object's matrix in the current pose, and the pivot it turns about.
     Matrix objectMatrix(std::size_t object) const;
     Vector objectPivot(std::size_t object) const;
-    // The display list that draws the object's mesh: recorded by `record` the first time, then
-    // kept. 0 when the file has no mesh of the object's name.
-    std::uint32_t objectList(std::size_t object, const std::function<void(const Mesh&)>& record);
-    // The list recorded so far; 0 before.
-    std::uint32_t recordedList(std::size_t object) const { return objects.at(object).list; }
+    // The mesh that draws the object: what `record` draws of the file's mesh the first time,
+    // recorded by the current renderer, then kept. Null when the file has no mesh of the
+    // object's name.
+    const render::Mesh* objectMesh(std::size_t object, const std::function<void(const Mesh&)>& record);
+    // The mesh recorded so far; null before.
+    const render::Mesh* recordedMesh(std::size_t object) const { return objects.at(object).mesh.get(); }
+    // Takes the recorded mesh's points into the object's own space (Mesh::toObject): a mesh
+    // records no matrix, so whoever draws it applies this first. The identity before recording.
+    Matrix meshToObject(std::size_t object) const { return objects.at(object).toObject; }
 
     std::string name;
     std::string file;
@@ -107,8 +116,14 @@ public:
 
 private:
     struct Object {
+        explicit Object(Lib3dsNode* node);
+        ~Object();
+        Object(Object&&) noexcept;
+        Object& operator=(Object&&) noexcept;
+
         Lib3dsNode* node;
-        std::uint32_t list = 0;
+        std::unique_ptr<render::Mesh> mesh;
+        Matrix toObject;
     };
 
     // Back to the state of a model never loaded.

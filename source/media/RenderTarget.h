@@ -3,6 +3,10 @@
 #include <memory>
 #include <string>
 
+namespace render {
+class FrameBuffer;
+} // namespace render
+
 // A frame buffer of its own in the current GL context, with colour and depth like the window's
 // (no alpha channel, so what effects capture of it reads as opaque). While bound, everything
 // draws and reads there instead of in the window.
@@ -21,19 +25,14 @@ public:
     // Back to the window's own frame buffer.
     static void bindWindow();
 
-    int width() const { return sideX; }
-    int height() const { return sideY; }
+    int width() const;
+    int height() const;
 
 private:
-    RenderTarget(int width, int height) : sideX(width), sideY(height) {}
-
-    int sideX;
-    int sideY;
-    unsigned int frameBuffer = 0;
-    unsigned int colour = 0;
-    unsigned int depth = 0;
+    explicit RenderTarget(std::unique_ptr<render::FrameBuffer> frame);
+    std::unique_ptr<render::FrameBuffer> frame;
 };
 
 // The widest and highest frame this GL draws into: the least of its largest render buffer,
-// texture and viewport. 0 when the GL has no frame-buffer objects.
+// texture and viewport.
 int largestFrameSide();

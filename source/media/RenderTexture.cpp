@@ -1,55 +1,16 @@
 #include "media/RenderTexture.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
-#include <vector>
 
 namespace {
 
-// Zeros go up in bands from one small buffer kept for good. A whole texture's worth of fresh
-// memory costs page faults that a reload, which makes textures between frames, would feel.
-constexpr std::size_t ZeroBandBytes = 256 * 1024;
-
-void clearToBlack(std::int32_t width, std::int32_t height)
+// A new all-black texture from the driver. Four bytes a pixel: the same black texture as wider
+// components, a quarter of the memory.
+std::unique_ptr<render::TextureObject> newBlackTexture(std::int32_t width, std::int32_t height)
 {
-    if (width <= 0 || height <= 0) {
-        return;
-    }
-    static const std::vector<unsigned char> zeros(ZeroBandBytes);
-    // Room for the widest row padding any unpack alignment asks for.
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4 + 8;
-    const auto bandRows = static_cast<std::int32_t>(std::max<std::size_t>(1, ZeroBandBytes / rowBytes));
-    for (std::int32_t top = 0; top < height; top += bandRows) {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, width, std::min(bandRows, height - top), GL_RGBA,
-                        GL_UNSIGNED_BYTE, zeros.data());
-    }
-}
-
-void rewriteBlack(std::uint32_t glName, std::int32_t width, std::int32_t height)
-{
-    glBindTexture(GL_TEXTURE_2D, glName);
-    clearToBlack(width, height);
-}
-
-// A new all-black texture from the driver, left bound.
-std::uint32_t newBlackTexture(std::int32_t width, std::int32_t height)
-{
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    // Four bytes a pixel: the same black texture as wider components, a quarter of the memory.
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    clearToBlack(width, height);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    return name;
-}
-
-void deleteTexture(std::uint32_t glName)
-{
-    const GLuint name = glName;
-    glDeleteTextures(1, &name);
+    auto texture = std::make_unique<render::TextureObject>();
+    texture->upload(std::max(width, 0), std::max(height, 0), 4, nullptr);
+    return texture;
 }
 
 } // namespace
@@ -57,71 +18,63 @@ void deleteTexture(std::uint32_t glName)
 RenderTexture::RenderTexture(std::int32_t width, std::int32_t height, RenderTextureStock* stock)
     : width(width), height(height), stock(stock)
 {
-    glName = stock != nullptr ? stock->take({width, height}) : 0;
-    if (glName != 0) {
+    texture = stock != nullptr ? stock->take({width, height}) : nullptr;
+    if (texture) {
         // A spare holds the last picture its former effect captured; this one starts black, as a
         // texture of its own would.
-        rewriteBlack(glName, width, height);
+        texture->upload(std::max(width, 0), std::max(height, 0), 4, nullptr);
     } else {
-        glName = newBlackTexture(width, height);
+        texture = newBlackTexture(width, height);
     }
+    glName = texture->name();
     if (stock != nullptr) {
-        stock->noteInUse({width, height}, glName);
+        stock->noteInUse({width, height}, texture.get());
     }
 }
 
 RenderTexture::~RenderTexture()
 {
     if (stock != nullptr) {
-        stock->giveBack({width, height}, glName);
-    } else {
-        deleteTexture(glName);
+        stock->giveBack({width, height}, std::move(texture));
     }
 }
 
 void RenderTexture::bind() const
 {
-    glBindTexture(GL_TEXTURE_2D, glName);
+    render::current().bindTexture(*texture);
 }
 
-RenderTextureStock::~RenderTextureStock()
-{
-    for (const auto& [size, shelf] : shelves) {
-        for (const std::uint32_t name : shelf.spares) {
-            deleteTexture(name);
-        }
-    }
-}
+RenderTextureStock::~RenderTextureStock() = default;
 
-std::uint32_t RenderTextureStock::take(Size size)
+RenderTextureStock::Owned RenderTextureStock::take(Size size)
 {
-    std::vector<std::uint32_t>& spares = shelves[size].spares;
+    std::vector<Owned>& spares = shelves[size].spares;
     if (spares.empty()) {
-        return 0;
+        return nullptr;
     }
-    const std::uint32_t name = spares.back();
+    Owned spare = std::move(spares.back());
     spares.pop_back();
-    return name;
+    return spare;
 }
 
-void RenderTextureStock::noteInUse(Size size, std::uint32_t glName)
+void RenderTextureStock::noteInUse(Size size, render::TextureObject* texture)
 {
-    shelves[size].inUse.push_back(glName);
+    shelves[size].inUse.push_back(texture);
 }
 
-void RenderTextureStock::giveBack(Size size, std::uint32_t glName)
+void RenderTextureStock::giveBack(Size size, Owned texture)
 {
     Shelf& shelf = shelves[size];
-    std::erase(shelf.inUse, glName);
-    shelf.spares.push_back(glName);
+    std::erase(shelf.inUse, texture.get());
+    shelf.spares.push_back(std::move(texture));
 }
 
 void RenderTextureStock::prepareForReloads()
 {
     for (auto& [size, shelf] : shelves) {
         const auto [width, height] = size;
-        for (const std::uint32_t name : shelf.inUse) {
-            rewriteBlack(name, width, height);
+        for (render::TextureObject* texture : shelf.inUse) {
+            texture->upload(std::max(width, 0), std::max(height, 0), 4, nullptr);
         }
         while (shelf.spares.size() < shelf.inUse.size()) {
             shelf.spares.push_back(newBlackTexture(width, height));
@@ -133,17 +86,7 @@ void RenderTextureStock::trim()
 {
     for (auto& [size, shelf] : shelves) {
         while (shelf.spares.size() > shelf.inUse.size()) {
-            deleteTexture(shelf.spares.back());
             shelf.spares.pop_back();
         }
     }
-}
-
-std::size_t RenderTextureStock::countOf(std::vector<std::uint32_t> Shelf::*names) const
-{
-    std::size_t count = 0;
-    for (const auto& [size, shelf] : shelves) {
-        count += (shelf.*names).size();
-    }
-    return count;
 }

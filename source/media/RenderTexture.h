@@ -2,8 +2,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
+
+#include "render/Renderer.h"
+#include "render/TextureObject.h"
 
 class RenderTextureStock;
 
@@ -17,7 +21,9 @@ public:
     ~RenderTexture();
     RenderTexture(const RenderTexture&) = delete;
     RenderTexture& operator=(const RenderTexture&) = delete;
+
     void bind() const;
+    render::TextureObject& object() const { return *texture; }
 
     std::uint32_t glName = 0;
     std::int32_t width;
@@ -25,6 +31,7 @@ public:
 
 private:
     RenderTextureStock* stock;
+    std::unique_ptr<render::TextureObject> texture;
 };
 
 // Spare render textures by size, kept while a production may be reloaded. A reload makes its
@@ -47,22 +54,32 @@ public:
     void prepareForReloads();
     // Spares beyond the textures in use of their size go back to the driver.
     void trim();
+
     std::size_t spares() const { return countOf(&Shelf::spares); }
     std::size_t inUse() const { return countOf(&Shelf::inUse); }
 
 private:
     friend class RenderTexture;
     using Size = std::pair<std::int32_t, std::int32_t>;
+    using Owned = std::unique_ptr<render::TextureObject>;
     struct Shelf {
-        std::vector<std::uint32_t> inUse;
-        std::vector<std::uint32_t> spares;
+        std::vector<render::TextureObject*> inUse;
+        std::vector<Owned> spares;
     };
 
-    // A spare's GL name, or 0 when there is none of that size.
-    std::uint32_t take(Size size);
-    void noteInUse(Size size, std::uint32_t glName);
-    void giveBack(Size size, std::uint32_t glName);
-    std::size_t countOf(std::vector<std::uint32_t> Shelf::*names) const;
+    // A spare, or null when there is none of that size.
+    Owned take(Size size);
+    void noteInUse(Size size, render::TextureObject* texture);
+    void giveBack(Size size, Owned texture);
+    template <typename Names>
+    std::size_t countOf(Names Shelf::*names) const
+    {
+        std::size_t count = 0;
+        for (const auto& [size, shelf] : shelves) {
+            count += (shelf.*names).size();
+        }
+        return count;
+    }
 
     std::map<Size, Shelf> shelves;
 };

@@ -1,8 +1,5 @@
 #include "media/Texture.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -10,6 +7,8 @@
 #include "media/PictureDecoder.h"
 
 #include "platform/MessageBox.h"
+#include "render/Renderer.h"
+#include "render/TextureObject.h"
 
 namespace {
 
@@ -32,30 +31,11 @@ bool reportUnreadable(const std::string& file, const std::string& reason)
 
 int largestTextureSide()
 {
-    GLint side = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
-    return side;
+    return render::current().largestTextureSide();
 }
 
-struct Texture::GLObject {
-    GLObject() = default;
-    ~GLObject() { replace(0); }
-    GLObject(const GLObject&) = delete;
-    GLObject& operator=(const GLObject&) = delete;
-
-    void replace(GLuint newName)
-    {
-        if (name != 0) {
-            glDeleteTextures(1, &name);
-        }
-        name = newName;
-    }
-
-    GLuint name = 0;
-};
-
 Texture::Texture(std::string name, std::string file)
-    : name(std::move(name)), file(std::move(file)), object(std::make_shared<GLObject>())
+    : name(std::move(name)), file(std::move(file)), object(std::make_shared<std::unique_ptr<render::TextureObject>>())
 {
 }
 
@@ -65,7 +45,7 @@ Texture& Texture::operator=(Texture&& other) noexcept = default;
 
 std::uint32_t Texture::glName() const
 {
-    return object ? object->name : 0;
+    return object && *object ? (*object)->name() : 0;
 }
 
 void Texture::sharePictureOf(const Texture& other)
@@ -101,31 +81,23 @@ bool Texture::load(const unsigned char* buffer, std::size_t size)
 
 void Texture::upload(const DecodedPicture& picture)
 {
-    const GLenum format = picture.channels == 4 ? GL_RGBA : GL_RGB;
-
     if (!object) {
-        object = std::make_shared<GLObject>();
+        object = std::make_shared<std::unique_ptr<render::TextureObject>>();
     }
-    object->replace(0);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    object->replace(texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    // The rows are packed tightly; with GL's default 4-byte row alignment an RGB image
-    // whose width is not a multiple of 4 would be read skewed and past its end.
-    GLint alignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), picture.width, picture.height, 0, format,
-                 GL_UNSIGNED_BYTE, picture.pixels.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    object->reset();
+    *object = std::make_unique<render::TextureObject>();
+    render::TextureObject& texture = **object;
+    texture.upload(picture.width, picture.height, picture.channels, picture.pixels.data());
+    texture.setFilter(render::Filter::Linear);
+    texture.setWrap(render::Wrap::Repeat);
 }
 
 void Texture::bind() const
 {
-    glBindTexture(GL_TEXTURE_2D, glName());
+    render::current().bindTexture(glName());
+}
+
+render::TextureObject* Texture::textureObject() const
+{
+    return object ? object->get() : nullptr;
 }

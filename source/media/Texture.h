@@ -9,6 +9,10 @@
 #include "media/NameLibrary.h"
 #include "media/PictureDecoder.h"
 
+namespace render {
+class TextureObject;
+} // namespace render
+
 // A picture of the production as a GL texture object, which it owns.
 class Texture {
 public:
@@ -34,6 +38,8 @@ public:
     void bind() const;
     // The GL texture object's name; 0 until a picture was uploaded.
     std::uint32_t glName() const;
+    // Null until a picture was uploaded.
+    render::TextureObject* textureObject() const;
     // From now on this texture shows the GL texture of `other` (of the same file), whichever
     // of them uploads a picture: a file declared under many names is decoded and held once.
     void sharePictureOf(const Texture& other);
@@ -42,10 +48,8 @@ public:
     std::string file;
 
 private:
-    struct GLObject;
-
     // Shared by the textures of one file; the last of them deletes the GL texture.
-    std::shared_ptr<GLObject> object;
+    std::shared_ptr<std::unique_ptr<render::TextureObject>> object;
 };
 
 using TextureLibrary = NameLibrary<Texture>;

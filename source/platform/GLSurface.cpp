@@ -1,6 +1,8 @@
 #include "platform/GLSurface.h"
 
-#include <GL/gl.h>
+#include <cstdlib>
+#include <optional>
+
 #include <SDL.h>
 
 #include "platform/DisplayEnvironment.h"
@@ -38,11 +40,21 @@ bool initVideo(std::string* error)
     return true;
 }
 
-void requestPixelFormat(int bits)
+std::optional<GLApi> chosenApi;
+
+void requestPixelFormat(int bits, GLApi api)
 {
     const bool sixteen = bits == 16;
     SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    if (api == GLApi::Es) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    } else {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    }
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, sixteen ? 5 : 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, sixteen ? 6 : 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, sixteen ? 5 : 8);
@@ -109,6 +121,20 @@ std::unique_ptr<GLSurface> failWith(SurfaceFailure step, SurfaceFailure* failure
 
 } // namespace
 
+GLApi defaultGLApi()
+{
+    if (chosenApi) {
+        return *chosenApi;
+    }
+    const char* asked = std::getenv("DEMOPLAYER_GL");
+    return asked != nullptr && std::string(asked) == "es" ? GLApi::Es : GLApi::Desktop;
+}
+
+void chooseGLApi(GLApi api)
+{
+    chosenApi = api;
+}
+
 void shutdownVideo()
 {
     SDL_Quit();
@@ -136,7 +162,7 @@ std::unique_ptr<GLSurface> GLSurface::create(const SurfaceOptions& options, std:
         return failWith(SurfaceFailure::FullscreenMode, failure, error,
                         "no " + std::to_string(options.width) + "x" + std::to_string(options.height) + " display mode");
     }
-    requestPixelFormat(options.bits);
+    requestPixelFormat(options.bits, options.api);
     const Uint32 flags = SDL_WINDOW_OPENGL | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN) |
                          (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
     SDL_Window* window = SDL_CreateWindow(options.title.c_str(), 0, 0, options.width, options.height, flags);
@@ -148,7 +174,14 @@ std::unique_ptr<GLSurface> GLSurface::create(const SurfaceOptions& options, std:
     std::unique_ptr<GLSurface> surface(new GLSurface());
     surface->window = window;
     applyProgramIcon(window);
+    surface->contextApi = options.api;
     surface->context = SDL_GL_CreateContext(window);
+    if (surface->context == nullptr && options.api == GLApi::Desktop) {
+        // A device without desktop GL may still have GLES.
+        requestPixelFormat(options.bits, GLApi::Es);
+        surface->contextApi = GLApi::Es;
+        surface->context = SDL_GL_CreateContext(window);
+    }
     if (surface->context == nullptr) {
         return failWith(SurfaceFailure::Context, failure, error, SDL_GetError());
     }
@@ -192,16 +225,9 @@ bool GLSurface::releaseContext()
 
 void GLSurface::swap()
 {
-    // Swapping an offscreen (pbuffer) surface does not flush: without this, a headless run queues
-    // its frames unrendered and pays for all of them when the context is destroyed.
-    glFlush();
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));
 }
 
-void* GLSurface::getProcAddress(const char* name)
-{
-    return SDL_GL_GetProcAddress(name);
-}
 
 bool GLSurface::setFullscreen(bool on, int width, int height, int bits, std::string* error)
 {

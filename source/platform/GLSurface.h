@@ -5,6 +5,13 @@
 
 namespace platform {
 
+// Which GL the context speaks: OpenGL 3.3 core, or OpenGL ES 3.0 (what GLES-only devices and the
+// browser's WebGL 2 have).
+enum class GLApi { Desktop, Es };
+
+// Desktop, unless `--gl es` or DEMOPLAYER_GL=es in the environment asks for ES.
+GLApi defaultGLApi();
+
 struct SurfaceOptions {
     std::string title;
     int width = 640;
@@ -13,6 +20,7 @@ struct SurfaceOptions {
     bool hidden = false;
     bool fullscreen = false; // switch the display to width x height first
     bool resizable = false;  // the user may change the window's size
+    GLApi api = defaultGLApi();
 };
 
 // The step at which making a surface failed.
@@ -26,8 +34,9 @@ enum class SurfaceFailure {
     Activate,       // the context exists but cannot be made current
 };
 
-// One window with a current compatibility-profile GL context (double buffered, 16-bit depth).
-// Without a display SDL's offscreen driver stands in, so every path works headless.
+// One window with a current GL context (double buffered, 16-bit depth): OpenGL 3.3 core, or
+// OpenGL ES 3.0 when asked or when the device has no desktop GL. Without a display SDL's
+// offscreen driver stands in, so every path works headless.
 class GLSurface {
 public:
     // Null on failure, with the reason in *error and the failed step in *failure.
@@ -41,7 +50,8 @@ public:
     // Leaves no context current; false when the window system refuses.
     bool releaseContext();
     void swap();
-    static void* getProcAddress(const char* name);
+    // The GL the context speaks.
+    GLApi api() const { return contextApi; }
 
     // Switches the display mode and the window on or off fullscreen, keeping the window and
     // its context (and so every GL object made in it). The mouse pointer hides while
@@ -55,14 +65,11 @@ private:
     GLSurface() = default;
     void* window = nullptr;  // SDL_Window
     void* context = nullptr; // SDL_GLContext
+    GLApi contextApi = GLApi::Desktop;
 };
 
-// A GL entry point as the typed function pointer it is; null when the GL lacks it.
-template <typename Function>
-void fetchEntryPoint(const char* name, Function* into)
-{
-    *into = reinterpret_cast<Function>(GLSurface::getProcAddress(name));
-}
+// Makes `--gl es` the choice of every surface made from now on.
+void chooseGLApi(GLApi api);
 
 // Ends the window system's session; the last thing the program does with it.
 void shutdownVideo();

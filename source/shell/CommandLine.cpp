@@ -243,6 +243,16 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
             }
             line.options.bits = *value.text == "16" ? 16 : 32;
             i += value.usedNext ? 1 : 0;
+        } else if (startsWithOption(argument, "--gl")) {
+            const OptionValue value = valueOf(argument, "--gl", arguments, i);
+            i += value.usedNext ? 1 : 0;
+            if (value.text == "es") {
+                line.glApi = platform::GLApi::Es;
+            } else if (value.text == "desktop") {
+                line.glApi = platform::GLApi::Desktop;
+            } else {
+                return usageError(error, "--gl must be es or desktop, not '" + value.text.value_or("") + "'");
+            }
         } else if (startsWithOption(argument, "--capture")) {
             const OptionValue value = valueOf(argument, "--capture", arguments, i);
             if (!value.text || value.text->empty()) {
@@ -347,6 +357,8 @@ std::string usageText()
            "  --start-at MS   start playing or capturing at demo time MS (milliseconds)\n"
            "  --loop IN-OUT   play the span from IN to OUT milliseconds over and over\n"
            "  --chart OUT.png draw the production's timeline into OUT.png and exit\n"
+           "  --gl es|desktop draw through OpenGL ES 3.0 instead of OpenGL 3.3 (default\n"
+           "                  desktop, or es where DEMOPLAYER_GL=es; es where no desktop GL is)\n"
            "  --texture-memory MB\n"
            "                  let textures and capture textures take up to MB megabytes\n"
            "                  (default: half the machine's memory)\n"

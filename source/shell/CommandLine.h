@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "demo/RunOptions.h"
+#include "platform/GLSurface.h"
 
 struct CommandLine {
     RunOptions options;
@@ -13,6 +14,8 @@ struct CommandLine {
     std::string newProduction;
     bool help = false;
     bool version = false;
+    // --gl es|desktop: the GL to draw through; unset: desktop, or what DEMOPLAYER_GL says.
+    std::optional<platform::GLApi> glApi;
 };
 
 // The arguments after the program's name. nullopt on a usage error, with *error naming the

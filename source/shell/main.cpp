@@ -118,6 +118,9 @@ int main(int argc, char** argv)
         std::printf("demoplayer %s\n", DEMOPLAYER_VERSION);
         return ExitPlayed;
     }
+    if (line->glApi) {
+        platform::chooseGLApi(*line->glApi);
+    }
     if (!line->newProduction.empty()) {
         return makeNewProduction(line->newProduction);
     }

@@ -43,8 +43,8 @@ IncludeGraph readIncludes(const fs::path& sourceRoot)
 // Bottom to top; a unit may include from its own layer and the layers below.
 int layerOf(const std::string& unit)
 {
-    static const std::vector<std::string> layers = {"libs/rararchive/", "platform/", "media/", "script/",
-                                                    "effects/",         "demo/",     "shell/"};
+    static const std::vector<std::string> layers = {"libs/rararchive/", "platform/", "render/", "media/",
+                                                    "script/",          "effects/",  "demo/",   "shell/"};
     for (std::size_t i = 0; i < layers.size(); ++i) {
         if (unit.rfind(layers[i], 0) == 0) {
             return static_cast<int>(i);

@@ -14,15 +14,14 @@
 #include <string>
 #include <vector>
 
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include "capture/CaptureFiles.h"
 #include "demo/DemoSystem.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"
+#include "media/RenderTarget.h"
 #include "platform/GLSurface.h"
 #include "platform/WindowEvents.h"
+#include "render/Renderer.h"
 #include "support/MainLoopDriver.h"
 #include "support/PngReader.h"
 #include "support/ProductionFiles.h"
@@ -267,17 +266,14 @@ class WindowGrab {
 public:
     explicit WindowGrab(GLWindow& window) : shown(window.beforeSwap)
     {
-        platform::fetchEntryPoint("glBindFramebuffer", &bindFrameBuffer);
         window.beforeSwap = [this] {
             shown();
-            GLint drawing = 0;
-            glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &drawing);
-            bindFrameBuffer(GL_READ_FRAMEBUFFER, 0);
-            glReadBuffer(GL_BACK);
+            RenderTarget::bindWindow();
             pixels.assign(static_cast<std::size_t>(Width) * Height * 3, 0);
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glReadPixels(0, 0, Width, Height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-            bindFrameBuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(drawing));
+            render::current().readPixels({0, 0, Width, Height}, false, pixels.data());
+            // Showing the picture leaves its frame buffer bound, as the next frame expects; the
+            // second copy is the same as the first.
+            shown();
         };
     }
 
@@ -292,7 +288,6 @@ public:
 
 private:
     std::function<void()> shown;
-    PFNGLBINDFRAMEBUFFERPROC bindFrameBuffer = nullptr;
     std::vector<std::uint8_t> pixels;
 };
 
@@ -339,9 +334,9 @@ TEST(SizedWindow, ShowsThePictureBetweenBarsAndCapturesFollowTheWindowsSize)
     // Frame 1 ends with the pixelize, which draws over the whole picture at its new size.
     demo.music().setOfflineTime(150);
     demo.renderFrame();
-    std::array<GLint, 4> viewport{};
-    glGetIntegerv(GL_VIEWPORT, viewport.data());
-    EXPECT_EQ(viewport, (std::array<GLint, 4>{0, 0, 800, 600}));
+    const render::Box viewport = render::current().viewport();
+    EXPECT_EQ((std::array<int, 4>{viewport.x, viewport.y, viewport.width, viewport.height}),
+              (std::array<int, 4>{0, 0, 800, 600}));
     demo.shutdown();
 }
 

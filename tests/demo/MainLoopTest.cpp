@@ -1,6 +1,7 @@
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "demo/Production.h"
@@ -8,6 +9,8 @@
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"
 #include "platform/WindowEvents.h"
+#include "render/Renderer.h"
+#include "support/DrawnTexels.h"
 #include "support/LoadedProduction.h"
 #include "support/MainLoopDriver.h"
 
@@ -185,33 +188,24 @@ TEST_F(MainLoop, FramesAtTheLengthGoOnAndTheFirstPastItIsTheLast)
     EXPECT_EQ(demo().time(), 301u);
 }
 
-std::vector<unsigned char> texels(GLuint texture)
-{
-    GLint width = 0;
-    GLint height = 0;
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width * height * 4));
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-}
-
 TEST_F(MainLoop, F1SwitchesFullscreenAndTexturesStayValid)
 {
     start(true);
-    const GLuint texture = demo().production().textures.find("alpha")->glName();
-    const std::vector<unsigned char> before = texels(texture);
+    const Texture& alpha = *demo().production().textures.find("alpha");
+    const std::uint32_t texture = alpha.glName();
+    const std::pair<int, int> size = render::current().textureSize(texture);
+    const std::vector<std::uint8_t> before = drawnTexels(demo(), alpha);
     ASSERT_FALSE(before.empty());
 
     press(VirtualKey::F1);
     EXPECT_TRUE(demo().window().fullscreen);
-    EXPECT_TRUE(glIsTexture(texture));
-    EXPECT_EQ(texels(texture), before);
+    EXPECT_EQ(alpha.glName(), texture);
+    EXPECT_EQ(render::current().textureSize(texture), size) << "the texture lives on";
+    EXPECT_EQ(drawnTexels(demo(), alpha), before);
 
     press(VirtualKey::F1);
     EXPECT_FALSE(demo().window().fullscreen);
-    EXPECT_EQ(texels(texture), before);
+    EXPECT_EQ(drawnTexels(demo(), alpha), before);
     EXPECT_TRUE(settle());
 }
 

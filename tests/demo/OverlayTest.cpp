@@ -1,4 +1,3 @@
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +7,7 @@
 #include "demo/Overlay.h"
 #include "effects/EffectFixture.h"
 #include "effects/FadeStandardEffect.h"
+#include "render/Renderer.h"
 #include "script/ScriptParser.h"
 
 namespace {
@@ -36,9 +36,11 @@ class OverlayTest : public EffectTest {
 protected:
     explicit OverlayTest(int width = 320) : EffectTest(width, 240)
     {
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        render::current().clearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        clearFrame();
     }
+
+    static void clearFrame() { render::current().clear(render::ClearColor); }
 
     // Pixels in columns [x0, x1) that are not black.
     int litPixels(int x0, int x1)
@@ -92,10 +94,10 @@ TEST_F(OverlayTest, WrapsLongLinesAcrossTheWindowAndShowsErrorsInRed)
     }
     EXPECT_NE(unbroken.find(longName), std::string::npos) << "wrapped, not cut";
     EXPECT_NE(shown.find(error), std::string::npos) << shown;
-    EXPECT_TRUE(enabled(GL_DEPTH_TEST)) << "GL state comes back as it was";
-    EXPECT_FALSE(enabled(GL_BLEND));
+    EXPECT_TRUE(enabled(render::Capability::DepthTest)) << "GL state comes back as it was";
+    EXPECT_FALSE(enabled(render::Capability::Blend));
 
-    glClear(GL_COLOR_BUFFER_BIT);
+    clearFrame();
     overlay.setReloadResult("reloaded script.txt in 12 ms", false);
     overlay.draw({context.width(), context.height(), 1234, 60000, false, &loop, active});
     EXPECT_EQ(redPixels(), 0);
@@ -110,7 +112,7 @@ TEST_F(OverlayTest, WrapsLongLinesAcrossTheWindowAndShowsErrorsInRed)
         shown += line + " ";
     }
     EXPECT_NE(shown.find("where an effect type was expected"), std::string::npos) << shown;
-    glClear(GL_COLOR_BUFFER_BIT);
+    clearFrame();
     overlay.clearError();
     overlay.draw({context.width(), context.height(), 1234, 60000, false, &loop, active});
     EXPECT_EQ(redPixels(), 0);

@@ -1,4 +1,3 @@
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -6,12 +5,14 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "demo/FrameObserver.h"
 #include "demo/Workbench.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"
+#include "render/Renderer.h"
 #include "support/LoadedProduction.h"
 #include "support/MainLoopDriver.h"
 #include "support/ProductionFiles.h"
@@ -27,8 +28,7 @@ struct FrameGrab : FrameObserver {
     void frameDrawn() override
     {
         pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        render::current().readPixels({0, 0, width, height}, false, pixels.data());
     }
 };
 
@@ -202,7 +202,7 @@ TEST_F(ReloadKeeping, AReloadThatFailsInTheBackgroundOrWhileStagingKeepsTheOldTi
         script = working;
         writeFileText("script.txt", script);
         const auto before = playingEffects();
-        const GLuint sky = demo().production().textures.find("sky")->glName();
+        const std::uint32_t sky = demo().production().textures.find("sky")->glName();
         MusicPlayer* tune = &demo().music();
         broken.breakIt();
         demo().workbench()->requestReload();
@@ -219,7 +219,7 @@ TEST_F(ReloadKeeping, AReloadThatFailsInTheBackgroundOrWhileStagingKeepsTheOldTi
             << broken.what << ": " << demo().workbench()->overlayState().reloadResult();
         EXPECT_TRUE(remadeSince(before).empty()) << broken.what;
         EXPECT_EQ(demo().production().textures.find("sky")->glName(), sky) << broken.what;
-        EXPECT_TRUE(glIsTexture(sky)) << broken.what;
+        EXPECT_EQ(render::current().textureSize(sky), (std::pair{8, 8})) << broken.what << ": the texture lives";
         EXPECT_EQ(&demo().music(), tune) << broken.what;
         EXPECT_EQ(demo().production().textures.find("gone"), nullptr) << broken.what;
     }

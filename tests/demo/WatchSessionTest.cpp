@@ -1,4 +1,3 @@
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +14,7 @@
 #include "libs/rararchive/ArchiveWriter.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"
+#include "support/DrawnTexels.h"
 #include "support/GLTestContext.h"
 #include "support/LoadedProduction.h"
 #include "support/MainLoopDriver.h"
@@ -180,11 +180,12 @@ void packDataDat(const std::string& entry, const std::string& bytes)
         .write(reinterpret_cast<const char*>(packed.archive.data()), static_cast<std::streamsize>(packed.archive.size()));
 }
 
-std::array<int, 3> firstTexel(const Texture& texture)
+std::array<int, 3> firstTexel(const DemoSystem& demo, const Texture& texture)
 {
-    std::vector<unsigned char> texels(4 * 4 * 4);
-    glBindTexture(GL_TEXTURE_2D, texture.glName());
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    const std::vector<std::uint8_t> texels = drawnTexels(demo, texture);
+    if (texels.empty()) {
+        return {-1, -1, -1};
+    }
     return {texels[0], texels[1], texels[2]};
 }
 
@@ -212,11 +213,11 @@ TEST_P(LooseOverArchive, ALoosePictureWinsAndItsSaveShows)
               std::string::npos);
     at(1000);
     settle();
-    EXPECT_EQ(firstTexel(*demo().production().textures.find("wall")), (std::array<int, 3>{10, 10, 220}));
+    EXPECT_EQ(firstTexel(demo(), *demo().production().textures.find("wall")), (std::array<int, 3>{10, 10, 220}));
 
     writeImage("data/graphics/wall.png", 4, 4, 3, plain({10, 200, 30, 255}));
     ASSERT_TRUE(reloaded());
-    EXPECT_EQ(firstTexel(*demo().production().textures.find("wall")), (std::array<int, 3>{10, 200, 30}));
+    EXPECT_EQ(firstTexel(demo(), *demo().production().textures.find("wall")), (std::array<int, 3>{10, 200, 30}));
 
     // Without the loose file, data.dat's entry is what plays.
     fs::remove("data/graphics/wall.png");
@@ -228,7 +229,7 @@ TEST_P(LooseOverArchive, ALoosePictureWinsAndItsSaveShows)
     }
     ASSERT_FALSE(demo().workbench()->reloading());
     EXPECT_FALSE(demo().workbench()->overlayState().reloadFailed());
-    EXPECT_EQ(firstTexel(*demo().production().textures.find("wall")), (std::array<int, 3>{220, 10, 10}));
+    EXPECT_EQ(firstTexel(demo(), *demo().production().textures.find("wall")), (std::array<int, 3>{220, 10, 10}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Spellings, LooseOverArchive, testing::Values("data/graphics/wall.png", "data\\graphics\\wall.png"),

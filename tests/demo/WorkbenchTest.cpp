@@ -1,10 +1,11 @@
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "demo/FrameObserver.h"
@@ -12,6 +13,8 @@
 #include "platform/WindowEvents.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"
+#include "render/Renderer.h"
+#include "support/DrawnTexels.h"
 #include "support/GLTestContext.h"
 #include "support/LoadedProduction.h"
 #include "support/MainLoopDriver.h"
@@ -293,14 +296,14 @@ TEST_F(ReloadLoop, ABrokenScriptKeepsTheOldPictureAndSaysWhyOnStderr)
 
 TEST_F(ReloadLoop, ATextureRewrittenOnDiskShowsItsNewPixelsAndTheOthersStay)
 {
-    const GLuint before = demo().production().textures.find("wall")->glName();
+    const std::uint32_t before = demo().production().textures.find("wall")->glName();
     writeImage("data/graphics/wall.png", 4, 4, 3, plain({10, 200, 30, 255}));
     ASSERT_TRUE(reloaded());
-    const GLuint after = demo().production().textures.find("wall")->glName();
-    EXPECT_FALSE(glIsTexture(before) && before != after) << "the old texture was freed";
-    std::vector<unsigned char> texels(4 * 4 * 4);
-    glBindTexture(GL_TEXTURE_2D, after);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    const std::uint32_t after = demo().production().textures.find("wall")->glName();
+    const bool beforeLives = render::current().textureSize(before) != std::pair{0, 0};
+    EXPECT_FALSE(beforeLives && before != after) << "the old texture was freed";
+    const std::vector<std::uint8_t> texels = drawnTexels(demo(), *demo().production().textures.find("wall"));
+    ASSERT_EQ(texels.size(), 4u * 4u * 4u);
     EXPECT_EQ(int{texels[0]}, 10);
     EXPECT_EQ(int{texels[1]}, 200);
     EXPECT_EQ(int{texels[2]}, 30);

@@ -5,6 +5,7 @@
 
 #include "effects/BitmapBlurEffect.h"
 #include "effects/BitmapStandardEffect.h"
+#include "render/Renderer.h"
 
 namespace {
 
@@ -41,11 +42,12 @@ class BitmapEffects : public EffectTest {
 protected:
     BitmapEffects()
     {
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        render::Renderer& renderer = render::current();
+        renderer.clearColor(0.0f, 0.0f, 0.0f, 0.0f);
         // Everything already drawn is nearer than the bitmaps: they must cover it anyway.
-        glClearDepth(0.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glClearDepth(1.0);
+        renderer.clearDepth(0.0f);
+        renderer.clear(render::ClearColor | render::ClearDepth);
+        renderer.clearDepth(1.0f);
     }
 
     // 2 x 2 texels: red, green along the bottom row, blue, white along the top.
@@ -80,9 +82,10 @@ protected:
 
 void expectStateLeftForOthers()
 {
-    EXPECT_FALSE(enabled(GL_TEXTURE_2D));
-    EXPECT_FALSE(enabled(GL_BLEND));
-    EXPECT_TRUE(enabled(GL_DEPTH_TEST));
+    const render::Renderer& renderer = render::current();
+    EXPECT_FALSE(renderer.isEnabled(render::Capability::Texture2D));
+    EXPECT_FALSE(renderer.isEnabled(render::Capability::Blend));
+    EXPECT_TRUE(renderer.isEnabled(render::Capability::DepthTest));
 }
 
 TEST_F(BitmapEffects, StandardPlacesScalesRotatesAndBlendsTheSquare)
@@ -110,7 +113,7 @@ TEST_F(BitmapEffects, StandardPlacesScalesRotatesAndBlendsTheSquare)
     Texture* image = quadrantTexture();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        glClear(GL_COLOR_BUFFER_BIT);
+        render::current().clear(render::ClearColor);
         BitmapStandardEffect bitmap = standard(image, c.placement);
         bitmap.render(50);
         EXPECT_PRED_FORMAT2(rgbNear, at(c.sampleX, c.sampleY, c.sampleZ), c.expected);
@@ -120,8 +123,8 @@ TEST_F(BitmapEffects, StandardPlacesScalesRotatesAndBlendsTheSquare)
 
 TEST_F(BitmapEffects, WithoutATextureNothingIsDrawn)
 {
-    glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    render::current().clearColor(0.0f, 0.0f, 1.0f, 0.0f);
+    render::current().clear(render::ClearColor);
     BitmapStandardEffect bitmap = standard(nullptr, {.width = 2.0f, .height = 2.0f});
     bitmap.render(50);
     EXPECT_PRED_FORMAT2(rgbNear, centre(), Blue);
@@ -155,7 +158,7 @@ TEST_F(BitmapEffects, BlurBuildsUpOpacityInTheMiddleAndLeavesStretchedEdgesFaint
     Texture* image = whiteTexture();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        glClear(GL_COLOR_BUFFER_BIT);
+        render::current().clear(render::ClearColor);
         BitmapBlurEffect blur({&stage, "blur", 0, 100, 1}, image, Param::constant(0.0f), Param::constant(0.0f),
                               Param::constant(-5.0f), Param::constant(1.0f), Param::constant(1.0f),
                               Param::constant(0.0f), Param::constant(0.0f), Param::constant(0.0f),

@@ -5,6 +5,7 @@
 #include "effects/BlurMotionEffect.h"
 #include "effects/BlurRadialEffect.h"
 #include "effects/BlurStandardEffect.h"
+#include "render/Renderer.h"
 
 namespace {
 
@@ -44,17 +45,18 @@ TEST_F(BlurEffects, StandardWithNoRoundsRedrawsTheRegionMagnifiedAndTurnsScissor
     blur.prepare(10);
     paintRect(0, 0, 8, 16, Red);
     paintRect(8, 0, 8, 16, Blue);
-    glScissor(0, 0, 64, 48);
-    glEnable(GL_SCISSOR_TEST);
+    render::Renderer& renderer = render::current();
+    renderer.scissor(0, 0, 64, 48);
+    renderer.enable(render::Capability::ScissorTest);
     blur.render(10);
     EXPECT_PRED_FORMAT2(rgbNear, pixel(4, 24), Red);
     EXPECT_PRED_FORMAT2(rgbNear, pixel(28, 40), Red);
     EXPECT_PRED_FORMAT2(rgbNear, pixel(36, 4), Blue);
     EXPECT_PRED_FORMAT2(rgbNear, pixel(60, 24), Blue);
-    EXPECT_FALSE(enabled(GL_SCISSOR_TEST));
-    EXPECT_FALSE(enabled(GL_TEXTURE_2D));
-    EXPECT_FALSE(enabled(GL_BLEND));
-    EXPECT_TRUE(enabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(renderer.isEnabled(render::Capability::ScissorTest));
+    EXPECT_FALSE(renderer.isEnabled(render::Capability::Texture2D));
+    EXPECT_FALSE(renderer.isEnabled(render::Capability::Blend));
+    EXPECT_TRUE(renderer.isEnabled(render::Capability::DepthTest));
 }
 
 TEST_F(BlurEffects, RadialCopiesAddUpToTheirOpacitiesAtTheCentre)
@@ -70,20 +72,15 @@ TEST_F(BlurEffects, RadialCopiesAddUpToTheirOpacitiesAtTheCentre)
         SCOPED_TRACE(testing::Message() << "times " << c.times);
         BlurRadialEffect blur({&stage, "radial", 0, 100, 2}, 16, 16, Param::constant(c.times));
         paintRect(0, 0, 64, 48, White);
-        glEnable(GL_TEXTURE_GEN_S);
-        glEnable(GL_TEXTURE_GEN_T);
         blur.prepare(10);
         paintRect(0, 0, 16, 16, picture);
         blur.render(10);
         blur.finish(10);
         EXPECT_PRED_FORMAT2(rgbNear, centre(), scaled(picture, c.opacity));
-        EXPECT_FALSE(enabled(GL_TEXTURE_GEN_S));
-        EXPECT_FALSE(enabled(GL_TEXTURE_GEN_T));
-        EXPECT_FALSE(enabled(GL_BLEND));
-        GLint viewport[4] = {};
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        EXPECT_EQ(viewport[2], 64);
-        EXPECT_EQ(viewport[3], 48);
+        const render::Renderer& renderer = render::current();
+        EXPECT_FALSE(renderer.isEnabled(render::Capability::Blend));
+        EXPECT_EQ(renderer.viewport().width, 64);
+        EXPECT_EQ(renderer.viewport().height, 48);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "effects/DistortionPixelizeEffect.h"
 #include "effects/DistortionStandardEffect.h"
 #include "effects/DistortionWaterEffect.h"
+#include "render/Renderer.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST_F(Distortion, StandardWithTwoQuadsAcrossStaysFlatAndDrawsNoRandomNumbers)
     EXPECT_PRED_FORMAT2(rgbNear, pixel(28, 4), Red);
     EXPECT_PRED_FORMAT2(rgbNear, pixel(36, 44), Blue);
     EXPECT_PRED_FORMAT2(rgbNear, pixel(60, 24), Blue);
-    EXPECT_FALSE(enabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(render::current().isEnabled(render::Capability::Texture2D));
     EXPECT_EQ(demoRandom(), 41) << "the generator was used";
 }
 
@@ -226,13 +227,14 @@ TEST_F(Distortion, WaterSurfaceOfNoDropsIsFlatAndScissoringEndsOff)
     DistortionWaterEffect surface = water(&stage, 8, 0.0f, 0.5f);
     surface.prepare(0);
     paintHalves();
-    glScissor(0, 0, 64, 48);
-    glEnable(GL_SCISSOR_TEST);
+    render::Renderer& renderer = render::current();
+    renderer.scissor(0, 0, 64, 48);
+    renderer.enable(render::Capability::ScissorTest);
     surface.render(0);
     EXPECT_PRED_FORMAT2(rgbNear, pixel(4, 24), Red);
     EXPECT_PRED_FORMAT2(rgbNear, pixel(60, 24), Blue);
-    EXPECT_FALSE(enabled(GL_SCISSOR_TEST));
-    EXPECT_FALSE(enabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(renderer.isEnabled(render::Capability::ScissorTest));
+    EXPECT_FALSE(renderer.isEnabled(render::Capability::Texture2D));
 }
 
 TEST_F(Distortion, CountsOutsideTheGridsLimitsNeitherOverflowNorDivideByZero)

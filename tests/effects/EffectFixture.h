@@ -1,6 +1,5 @@
 #pragma once
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,6 +13,8 @@
 #include "effects/Random.h"
 #include "media/Texture.h"
 #include "script/Curve.h"
+#include "render/Renderer.h"
+#include "render/TextureObject.h"
 #include "support/GLTestContext.h"
 
 using Rgb = GLTestContext::Rgb;
@@ -54,11 +55,12 @@ inline Rgb scaled(const Rgb& colour, double factor)
 // Fills a rectangle of the frame buffer, whatever the viewport, and leaves the scissor test off.
 inline void paintRect(int x, int y, int width, int height, const Rgb& colour)
 {
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(x, y, width, height);
-    glClearColor(colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
+    render::Renderer& renderer = render::current();
+    renderer.enable(render::Capability::ScissorTest);
+    renderer.scissor(x, y, width, height);
+    renderer.clearColor(colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f, 0.0f);
+    renderer.clear(render::ClearColor);
+    renderer.disable(render::Capability::ScissorTest);
 }
 
 // A linear curve through two keypoints.
@@ -71,9 +73,9 @@ inline Param linear(Keypoint first, Keypoint second)
     return param;
 }
 
-inline bool enabled(GLenum capability)
+inline bool enabled(render::Capability capability)
 {
-    return glIsEnabled(capability) == GL_TRUE;
+    return render::current().isEnabled(capability);
 }
 
 // An offscreen GL context of the window's size and a stage of the same size;
@@ -87,8 +89,8 @@ protected:
         Random::instance().reset();
         // As a frame's framebuffer_clear would leave it: the overlays that keep the depth test
         // on draw at mid depth.
-        glClearDepth(1.0);
-        glClear(GL_DEPTH_BUFFER_BIT);
+        render::current().clearDepth(1.0f);
+        render::current().clear(render::ClearDepth);
     }
 
     Rgb pixel(int x, int y) const { return context.pixel(x, y); }
@@ -100,8 +102,7 @@ protected:
     {
         texture.upload(DecodedPicture{width, height, 4, std::move(rgba)});
         texture.bind();
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        texture.textureObject()->setFilter(render::Filter::Nearest);
     }
 
     GLTestContext context;

@@ -1,18 +1,13 @@
 #include "EffectFixture.h"
+#include "MatrixModeProbe.h"
 
 #include "effects/FadeCrossfadeEffect.h"
 #include "effects/FadeStandardEffect.h"
+#include "render/Renderer.h"
 
 namespace {
 
 using FadeEffects = EffectTest;
-
-GLint blendFunction(GLenum which)
-{
-    GLint value = -1;
-    glGetIntegerv(which, &value);
-    return value;
-}
 
 TEST_F(FadeEffects, StandardFadeLaysItsColourAtAlphaAndLeavesAdditiveBlending)
 {
@@ -28,19 +23,21 @@ TEST_F(FadeEffects, StandardFadeLaysItsColourAtAlphaAndLeavesAdditiveBlending)
         {0.0f, Color(1.0f, 1.0f, 1.0f, 1.0f), Red},
         {1.0f, Color(0.0f, 1.0f, 0.0f, 0.3f), Green},
     };
+    render::Renderer& renderer = render::current();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "alpha " << c.alpha);
         paintRect(0, 0, 64, 48, Red);
-        glBlendFunc(GL_ZERO, GL_ZERO);
+        renderer.blendFunc(render::BlendFactor::Zero, render::BlendFactor::Zero);
         FadeStandardEffect fade({&stage, "fade", 0, 100, 0}, c.fadeColor, Param::constant(c.alpha));
         fade.render(10);
         EXPECT_PRED_FORMAT2(rgbNear, centre(), c.expected);
         EXPECT_PRED_FORMAT2(rgbNear, pixel(0, 0), c.expected);
         EXPECT_PRED_FORMAT2(rgbNear, pixel(63, 47), c.expected);
-        EXPECT_EQ(blendFunction(GL_BLEND_SRC), GL_ONE);
-        EXPECT_EQ(blendFunction(GL_BLEND_DST), GL_ONE);
-        EXPECT_FALSE(enabled(GL_BLEND));
-        EXPECT_TRUE(enabled(GL_DEPTH_TEST));
+        const render::DrawState state = renderer.saveState();
+        EXPECT_EQ(state.blendSource, render::BlendFactor::One);
+        EXPECT_EQ(state.blendDestination, render::BlendFactor::One);
+        EXPECT_FALSE(renderer.isEnabled(render::Capability::Blend));
+        EXPECT_TRUE(renderer.isEnabled(render::Capability::DepthTest));
     }
 }
 
@@ -70,31 +67,28 @@ TEST_F(Crossfade, ShowsAlphaTimesBeforePlusTheRestOfAfterOverTheWholeWindow)
         EXPECT_PRED_FORMAT2(rgbNear, centre(), expected);
         EXPECT_PRED_FORMAT2(rgbNear, pixel(2, 2), expected);
         EXPECT_PRED_FORMAT2(rgbNear, pixel(61, 45), expected);
-        GLint viewport[4] = {};
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        EXPECT_EQ(viewport[2], 64);
-        EXPECT_EQ(viewport[3], 48);
-        EXPECT_FALSE(enabled(GL_BLEND));
-        EXPECT_FALSE(enabled(GL_TEXTURE_2D));
-        EXPECT_TRUE(enabled(GL_DEPTH_TEST));
+        const render::Renderer& renderer = render::current();
+        EXPECT_EQ(renderer.viewport().width, 64);
+        EXPECT_EQ(renderer.viewport().height, 48);
+        EXPECT_FALSE(renderer.isEnabled(render::Capability::Blend));
+        EXPECT_FALSE(renderer.isEnabled(render::Capability::Texture2D));
+        EXPECT_TRUE(renderer.isEnabled(render::Capability::DepthTest));
     }
 }
 
 TEST_F(Crossfade, RestoresTheModelviewItFound)
 {
     FadeCrossfadeEffect crossfade({&stage, "cross", 0, 1000, 3}, 32, 16, Param::constant(0.5f));
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(1.0f, 2.0f, 3.0f);
+    render::Renderer& renderer = render::current();
+    renderer.matrixMode(render::MatrixMode::ModelView);
+    renderer.loadIdentity();
+    renderer.translate(1.0f, 2.0f, 3.0f);
     runFrame(crossfade, 0);
-    GLint mode = 0;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    EXPECT_EQ(mode, GL_MODELVIEW);
-    GLfloat matrix[16] = {};
-    glGetFloatv(GL_MODELVIEW_MATRIX, matrix);
-    EXPECT_FLOAT_EQ(matrix[12], 1.0f);
-    EXPECT_FLOAT_EQ(matrix[13], 2.0f);
-    EXPECT_FLOAT_EQ(matrix[14], 3.0f);
+    EXPECT_TRUE(actsOnModelView(renderer));
+    const render::Matrix& matrix = renderer.modelView();
+    EXPECT_FLOAT_EQ(matrix[3][0], 1.0f);
+    EXPECT_FLOAT_EQ(matrix[3][1], 2.0f);
+    EXPECT_FLOAT_EQ(matrix[3][2], 3.0f);
 }
 
 } // namespace

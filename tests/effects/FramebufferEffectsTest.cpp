@@ -1,24 +1,46 @@
 #include "EffectFixture.h"
 
 #include <array>
+#include <cstdint>
 
 #include "effects/BlurStandardEffect.h"
 
 #include "effects/FramebufferClearEffect.h"
 #include "effects/ScissorEffect.h"
+#include "effects/ScreenSpace.h"
 #include "effects/StencilStatusEffect.h"
 #include "effects/ViewportEffect.h"
+#include "render/Renderer.h"
 
 namespace {
 
-using FramebufferEffects = EffectTest;
-
-float depthAt(int x, int y)
+std::array<int, 4> currentViewport()
 {
-    float depth = -1.0f;
-    glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
-    return depth;
+    const render::Box box = render::current().viewport();
+    return {box.x, box.y, box.width, box.height};
 }
+
+class FramebufferEffects : public EffectTest {
+protected:
+    // Whether the depth buffer at (x, y) lies beyond the middle of the depth range: a white square
+    // at mid depth, drawn with the depth test, shows there only then. Leaves the state as it was.
+    bool depthBeyondMiddle(int x, int y)
+    {
+        render::Renderer& renderer = render::current();
+        const render::DrawState saved = renderer.saveState();
+        renderer.disable(render::Capability::Blend);
+        renderer.disable(render::Capability::Texture2D);
+        renderer.enable(render::Capability::DepthTest);
+        renderer.depthFunc(render::DepthFunction::Less);
+        renderer.color(1.0f, 1.0f, 1.0f, 1.0f);
+        {
+            ScreenSpace bracket(context.width(), context.height());
+            drawPlainQuad({0.0f, 0.0f, static_cast<float>(context.width()), static_cast<float>(context.height())});
+        }
+        renderer.restoreState(saved);
+        return near(pixel(x, y), White);
+    }
+};
 
 TEST_F(FramebufferEffects, ClearHonoursItsFlagsButAlwaysSetsTheClearValues)
 {
@@ -34,25 +56,24 @@ TEST_F(FramebufferEffects, ClearHonoursItsFlagsButAlwaysSetsTheClearValues)
         {false, true, Red, 0.0f},
         {false, false, Red, 1.0f},
     };
+    render::Renderer& renderer = render::current();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "colour " << c.clearColor << " depth " << c.clearDepth);
         paintRect(0, 0, 64, 48, Red);
-        glClearDepth(1.0);
-        glClear(GL_DEPTH_BUFFER_BIT);
+        renderer.clearDepth(1.0f);
+        renderer.clear(render::ClearDepth);
         // Alpha 1 in the colour must not matter: the buffer's alpha is cleared to 0 regardless.
         FramebufferClearEffect clear({&stage, "clear", 0, 100, 0}, c.clearColor, false, c.clearDepth,
-                                     Color(0.0f, 0.0f, 1.0f, 1.0f), 0, 0.0f);
+                                     Color(0.0f, 0.0f, 1.0f, 1.0f), 3, 0.0f);
         clear.render(50);
         EXPECT_PRED_FORMAT2(rgbNear, pixel(10, 10), c.expectedColour);
-        EXPECT_NEAR(depthAt(10, 10), c.expectedDepth, 0.001f);
+        EXPECT_EQ(depthBeyondMiddle(10, 10), c.expectedDepth > 0.5f);
 
-        GLfloat clearValue[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
-        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearValue);
-        EXPECT_FLOAT_EQ(clearValue[2], 1.0f);
-        EXPECT_FLOAT_EQ(clearValue[3], 0.0f);
-        GLfloat depthValue = -1.0f;
-        glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depthValue);
-        EXPECT_FLOAT_EQ(depthValue, 0.0f);
+        const render::DrawState state = renderer.saveState();
+        EXPECT_FLOAT_EQ(state.clearColor.blue, 1.0f);
+        EXPECT_FLOAT_EQ(state.clearColor.alpha, 0.0f);
+        EXPECT_FLOAT_EQ(state.clearDepth, 0.0f);
+        EXPECT_EQ(state.clearStencil, 3);
     }
 }
 
@@ -76,9 +97,9 @@ TEST_F(FramebufferEffects, ScissorClipsLaterClearsUntilStencilStatusSwitchesItOf
     EXPECT_PRED_FORMAT2(rgbNear, pixel(10, 17), Red);
 
     on.render(0);
-    EXPECT_TRUE(enabled(GL_SCISSOR_TEST));
+    EXPECT_TRUE(render::current().isEnabled(render::Capability::ScissorTest));
     off.render(0);
-    EXPECT_FALSE(enabled(GL_SCISSOR_TEST));
+    EXPECT_FALSE(render::current().isEnabled(render::Capability::ScissorTest));
     clear.render(0);
     EXPECT_PRED_FORMAT2(rgbNear, pixel(0, 0), Green);
 }
@@ -87,12 +108,41 @@ TEST_F(FramebufferEffects, ViewportSetsTheRectangleFromTheOrigin)
 {
     ViewportEffect viewport({&stage, "v", 0, 1000, 1}, 320, 240);
     viewport.render(0);
-    GLint rectangle[4] = {-1, -1, -1, -1};
-    glGetIntegerv(GL_VIEWPORT, rectangle);
-    EXPECT_EQ(rectangle[0], 0);
-    EXPECT_EQ(rectangle[1], 0);
-    EXPECT_EQ(rectangle[2], 320);
-    EXPECT_EQ(rectangle[3], 240);
+    EXPECT_EQ(currentViewport(), (std::array<int, 4>{0, 0, 320, 240}));
+}
+
+TEST_F(FramebufferEffects, RectanglesOfNegativeSizeAreRefusedAndTheLastOnesKept)
+{
+    const struct {
+        std::int32_t width;
+        std::int32_t height;
+    } cases[] = {{-20, 20}, {20, -1}, {-1, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        ViewportEffect fitting({&stage, "v", 0, 1000, 1}, 32, 24);
+        ViewportEffect refused({&stage, "v", 0, 1000, 1}, c.width, c.height);
+        fitting.render(0);
+        refused.render(0);
+        EXPECT_EQ(currentViewport(), (std::array<int, 4>{0, 0, 32, 24}));
+
+        ScissorEffect kept({&stage, "scissor", 0, 100, 0}, Param::constant(2.0f), Param::constant(3.0f),
+                           Param::constant(10.0f), Param::constant(12.0f));
+        ScissorEffect refusedScissor({&stage, "scissor", 0, 100, 0}, Param::constant(0.0f), Param::constant(0.0f),
+                                     Param::constant(static_cast<float>(c.width)),
+                                     Param::constant(static_cast<float>(c.height)));
+        FramebufferClearEffect clear({&stage, "clear", 0, 100, 1}, true, false, false, Color(0.0f, 1.0f, 0.0f, 1.0f),
+                                     0, 1.0f);
+        paintRect(0, 0, 64, 48, Red);
+        kept.render(0);
+        refusedScissor.render(0);
+        EXPECT_TRUE(render::current().isEnabled(render::Capability::ScissorTest));
+        clear.render(0);
+        render::current().disable(render::Capability::ScissorTest);
+        EXPECT_PRED_FORMAT2(rgbNear, pixel(2, 3), Green);
+        EXPECT_PRED_FORMAT2(rgbNear, pixel(11, 14), Green);
+        EXPECT_PRED_FORMAT2(rgbNear, pixel(1, 3), Red);
+        EXPECT_PRED_FORMAT2(rgbNear, pixel(12, 14), Red);
+    }
 }
 
 // A frame drawn larger than the script's pixels: the stage says how many frame pixels one script
@@ -101,12 +151,10 @@ class ScaledFrame : public EffectTest {
 protected:
     ScaledFrame() { stage.scale = {2.0, 1.5}; }
 
-    std::array<GLint, 4> viewportAfter(Effect& effect)
+    std::array<int, 4> viewportAfter(Effect& effect)
     {
         effect.render(0);
-        std::array<GLint, 4> rectangle{};
-        glGetIntegerv(GL_VIEWPORT, rectangle.data());
-        return rectangle;
+        return currentViewport();
     }
 };
 
@@ -120,7 +168,7 @@ TEST_F(ScaledFrame, ScissorRectangleCoversTheSamePartOfTheFrame)
     paintRect(0, 0, 64, 48, Red);
     scissor.render(0);
     clear.render(0);
-    glDisable(GL_SCISSOR_TEST);
+    render::current().disable(render::Capability::ScissorTest);
     const struct {
         int x;
         int y;
@@ -140,10 +188,10 @@ TEST_F(ScaledFrame, ViewportsScaleOnlyTheScriptsPixels)
     ViewportEffect script({&stage, "v", 0, 1000, 1}, 20, 20);
     ViewportEffect region({&stage, "", 0, 1000, -1}, 20, 20, ViewportMeasure::FramePixels);
     ViewportEffect whole({&stage, "", 0, 1000, -1}, 64, 48, ViewportMeasure::WholeFrame);
-    EXPECT_EQ(viewportAfter(script), (std::array<GLint, 4>{0, 0, 40, 30}));
-    EXPECT_EQ(viewportAfter(region), (std::array<GLint, 4>{0, 0, 20, 20}));
+    EXPECT_EQ(viewportAfter(script), (std::array<int, 4>{0, 0, 40, 30}));
+    EXPECT_EQ(viewportAfter(region), (std::array<int, 4>{0, 0, 20, 20}));
     // The frame as it is now, not as it was when the effect was made.
-    EXPECT_EQ(viewportAfter(whole), (std::array<GLint, 4>{0, 0, 60, 45}));
+    EXPECT_EQ(viewportAfter(whole), (std::array<int, 4>{0, 0, 60, 45}));
 }
 
 TEST_F(ScaledFrame, CaptureTexturesKeepTheScriptsSizeUnlessTheFrameIsSmaller)
@@ -159,7 +207,10 @@ TEST_F(ScaledFrame, CaptureTexturesKeepTheScriptsSizeUnlessTheFrameIsSmaller)
                                 Param::constant(0.0f));
         EXPECT_EQ(blur.textureSizeX, c.expectedX);
         EXPECT_EQ(blur.textureSizeY, c.expectedY);
-        EXPECT_EQ(blur.smallViewport.width, c.expectedX);
+        // The capture region is as large as the texture.
+        blur.prepare(0);
+        EXPECT_EQ(currentViewport()[2], c.expectedX);
+        EXPECT_EQ(currentViewport()[3], c.expectedY);
     }
 }
 

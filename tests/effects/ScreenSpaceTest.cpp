@@ -1,7 +1,9 @@
 #include "EffectFixture.h"
+#include "MatrixModeProbe.h"
 
 #include "effects/ScreenCapture.h"
 #include "effects/ScreenSpace.h"
+#include "render/Renderer.h"
 
 namespace {
 
@@ -9,16 +11,17 @@ using ScreenSpaceDrawing = EffectTest;
 
 TEST_F(ScreenSpaceDrawing, BracketMapsPixelsAndGivesBackBothMatrices)
 {
-    const auto projectionBefore = currentMatrix(GL_PROJECTION_MATRIX);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -7.0f);
-    glDisable(GL_DEPTH_TEST);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    render::Renderer& renderer = render::current();
+    const render::Matrix projectionBefore = renderer.projection();
+    renderer.matrixMode(render::MatrixMode::ModelView);
+    renderer.loadIdentity();
+    renderer.translate(0.0f, 0.0f, -7.0f);
+    renderer.disable(render::Capability::DepthTest);
+    renderer.clearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    renderer.clear(render::ClearColor);
     {
         ScreenSpace bracket(64, 48);
-        glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+        renderer.color(1.0f, 0.0f, 0.0f, 1.0f);
         drawPlainQuad({10.0f, 20.0f, 30.0f, 40.0f});
     }
     EXPECT_PRED_FORMAT2(rgbNear, pixel(10, 20), Red);
@@ -27,11 +30,9 @@ TEST_F(ScreenSpaceDrawing, BracketMapsPixelsAndGivesBackBothMatrices)
     EXPECT_PRED_FORMAT2(rgbNear, pixel(30, 39), Black);
     EXPECT_PRED_FORMAT2(rgbNear, pixel(29, 40), Black);
 
-    GLint mode = 0;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    EXPECT_EQ(mode, GL_MODELVIEW);
-    EXPECT_EQ(currentMatrix(GL_PROJECTION_MATRIX), projectionBefore);
-    EXPECT_EQ(currentMatrix(GL_MODELVIEW_MATRIX)[14], -7.0f);
+    EXPECT_TRUE(actsOnModelView(renderer));
+    EXPECT_TRUE(renderer.projection() == projectionBefore);
+    EXPECT_EQ(renderer.modelView()[3][2], -7.0f);
 }
 
 TEST_F(ScreenSpaceDrawing, CaptureCopiesTheRegionAndTheFullQuadStretchesItOverTheWindow)
@@ -43,13 +44,14 @@ TEST_F(ScreenSpaceDrawing, CaptureCopiesTheRegionAndTheFullQuadStretchesItOverTh
     capture.render(0);
     paintRect(0, 0, 64, 48, Black);
 
-    glDisable(GL_DEPTH_TEST);
+    render::Renderer& renderer = render::current();
+    renderer.disable(render::Capability::DepthTest);
     ScreenSpace bracket(64, 48);
-    glEnable(GL_TEXTURE_2D);
+    renderer.enable(render::Capability::Texture2D);
     capture.bind();
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    renderer.color(1.0f, 1.0f, 1.0f, 1.0f);
     drawFullQuad(64.0f, 48.0f);
-    glDisable(GL_TEXTURE_2D);
+    renderer.disable(render::Capability::Texture2D);
     EXPECT_PRED_FORMAT2(rgbNear, pixel(16, 24), Red);
     EXPECT_PRED_FORMAT2(rgbNear, pixel(6, 46), Red);
     EXPECT_PRED_FORMAT2(rgbNear, pixel(48, 24), Green);

@@ -1,4 +1,3 @@
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,6 +7,7 @@
 #include "effects/EffectFixture.h"
 #include "effects/ScreenSpace.h"
 #include "effects/ScreenText.h"
+#include "render/Renderer.h"
 
 namespace {
 
@@ -41,9 +41,10 @@ class ScreenTextTest : public EffectTest {
 protected:
     ScreenTextTest() : EffectTest(96, 40)
     {
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_DEPTH_TEST);
+        render::Renderer& renderer = render::current();
+        renderer.clearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        renderer.clear(render::ClearColor);
+        renderer.disable(render::Capability::DepthTest);
     }
 
     // Whether the font pixel (x, y) from the top of the character at `cell` is lit on screen,
@@ -80,8 +81,8 @@ TEST_F(ScreenTextTest, DrawsTheFontsPixelsScaledAndCutsAtTheRightEdge)
             ASSERT_TRUE(near(pixel(x, y), Black)) << "past the cut at " << x << ", " << y;
         }
     }
-    EXPECT_FALSE(enabled(GL_TEXTURE_2D));
-    EXPECT_FALSE(enabled(GL_BLEND));
+    EXPECT_FALSE(render::current().isEnabled(render::Capability::Texture2D));
+    EXPECT_FALSE(render::current().isEnabled(render::Capability::Blend));
 }
 
 } // namespace

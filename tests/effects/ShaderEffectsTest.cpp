@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "effects/ScreenSpace.h"
 #include "effects/ShaderSource.h"
 #include "effects/ShaderStandardEffect.h"
+#include "render/Renderer.h"
 
 namespace {
 
@@ -29,6 +31,21 @@ protected:
 };
 
 const std::string redGenerator = "void main()\n{\n    gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0);\n}\n";
+
+// The renderer's own drawing after the shader: a plain red square in the lower left corner.
+void drawRedCorner()
+{
+    render::Renderer& renderer = render::current();
+    const render::DrawState saved = renderer.saveState();
+    {
+        ScreenSpace bracket(64, 48);
+        renderer.disable(render::Capability::Texture2D);
+        renderer.disable(render::Capability::DepthTest);
+        renderer.color(1.0f, 0.0f, 0.0f);
+        drawPlainQuad({0.0f, 0.0f, 8.0f, 8.0f});
+    }
+    renderer.restoreState(saved);
+}
 
 TEST_F(ShaderEffects, GeneratorsDrawTheirColourOverTheWholeWindowInBothConventions)
 {
@@ -65,13 +82,55 @@ TEST_F(ShaderEffects, GeneratorsDrawTheirColourOverTheWholeWindowInBothConventio
     }
 }
 
+// Whichever GL the suite runs on (3.3 core, or ES 3.0 as in the browser), every kind of file the
+// player takes builds and draws.
+TEST_F(ShaderEffects, FilesOfEveryVersionTakenDrawInThisContext)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        Rgb left;
+        Rgb right;
+    };
+    const Case cases[] = {
+        {"Shadertoy code without a version",
+         "void mainImage(out vec4 fragColor, in vec2 fragCoord)\n{\n    vec2 uv = fragCoord / iResolution.xy;\n"
+         "    fragColor = vec4(step(0.5, uv.x), 0.0, 1.0 - step(0.5, uv.x), 1.0);\n}\n",
+         Blue, Red},
+        {"ES 3.00 with its own precision",
+         "#version 300 es\nprecision mediump float;\n"
+         "void mainImage(out vec4 c, in vec2 p) { c = vec4(0.0, p.x < iResolution.x * 0.5 ? 1.0 : 0.0, 0.0, 1.0); }\n",
+         Green, Black},
+        {"3.30 core with a located output",
+         "#version 330 core\nin vec2 uv;\nlayout(location = 0) out vec4 colour;\n"
+         "void main() { colour = vec4(uv.x < 0.5 ? 1.0 : 0.0, 0.0, 0.0, 1.0); }\n",
+         Red, Black},
+        {"3.30 compatibility with gl_FragColor", "#version 330 compatibility\nvoid main() { gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0); }\n",
+         Blue, Blue},
+        {"WebGL 1's 1.00", "#version 100\nprecision mediump float;\nvarying vec2 uv;\n"
+                           "void main() { gl_FragColor = vec4(uv.x < 0.5 ? 1.0 : 0.0, 1.0, 0.0, 1.0); }\n",
+         {255, 255, 0}, Green},
+        {"texture2D without a version",
+         "in vec2 uv;\nvoid main() { gl_FragColor = texture2D(iChannel0, uv) * 0.0 + vec4(1.0, 0.0, 1.0, 1.0); }\n",
+         {255, 0, 255}, {255, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        paintRect(0, 0, 64, 48, White);
+        auto shader = shaderOf(c.text);
+        shader->render(100);
+        EXPECT_PRED_FORMAT2(rgbNear, pixel(4, 24), c.left);
+        EXPECT_PRED_FORMAT2(rgbNear, pixel(60, 24), c.right);
+    }
+}
+
 TEST_F(ShaderEffects, TheImageConventionDrawsIntoTheViewportAsItsPicture)
 {
     paintRect(0, 0, 64, 48, Black);
-    glViewport(16, 8, 32, 16);
+    render::current().viewport(16, 8, 32, 16);
     auto shader = shaderOf("void mainImage(out vec4 c, in vec2 p) { c = vec4(p.x < iResolution.x * 0.5 ? 1.0 : 0.0, 0.0, 1.0, 1.0); }\n");
     shader->render(100);
-    glViewport(0, 0, 64, 48);
+    render::current().viewport(0, 0, 64, 48);
     EXPECT_PRED_FORMAT2(rgbNear, pixel(20, 16), (Rgb{255, 0, 255}));
     EXPECT_PRED_FORMAT2(rgbNear, pixel(44, 16), Blue);
     EXPECT_PRED_FORMAT2(rgbNear, pixel(4, 4), Black);
@@ -106,9 +165,28 @@ TEST_F(ShaderEffects, KeyframedUniformsFollowTheirCurves)
 
 TEST_F(ShaderEffects, UnsetUniformsKeepTheShadersDefault)
 {
-    auto shader = shaderOf("uniform float level = 0.5;\nvoid main() { gl_FragColor = vec4(0.0, level, 0.0, 1.0); }\n");
-    shader->render(100);
-    EXPECT_PRED_FORMAT2(rgbNear, centre(), scaled(Green, 0.5));
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<UniformSetting> settings;
+        Rgb expected;
+    } cases[] = {
+        {"alone", "uniform float level = 0.5;\nvoid main() { gl_FragColor = vec4(0.0, level, 0.0, 1.0); }\n", {},
+         scaled(Green, 0.5)},
+        {"in a list", "uniform vec3 tint = vec3(0.0, 0.5, 0.0), unused;\nvoid main() { gl_FragColor = vec4(tint + unused, 1.0); }\n",
+         {}, scaled(Green, 0.5)},
+        {"beside one the script sets",
+         "uniform float level = 0.5, gain = 0.0;\nvoid main() { gl_FragColor = vec4(0.0, level, gain, 1.0); }\n",
+         {setting("gain", {Param::constant(1.0f)})}, {0, 128, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShaderSettings settings;
+        settings.uniforms = c.settings;
+        auto shader = shaderOf(c.text, settings);
+        shader->render(100);
+        EXPECT_PRED_FORMAT2(rgbNear, centre(), c.expected);
+    }
 }
 
 TEST_F(ShaderEffects, ScreenChannelFeedsTheFrameDrawnBelow)
@@ -171,17 +249,19 @@ TEST_F(ShaderEffects, BlendModesCombineWithTheFrameAsStated)
         auto shader = shaderOf("void main() { gl_FragColor = vec4(0.5, 1.0, 0.25, 0.5); }\n", settings);
         shader->render(100);
         EXPECT_PRED_FORMAT2(rgbNear, centre(), c.expected);
-        EXPECT_FALSE(enabled(GL_BLEND));
-        EXPECT_TRUE(enabled(GL_DEPTH_TEST));
-        GLint program = -1;
-        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-        EXPECT_EQ(program, 0);
-        GLint unit = -1;
-        glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
-        EXPECT_EQ(unit, GL_TEXTURE0);
-        GLint bound = -1;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-        EXPECT_EQ(static_cast<GLuint>(bound), earlierTexture.glName());
+        render::Renderer& renderer = render::current();
+        EXPECT_FALSE(renderer.isEnabled(render::Capability::Blend));
+        EXPECT_TRUE(renderer.isEnabled(render::Capability::DepthTest));
+        EXPECT_EQ(renderer.boundTexture(0), earlierTexture.glName());
+        for (int unit = 1; unit < static_cast<int>(ShaderChannelCount); ++unit) {
+            EXPECT_EQ(renderer.boundTexture(unit), 0u) << "unit " << unit;
+        }
+        // Unit 0 is the active one: a binding now lands there.
+        renderer.bindTexture(0);
+        EXPECT_EQ(renderer.boundTexture(0), 0u);
+        // The program is off: the renderer's own drawing shows its colour.
+        drawRedCorner();
+        EXPECT_PRED_FORMAT2(rgbNear, pixel(4, 4), Red);
     }
 }
 
@@ -209,6 +289,13 @@ TEST_F(ShaderEffects, ErrorsNameTheFileAndTheUsersLine)
          "shaders/test.glsl:5:"},
         {"compile error in an image shader", "void mainImage(out vec4 c, in vec2 p)\n{\n c = 1;\n}\n", {},
          "shaders/test.glsl:3:"},
+        {"compile error under ES 3.00's version",
+         "#version 300 es\nprecision highp float;\nvoid mainImage(out vec4 c, in vec2 p)\n{\n    c = missing;\n}\n", {},
+         "shaders/test.glsl:5:"},
+        {"compile error after a default over two lines",
+         "uniform vec3 tint = vec3(1.0,\n    0.5, 0.25);\nvoid main()\n{\n    x = 1;\n}\n", {}, "shaders/test.glsl:5:"},
+        {"a version the player does not take", "#version 450\nvoid main() { }\n", {},
+         "shader 'shaders/test.glsl' has #version 450 at line 1"},
         {"no entry point", "float f() { return 1.0; }\n", {}, "defines neither main() nor mainImage"},
         {"undeclared key", "uniform float speed;\nuniform vec3 tint;\nvoid main() { gl_FragColor = vec4(tint * speed, 1); }\n",
          {setting("sped", {Param::constant(1.0f)}, 7)},

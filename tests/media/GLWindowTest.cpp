@@ -1,12 +1,18 @@
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "effects/ScreenSpace.h"
 #include "media/GLWindow.h"
 #include "platform/GLSurface.h"
 #include "platform/WindowEvents.h"
+#include "render/Renderer.h"
+#include "render/TextureObject.h"
+#include "support/DrawnTexels.h"
+#include "support/GLTestContext.h"
 #include "support/LoadedProduction.h"
 
 namespace {
@@ -42,26 +48,71 @@ protected:
     std::vector<std::string> questions;
 };
 
+constexpr render::Rgba RedColour{1.0f, 0.0f, 0.0f, 1.0f};
+constexpr render::Rgba GreenColour{0.0f, 1.0f, 0.0f, 1.0f};
+constexpr render::Rgba BlueColour{0.0f, 0.0f, 1.0f, 1.0f};
+
+// The whole width x height screen space at z, its left edge in one colour and its right in another.
+void drawEdgeColouredQuad(int width, int height, float z, const render::Rgba& left, const render::Rgba& right)
+{
+    const auto across = static_cast<float>(width);
+    const auto up = static_cast<float>(height);
+    render::Renderer& renderer = render::current();
+    renderer.begin(render::Primitive::Quads);
+    renderer.color(left);
+    renderer.vertex(0.0f, 0.0f, z);
+    renderer.vertex(0.0f, up, z);
+    renderer.color(right);
+    renderer.vertex(across, up, z);
+    renderer.vertex(across, 0.0f, z);
+    renderer.end();
+}
+
+// A 16-bit depth buffer tells apart depths three of its steps apart: the farther quad, drawn
+// last, stays behind the nearer. Without a depth buffer, or with a coarser one, it covers it.
+bool depthResolvesSixteenBits(int width, int height)
+{
+    constexpr float step = 1.0f / 65535.0f;
+    // In this screen space a window depth d lies at z = 1 - 2d.
+    const auto atDepth = [](float depth) { return 1.0f - 2.0f * depth; };
+    const ScreenSpace screen(width, height);
+    render::current().clear(render::ClearDepth);
+    drawEdgeColouredQuad(width, height, atDepth(0.25f), RedColour, RedColour);
+    drawEdgeColouredQuad(width, height, atDepth(0.25f + 3.0f * step), GreenColour, GreenColour);
+    return near(readPixel(width / 2, height / 2), {255, 0, 0});
+}
+
+// A quad red on the left and blue on the right: smooth shading blends them across it.
+GLTestContext::Rgb shadedMiddle(int width, int height)
+{
+    const ScreenSpace screen(width, height);
+    render::current().clear(render::ClearDepth);
+    drawEdgeColouredQuad(width, height, 0.0f, RedColour, BlueColour);
+    return readPixel(width / 2, height / 2);
+}
+
+// The alpha a cleared pixel reads back with: 255 whatever was cleared when the frame has none.
+int clearedAlpha()
+{
+    render::Renderer& renderer = render::current();
+    renderer.clear(render::ClearColor);
+    std::array<std::uint8_t, 4> rgba{};
+    renderer.readPixels({0, 0, 1, 1}, true, rgba.data());
+    return rgba[3];
+}
+
 TEST_F(GLWindowTest, CreateOpensAnActiveWindowWithThePlayersGLState)
 {
     ASSERT_TRUE(window.create());
     EXPECT_TRUE(window.active);
-    GLint depthBits = 0;
-    GLint alphaBits = -1;
-    GLint depthFunction = 0;
-    GLint shading = 0;
-    GLfloat clear[4] = {};
-    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
-    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
-    glGetIntegerv(GL_DEPTH_FUNC, &depthFunction);
-    glGetIntegerv(GL_SHADE_MODEL, &shading);
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-    EXPECT_GE(depthBits, 16);
-    EXPECT_EQ(alphaBits, 0);
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_EQ(depthFunction, GL_LEQUAL);
-    EXPECT_EQ(shading, GL_SMOOTH);
-    EXPECT_FLOAT_EQ(clear[3], 0.5f);
+    render::Renderer& renderer = render::current();
+    EXPECT_TRUE(renderer.isEnabled(render::Capability::DepthTest));
+    EXPECT_EQ(renderer.saveState().depthFunction, render::DepthFunction::LessOrEqual);
+    EXPECT_FLOAT_EQ(renderer.clearColor().alpha, 0.5f);
+    EXPECT_EQ(clearedAlpha(), 255) << "the frame has no alpha channel";
+    EXPECT_TRUE(depthResolvesSixteenBits(window.width, window.height));
+    // The middle pixel's centre lies 160.5 of 320 pixels across.
+    EXPECT_TRUE(near(shadedMiddle(window.width, window.height), {127, 0, 128}));
     window.destroy();
     EXPECT_EQ(window.surface, nullptr);
 }
@@ -84,16 +135,12 @@ TEST_P(ResizeScene, SetsViewportAndAspect)
 {
     ASSERT_TRUE(window.create());
     GLWindow::resizeScene(GetParam().width, GetParam().height);
-    GLint viewport[4] = {};
-    GLfloat projection[16] = {};
-    GLint mode = 0;
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    EXPECT_EQ(viewport[2], GetParam().width);
-    EXPECT_EQ(viewport[3], GetParam().viewportHeight);
+    const render::Box viewport = render::current().viewport();
+    const std::array<float, 16> projection = currentMatrix(render::MatrixMode::Projection);
+    EXPECT_EQ(viewport.width, GetParam().width);
+    EXPECT_EQ(viewport.height, GetParam().viewportHeight);
     EXPECT_NEAR(projection[5] / projection[0], static_cast<double>(GetParam().width) / GetParam().viewportHeight, 1e-4);
-    EXPECT_EQ(mode, GL_MODELVIEW);
+    EXPECT_EQ(render::current().matrixMode(), render::MatrixMode::ModelView);
 }
 
 INSTANTIATE_TEST_SUITE_P(GLWindow, ResizeScene,
@@ -123,10 +170,9 @@ TEST_F(GLWindowTest, WindowProcKeepsKeysActivityAndSize)
     resized.width = 100;
     resized.height = 0;
     window.windowProc(resized);
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    EXPECT_EQ(viewport[2], 100);
-    EXPECT_EQ(viewport[3], 1);
+    const render::Box viewport = render::current().viewport();
+    EXPECT_EQ(viewport.width, 100);
+    EXPECT_EQ(viewport.height, 1);
 }
 
 TEST_F(GLWindowTest, CloseBoxPostsTheQuitMessage)
@@ -191,13 +237,14 @@ TEST_F(GLWindowTest, FullscreenTogglesOnTheSameContext)
     window.width = 1024;
     window.height = 768;
     ASSERT_TRUE(window.create());
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    const std::vector<std::uint8_t> texel{10, 200, 30, 255};
+    render::TextureObject texture;
+    texture.upload(1, 1, 4, texel.data());
+    render::current().bindTexture(texture);
     ASSERT_TRUE(window.toggleFullscreen());
     EXPECT_TRUE(window.fullscreen);
     EXPECT_TRUE(window.surface->isFullscreen());
-    EXPECT_TRUE(glIsTexture(texture));
+    EXPECT_EQ(drawnTexels(texture, window.width, window.height), texel) << "the texture lives on";
     ASSERT_TRUE(window.toggleFullscreen());
     EXPECT_FALSE(window.fullscreen);
     EXPECT_FALSE(window.surface->isFullscreen());

@@ -1,16 +1,20 @@
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "effects/ScreenSpace.h"
 #include "media/DataSource.h"
 #include "media/RenderTexture.h"
 #include "media/Texture.h"
+#include "render/Renderer.h"
+#include "render/TextureObject.h"
+#include "support/DrawnTexels.h"
 #include "support/GLTestContext.h"
 #include "support/LoadedProduction.h"
 #include "support/ProductionFiles.h"
@@ -25,14 +29,13 @@ Rgba pattern(int x, int y)
             static_cast<std::uint8_t>(x * y + 11), static_cast<std::uint8_t>(255 - 20 * x - y)};
 }
 
-// The texture as GL holds it, bottom row first, RGBA.
-std::vector<std::uint8_t> texels(GLuint name, int width, int height)
+// The renderer's record of a texture's size: {0, 0} once the texture is deleted.
+std::pair<int, int> sizeOf(std::uint32_t name)
 {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height * 4));
-    glBindTexture(GL_TEXTURE_2D, name);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
+    return render::current().textureSize(name);
 }
+
+constexpr std::pair<int, int> Deleted{0, 0};
 
 // The picture turned into the texture GL should hold: the top row of the picture at the top.
 std::vector<std::uint8_t> expectedTexels(int width, int height, int channels)
@@ -46,6 +49,33 @@ std::vector<std::uint8_t> expectedTexels(int width, int height, int channels)
         }
     }
     return pixels;
+}
+
+// The mean of two RGBA texels' colours.
+GLTestContext::Rgb halfway(const std::vector<std::uint8_t>& texels, int first, int second)
+{
+    GLTestContext::Rgb mean{};
+    for (std::size_t channel = 0; channel < mean.size(); ++channel) {
+        const int sum = texels[static_cast<std::size_t>(first) * 4 + channel] +
+                        texels[static_cast<std::size_t>(second) * 4 + channel];
+        mean[channel] = (sum + 1) / 2;
+    }
+    return mean;
+}
+
+// What the texture shows at its left edge, in the middle of its bottom row, drawn with
+// texelsPerPixel texels to a pixel: over 1 it is minified, under 1 magnified.
+GLTestContext::Rgb leftEdge(const Texture& texture, float texelsPerPixel)
+{
+    const render::TextureObject& object = *texture.textureObject();
+    const float halfAcross = texelsPerPixel / (2.0f * static_cast<float>(object.width()));
+    const float halfUp = texelsPerPixel / (2.0f * static_cast<float>(object.height()));
+    const float bottomRow = 0.5f / static_cast<float>(object.height());
+    const PlainDrawing drawing(1, 1);
+    texture.bind();
+    render::current().enable(render::Capability::Texture2D);
+    drawTexturedQuad({0.0f, 0.0f, 1.0f, 1.0f}, {-halfAcross, bottomRow - halfUp, halfAcross, bottomRow + halfUp});
+    return readPixel(0, 0);
 }
 
 struct ImageCase {
@@ -72,8 +102,6 @@ protected:
 TEST_P(TextureLoad, UploadsThePictureAsDrawn)
 {
     GLTestContext context(16, 16);
-    // The player's context keeps GL's default row alignment.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     const ImageCase& image = GetParam();
     const auto path = folder / image.file;
     writeImage(path, image.width, image.height, image.channels, pattern);
@@ -83,17 +111,21 @@ TEST_P(TextureLoad, UploadsThePictureAsDrawn)
 
     Texture texture("t", path.string());
     ASSERT_TRUE(texture.load(data->data(), data->size));
-    EXPECT_EQ(texels(texture.glName(), image.width, image.height), expectedTexels(image.width, image.height, image.channels));
+    const std::vector<std::uint8_t> expected = expectedTexels(image.width, image.height, image.channels);
 
-    GLint value = 0;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &value);
-    EXPECT_EQ(value, 4);
-    const std::pair<GLenum, GLint> parameters[] = {{GL_TEXTURE_MIN_FILTER, GL_LINEAR}, {GL_TEXTURE_MAG_FILTER, GL_LINEAR},
-                                                   {GL_TEXTURE_WRAP_S, GL_REPEAT},      {GL_TEXTURE_WRAP_T, GL_REPEAT}};
-    for (const auto& [parameter, expected] : parameters) {
-        glGetTexParameteriv(GL_TEXTURE_2D, parameter, &value);
-        EXPECT_EQ(value, expected) << parameter;
+    // Filtered linearly both ways and repeated, the left edge shows the first and the last
+    // column half each. Seen before the texels are read, which draws them filtered otherwise.
+    const GLTestContext::Rgb edge = halfway(expected, 0, image.width - 1);
+    const struct {
+        const char* filter;
+        float texelsPerPixel;
+    } filters[] = {{"magnified", 0.25f}, {"minified", 4.0f}};
+    for (const auto& [filter, texelsPerPixel] : filters) {
+        const GLTestContext::Rgb shown = leftEdge(texture, texelsPerPixel);
+        EXPECT_TRUE(near(shown, edge)) << filter << ": (" << shown[0] << ", " << shown[1] << ", " << shown[2]
+                                       << ") where (" << edge[0] << ", " << edge[1] << ", " << edge[2] << ")";
     }
+    EXPECT_EQ(drawnTexels(texture, context.width(), context.height()), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texture, TextureLoad,
@@ -160,19 +192,19 @@ TEST(Texture, OwnsItsGLTexture)
     GLTestContext context(8, 8);
     const Rgba red{255, 0, 0, 255};
     const Rgba blue{0, 0, 255, 255};
-    GLuint first = 0;
-    GLuint second = 0;
+    std::uint32_t first = 0;
+    std::uint32_t second = 0;
     {
         Texture texture("t", "t.png");
         texture.upload(solidPicture(2, 2, red));
         first = texture.glName();
-        ASSERT_EQ(glIsTexture(first), GL_TRUE);
+        ASSERT_EQ(sizeOf(first), (std::pair{2, 2}));
 
         texture.upload(solidPicture(4, 1, blue));
         second = texture.glName();
         // A name GL hands out again was free, so the first object is gone either way.
-        EXPECT_TRUE(second == first || glIsTexture(first) == GL_FALSE);
-        EXPECT_EQ(texels(second, 4, 1), solidTexels(4, 1, blue));
+        EXPECT_TRUE(second == first || sizeOf(first) == Deleted);
+        EXPECT_EQ(drawnTexels(texture, context.width(), context.height()), solidTexels(4, 1, blue));
 
         Texture moved(std::move(texture));
         EXPECT_EQ(texture.glName(), 0u);
@@ -180,14 +212,13 @@ TEST(Texture, OwnsItsGLTexture)
 
         Texture replaced("r", "r.png");
         replaced.upload(solidPicture(1, 1, red));
-        const GLuint replacedName = replaced.glName();
+        const std::uint32_t replacedName = replaced.glName();
         replaced = std::move(moved);
         EXPECT_EQ(replaced.glName(), second);
         EXPECT_EQ(replaced.name, "t");
-        EXPECT_EQ(glIsTexture(replacedName), GL_FALSE);
+        EXPECT_EQ(sizeOf(replacedName), Deleted);
     }
-    EXPECT_EQ(glIsTexture(second), GL_FALSE);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(sizeOf(second), Deleted);
 }
 
 // A file declared under many names is uploaded once: the textures share the GL texture, which
@@ -201,16 +232,16 @@ TEST(Texture, TexturesOfOneFileShareOneGLTexture)
     Texture second("b", "same.png");
     second.sharePictureOf(*first);
     first->upload(solidPicture(2, 2, green));
-    const GLuint shared = first->glName();
+    const std::uint32_t shared = first->glName();
     EXPECT_EQ(second.glName(), shared);
     first.reset();
-    ASSERT_EQ(glIsTexture(shared), GL_TRUE);
-    EXPECT_EQ(texels(second.glName(), 2, 2), solidTexels(2, 2, green));
+    ASSERT_EQ(sizeOf(shared), (std::pair{2, 2}));
+    EXPECT_EQ(drawnTexels(second, context.width(), context.height()), solidTexels(2, 2, green));
     {
         Texture last(std::move(second));
         EXPECT_EQ(last.glName(), shared);
     }
-    EXPECT_EQ(glIsTexture(shared), GL_FALSE);
+    EXPECT_EQ(sizeOf(shared), Deleted);
 }
 
 // The loading picture outlives the player's window: its end must not need the context.
@@ -223,33 +254,6 @@ TEST(Texture, OutlivesItsContextQuietly)
     context.reset();
 }
 
-} // namespace
-
-// A render texture is cleared in bands of rows: whatever the row alignment and however many
-// bands, it starts black and GL takes every band.
-TEST(RenderTexture, StartsBlack)
-{
-    useHeadlessDisplay();
-    GLTestContext context(16, 16);
-    const struct {
-        int width;
-        int height;
-        int alignment;
-    } cases[] = {{37, 5, 1}, {37, 5, 8}, {300, 1100, 4}, {301, 700, 8}};
-    for (const auto& size : cases) {
-        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " aligned to " +
-                     std::to_string(size.alignment));
-        glPixelStorei(GL_UNPACK_ALIGNMENT, size.alignment);
-        const RenderTexture texture(size.width, size.height);
-        const std::vector<std::uint8_t> pixels = texels(texture.glName, size.width, size.height);
-        EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0), static_cast<std::ptrdiff_t>(pixels.size()));
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    }
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-}
-
-namespace {
-
 void fillWithPattern(const RenderTexture& texture)
 {
     std::vector<std::uint8_t> pixels;
@@ -259,17 +263,33 @@ void fillWithPattern(const RenderTexture& texture)
             pixels.insert(pixels.end(), colour.begin(), colour.end());
         }
     }
-    texture.bind();
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width, texture.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    texture.object().upload(texture.width, texture.height, 4, pixels.data());
 }
 
-bool allBlack(const RenderTexture& texture)
+bool allBlack(const RenderTexture& texture, const GLTestContext& context)
 {
-    const std::vector<std::uint8_t> pixels = texels(texture.glName, texture.width, texture.height);
+    const std::vector<std::uint8_t> pixels = drawnTexels(texture.object(), context.width(), context.height());
     return std::count(pixels.begin(), pixels.end(), 0) == static_cast<std::ptrdiff_t>(pixels.size());
 }
 
 } // namespace
+
+// A render texture is cleared in bands of rows: with rows of an odd length and however many
+// bands, it starts black and GL takes every band.
+TEST(RenderTexture, StartsBlack)
+{
+    useHeadlessDisplay();
+    GLTestContext context(320, 240);
+    const struct {
+        int width;
+        int height;
+    } cases[] = {{37, 5}, {300, 1100}, {301, 700}};
+    for (const auto& size : cases) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const RenderTexture texture(size.width, size.height);
+        EXPECT_TRUE(allBlack(texture, context));
+    }
+}
 
 // A texture given back is handed to the next of its size, black again, and to no other size;
 // without a stock it goes back to the driver.
@@ -278,32 +298,31 @@ TEST(RenderTextureStock, HandsBackTexturesOfTheSameSizeClearedToBlack)
     useHeadlessDisplay();
     GLTestContext context(16, 16);
     RenderTextureStock stock;
-    GLuint given = 0;
+    std::uint32_t given = 0;
     {
         const RenderTexture first(8, 4, &stock);
         fillWithPattern(first);
-        ASSERT_FALSE(allBlack(first));
+        ASSERT_FALSE(allBlack(first, context));
         given = first.glName;
         EXPECT_EQ(stock.inUse(), 1u);
     }
     EXPECT_EQ(stock.spares(), 1u);
-    EXPECT_EQ(glIsTexture(given), GL_TRUE);
+    EXPECT_EQ(sizeOf(given), (std::pair{8, 4}));
     {
         const RenderTexture otherSize(4, 8, &stock);
         EXPECT_NE(otherSize.glName, given);
         const RenderTexture sameSize(8, 4, &stock);
         EXPECT_EQ(sameSize.glName, given);
-        EXPECT_TRUE(allBlack(sameSize));
+        EXPECT_TRUE(allBlack(sameSize, context));
         EXPECT_EQ(stock.spares(), 0u);
         EXPECT_EQ(stock.inUse(), 2u);
     }
-    GLuint plainName = 0;
+    std::uint32_t plainName = 0;
     {
         const RenderTexture plain(8, 4);
         plainName = plain.glName;
     }
-    EXPECT_EQ(glIsTexture(plainName), GL_FALSE);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(sizeOf(plainName), Deleted);
 }
 
 // Prepared for reloads, every texture in use has a spare, and the ones in use hold what they held
@@ -313,7 +332,7 @@ TEST(RenderTextureStock, PreparesOneSpareForEachTextureInUseAndTrimsTheRest)
 {
     useHeadlessDisplay();
     GLTestContext context(16, 16);
-    std::vector<GLuint> spareNames;
+    std::vector<std::uint32_t> spareNames;
     {
         RenderTextureStock stock;
         std::vector<std::unique_ptr<RenderTexture>> playing;
@@ -324,7 +343,7 @@ TEST(RenderTextureStock, PreparesOneSpareForEachTextureInUseAndTrimsTheRest)
         EXPECT_EQ(stock.spares(), 3u);
         EXPECT_EQ(stock.inUse(), 3u);
         for (const auto& texture : playing) {
-            EXPECT_TRUE(allBlack(*texture));
+            EXPECT_TRUE(allBlack(*texture, context));
         }
 
         // A reload that makes the same three anew, and one more, before the old ones go.
@@ -350,8 +369,7 @@ TEST(RenderTextureStock, PreparesOneSpareForEachTextureInUseAndTrimsTheRest)
             spareNames.push_back(texture.glName);
         }
     }
-    for (const GLuint name : spareNames) {
-        EXPECT_EQ(glIsTexture(name), GL_FALSE) << name;
+    for (const std::uint32_t name : spareNames) {
+        EXPECT_EQ(sizeOf(name), Deleted) << name;
     }
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

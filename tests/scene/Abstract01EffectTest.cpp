@@ -1,4 +1,3 @@
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -6,36 +5,45 @@
 
 #include "effects/EffectFixture.h"
 #include "effects/scene/Abstract01Effect.h"
+#include "render/Renderer.h"
+#include "scene/RendererProbes.h"
 
 namespace {
 
-// The parts of the GL state that the other effects change.
+using renderer_probes::renderer;
+using render::Capability;
+
+// The parts of the renderer's state that the other effects change.
 struct StateSnapshot {
-    std::array<GLfloat, 16> modelview{};
-    std::array<GLfloat, 16> projection{};
-    std::array<GLfloat, 4> colour{};
-    std::array<GLint, 4> viewport{};
-    std::array<GLint, 2> polygonMode{};
-    GLint matrixMode = 0;
-    GLint blendSource = 0;
-    GLint blendDestination = 0;
-    std::vector<GLboolean> capabilities;
+    render::Matrix modelview{};
+    render::Matrix projection{};
+    std::array<float, 4> colour{};
+    std::array<int, 4> viewport{};
+    bool wireframe = false;
+    bool onModelView = false;
+    render::BlendFactor blendSource{};
+    render::BlendFactor blendDestination{};
+    std::vector<bool> capabilities;
 
     static StateSnapshot take()
     {
-        StateSnapshot state;
-        glGetFloatv(GL_MODELVIEW_MATRIX, state.modelview.data());
-        glGetFloatv(GL_PROJECTION_MATRIX, state.projection.data());
-        glGetFloatv(GL_CURRENT_COLOR, state.colour.data());
-        glGetIntegerv(GL_VIEWPORT, state.viewport.data());
-        glGetIntegerv(GL_POLYGON_MODE, state.polygonMode.data());
-        glGetIntegerv(GL_MATRIX_MODE, &state.matrixMode);
-        glGetIntegerv(GL_BLEND_SRC, &state.blendSource);
-        glGetIntegerv(GL_BLEND_DST, &state.blendDestination);
-        for (GLenum capability : {GL_TEXTURE_2D, GL_BLEND, GL_DEPTH_TEST, GL_LIGHTING, GL_LIGHT0, GL_SCISSOR_TEST}) {
-            state.capabilities.push_back(glIsEnabled(capability));
+        StateSnapshot snapshot;
+        // Before the rest: probing the matrix mode pushes and pops a matrix.
+        snapshot.onModelView = renderer_probes::matrixCallsActOnModelView();
+        snapshot.modelview = renderer().modelView();
+        snapshot.projection = renderer().projection();
+        const render::DrawState state = renderer().saveState();
+        snapshot.colour = {state.color.red, state.color.green, state.color.blue, state.color.alpha};
+        snapshot.viewport = {state.viewport.x, state.viewport.y, state.viewport.width, state.viewport.height};
+        snapshot.wireframe = state.wireframe;
+        snapshot.blendSource = state.blendSource;
+        snapshot.blendDestination = state.blendDestination;
+        for (Capability capability : {Capability::Texture2D, Capability::Blend, Capability::DepthTest,
+                                      Capability::Lighting, Capability::ScissorTest}) {
+            snapshot.capabilities.push_back(renderer().isEnabled(capability));
         }
-        return state;
+        snapshot.capabilities.push_back(renderer_probes::lightOn(0));
+        return snapshot;
     }
 
     bool operator==(const StateSnapshot&) const = default;
@@ -48,11 +56,11 @@ TEST_F(Abstract01Test, LeavesTheFrameAndTheStateAsTheyWere)
     // Something on screen and an unusual state for the effect to disturb.
     paintRect(0, 0, 32, 48, Red);
     paintRect(32, 0, 32, 48, Blue);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glDisable(GL_DEPTH_TEST);
-    glColor4f(0.1f, 0.2f, 0.3f, 0.4f);
-    glTranslatef(1.0f, 2.0f, 3.0f);
+    renderer().enable(Capability::Blend);
+    renderer().blendFunc(render::BlendFactor::One, render::BlendFactor::One);
+    renderer().disable(Capability::DepthTest);
+    renderer().color(0.1f, 0.2f, 0.3f, 0.4f);
+    renderer().translate(1.0f, 2.0f, 3.0f);
     const std::vector<std::uint8_t> frameBefore = context.readRgb();
     const StateSnapshot stateBefore = StateSnapshot::take();
 
@@ -63,7 +71,6 @@ TEST_F(Abstract01Test, LeavesTheFrameAndTheStateAsTheyWere)
 
     EXPECT_EQ(context.readRgb(), frameBefore);
     EXPECT_TRUE(StateSnapshot::take() == stateBefore);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 } // namespace

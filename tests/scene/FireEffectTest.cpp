@@ -1,4 +1,3 @@
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,8 +6,13 @@
 
 #include "effects/EffectFixture.h"
 #include "effects/scene/FireEffect.h"
+#include "render/Renderer.h"
+#include "scene/RendererProbes.h"
 
 namespace {
+
+using renderer_probes::renderer;
+using render::Capability;
 
 constexpr int columns = 80;
 constexpr int rows = 60;
@@ -44,8 +48,7 @@ protected:
 
     void renderOverBlack(FireEffect& fire, std::uint32_t time)
     {
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        renderer_probes::clearFrame(render::ClearColor);
         fire.render(time);
     }
 
@@ -154,24 +157,21 @@ TEST_F(FireTest, EachNewPeriodRunsOneStepOfTheSimulation)
 TEST_F(FireTest, DrawsInScreenSpaceAndRestoresTheState)
 {
     auto fire = makeFire(100.0f);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(1.0f, 2.0f, 3.0f);
-    const auto projectionBefore = currentMatrix(GL_PROJECTION_MATRIX);
+    renderer().matrixMode(render::MatrixMode::ModelView);
+    renderer().loadIdentity();
+    renderer().translate(1.0f, 2.0f, 3.0f);
+    const render::Matrix projectionBefore = renderer().projection();
 
     renderOverBlack(*fire, 0);
 
-    EXPECT_FALSE(enabled(GL_TEXTURE_2D));
-    EXPECT_FALSE(enabled(GL_BLEND));
-    EXPECT_TRUE(enabled(GL_DEPTH_TEST));
-    GLint mode = 0;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    EXPECT_EQ(mode, GL_MODELVIEW);
-    const auto modelview = currentMatrix(GL_MODELVIEW_MATRIX);
-    EXPECT_FLOAT_EQ(modelview[12], 1.0f);
-    EXPECT_FLOAT_EQ(modelview[14], 3.0f);
-    EXPECT_EQ(currentMatrix(GL_PROJECTION_MATRIX), projectionBefore);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_FALSE(enabled(Capability::Texture2D));
+    EXPECT_FALSE(enabled(Capability::Blend));
+    EXPECT_TRUE(enabled(Capability::DepthTest));
+    EXPECT_TRUE(renderer_probes::matrixCallsActOnModelView());
+    const render::Matrix& modelview = renderer().modelView();
+    EXPECT_FLOAT_EQ(modelview[3][0], 1.0f);
+    EXPECT_FLOAT_EQ(modelview[3][2], 3.0f);
+    EXPECT_TRUE(renderer().projection() == projectionBefore);
 }
 
 } // namespace

@@ -1,4 +1,3 @@
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,8 +7,13 @@
 #include "effects/EffectFixture.h"
 #include "effects/scene/MarchingCubesTables.h"
 #include "effects/scene/MetaballsEffect.h"
+#include "render/Renderer.h"
+#include "scene/RendererProbes.h"
 
 namespace {
+
+using renderer_probes::renderer;
+using render::Capability;
 
 using Vertex = MetaballsEffect::Vertex;
 
@@ -161,13 +165,12 @@ TEST_F(MetaballsTest, ShowsAYellowShadedBallInFrontOfTheCameraAndRestoresTheStat
     // One ball of radius 3 in the grid's centre; the fixture's projection is the window's.
     balls.balls = {};
     balls.balls[1] = {5.5f, 5.5f, 5.5f, 90.0f};
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(3.0f, 4.0f, 5.0f);
-    glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
-    const auto modelview = currentMatrix(GL_MODELVIEW_MATRIX);
+    renderer_probes::clearFrame(render::ClearColor | render::ClearDepth);
+    renderer().matrixMode(render::MatrixMode::ModelView);
+    renderer().loadIdentity();
+    renderer().translate(3.0f, 4.0f, 5.0f);
+    renderer().color(0.25f, 0.5f, 0.75f, 1.0f);
+    const render::Matrix modelview = renderer().modelView();
 
     balls.render(0);
 
@@ -185,19 +188,15 @@ TEST_F(MetaballsTest, ShowsAYellowShadedBallInFrontOfTheCameraAndRestoresTheStat
     // The light sits above the ball: the normals shade its top brighter than its bottom.
     EXPECT_GT(brightness(pixel(48, 57)), brightness(pixel(48, 39)) + 60);
 
-    EXPECT_FALSE(enabled(GL_LIGHTING));
-    EXPECT_FALSE(enabled(GL_LIGHT0));
-    EXPECT_FALSE(enabled(GL_COLOR_MATERIAL));
-    EXPECT_EQ(currentMatrix(GL_MODELVIEW_MATRIX), modelview);
-    GLfloat colour[4] = {};
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    EXPECT_FLOAT_EQ(colour[0], 0.25f);
-    EXPECT_FLOAT_EQ(colour[1], 0.5f);
-    EXPECT_FLOAT_EQ(colour[2], 0.75f);
-    GLint mode = 0;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    EXPECT_EQ(mode, GL_MODELVIEW);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_FALSE(enabled(Capability::Lighting));
+    EXPECT_FALSE(renderer_probes::lightOn(0));
+    EXPECT_FALSE(enabled(Capability::ColorMaterial));
+    EXPECT_TRUE(renderer().modelView() == modelview);
+    const render::Rgba colour = renderer().currentColor();
+    EXPECT_FLOAT_EQ(colour.red, 0.25f);
+    EXPECT_FLOAT_EQ(colour.green, 0.5f);
+    EXPECT_FLOAT_EQ(colour.blue, 0.75f);
+    EXPECT_TRUE(renderer_probes::matrixCallsActOnModelView());
 }
 
 } // namespace

@@ -1,4 +1,3 @@
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +8,12 @@
 #include "effects/EffectFixture.h"
 #include "effects/scene/ParticleExpansionEffect.h"
 #include "media/Texture.h"
+#include "render/Renderer.h"
+#include "scene/RendererProbes.h"
 
 namespace {
+
+using render::Capability;
 
 using Particle = ParticleExpansionEffect::Particle;
 
@@ -150,8 +153,7 @@ TEST_F(ParticleTest, DrawsRotatedSpritesOverlaysAndRestoresTheState)
         particle = {1000.0f, 1000.0f, -10.0f, 0.0f, 0.0f};
     }
     effect->particles[7] = {0.0f, 0.0f, -10.0f, 0.0f, 45.0f};
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    renderer_probes::clearFrame(render::ClearColor | render::ClearDepth);
 
     effect->render(0);
 
@@ -161,16 +163,15 @@ TEST_F(ParticleTest, DrawsRotatedSpritesOverlaysAndRestoresTheState)
     EXPECT_TRUE(near(pixel(32, 32), White));
     EXPECT_TRUE(near(pixel(32 + 9, 32), White));
     EXPECT_TRUE(near(pixel(32 + 6, 32 + 6), Black));
-    EXPECT_FALSE(enabled(GL_TEXTURE_2D));
-    EXPECT_FALSE(enabled(GL_BLEND));
-    EXPECT_TRUE(enabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(enabled(Capability::Texture2D));
+    EXPECT_FALSE(enabled(Capability::Blend));
+    EXPECT_TRUE(enabled(Capability::DepthTest));
 }
 
 TEST_F(ParticleTest, WithoutATextureMovesButDrawsNothing)
 {
     auto effect = makeEffect(nullptr);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    renderer_probes::clearFrame(render::ClearColor);
 
     effect->render(0);
 

@@ -211,7 +211,7 @@ void addLights(Lib3dsFile& file)
 
 } // namespace
 
-bool write(const std::string& path, bool cameraNodes)
+bool write(const std::string& path, bool cameraNodes, float tileMeshRise)
 {
     std::unique_ptr<Lib3dsFile, FileDeleter> file(lib3ds_file_new());
     file->frames = sceneFrames;
@@ -222,7 +222,9 @@ bool write(const std::string& path, bool cameraNodes)
     lib3ds_file_insert_material(file.get(), material("Skin", {1.0f, 1.0f, 1.0f}, skinShininess, textureMapName));
     lib3ds_file_insert_mesh(file.get(), boxMesh());
     lib3ds_file_insert_mesh(file.get(), squareMesh("Panel", 3.0f, "Skin"));
-    lib3ds_file_insert_mesh(file.get(), squareMesh("Tile", -5.0f, "Matte"));
+    Lib3dsMesh* tile = squareMesh("Tile", -5.0f, "Matte");
+    lib3ds_matrix_translate_xyz(tile->matrix, 0.0f, 0.0f, tileMeshRise);
+    lib3ds_file_insert_mesh(file.get(), tile);
     lib3ds_file_insert_mesh(file.get(), dummyWall());
     addLights(*file);
     const Point cameraPosition{0.0f, -10.0f, 0.0f};

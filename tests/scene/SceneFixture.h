@@ -25,7 +25,9 @@ constexpr const char* textureMapName = "SKIN.PNG";
 constexpr float skinShininess = 0.75f;
 
 // Writes the scene to path; false when lib3ds cannot write it. Without camera nodes the file
-// still has the camera, but no keyframes to view it from.
-bool write(const std::string& path, bool cameraNodes = true);
+// still has the camera, but no keyframes to view it from. A tileMeshRise gives Tile's mesh a
+// matrix raised by that much in z over the same points: drawn through the matrix's inverse,
+// the tile shows that much lower.
+bool write(const std::string& path, bool cameraNodes = true, float tileMeshRise = 0.0f);
 
 } // namespace scene_fixture

@@ -1,6 +1,6 @@
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -10,9 +10,15 @@
 #include "effects/scene/SceneStandardEffect.h"
 #include "media/Model.h"
 #include "media/Texture.h"
+#include "render/Renderer.h"
+#include "scene/RendererProbes.h"
 #include "scene/SceneFixture.h"
 
 namespace {
+
+using renderer_probes::lightOn;
+using renderer_probes::renderer;
+using render::Capability;
 
 constexpr int width = 320;
 constexpr int height = 240;
@@ -41,10 +47,10 @@ protected:
         model = loadedModel("scene", path);
     }
 
-    std::string writeScene(const std::string& name, bool cameraNodes) const
+    std::string writeScene(const std::string& name, bool cameraNodes, float tileMeshRise = 0.0f) const
     {
         const std::string path = folder + "/" + name;
-        if (!scene_fixture::write(path, cameraNodes)) {
+        if (!scene_fixture::write(path, cameraNodes, tileMeshRise)) {
             throw std::runtime_error("cannot write " + path);
         }
         return path;
@@ -67,11 +73,7 @@ protected:
                                                      wireframe, wireColor);
     }
 
-    void clearFrame()
-    {
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+    void clearFrame() { renderer_probes::clearFrame(render::ClearColor | render::ClearDepth); }
 
     std::size_t object(const char* name) const
     {
@@ -127,8 +129,23 @@ TEST_F(SceneTest, UnlitFacesShowTheWireColourThroughTheCamera)
     // material without texture and is drawn before it, so it picks up no texture.
     EXPECT_TRUE(near(pixel(panelX, height / 2), {26, 153, 64}));
     EXPECT_TRUE(near(pixel(width - panelX, height / 2), wireRgb));
-    EXPECT_FALSE(enabled(GL_TEXTURE_2D));
-    EXPECT_FALSE(enabled(GL_LIGHTING));
+    EXPECT_FALSE(enabled(Capability::Texture2D));
+    EXPECT_FALSE(enabled(Capability::Lighting));
+}
+
+// A mesh's points are in world space; the inverse of the mesh's own matrix takes them into the
+// object's space, where the node places them.
+TEST_F(SceneTest, MeshesAreDrawnThroughTheInverseOfTheirOwnMatrix)
+{
+    model = loadedModel("raised", writeScene("raised.3ds", true, 3.0f));
+    auto scene = makeScene(false, false);
+    clearFrame();
+    scene->render(1000);
+
+    // Three units lower, at about 29 pixels a unit.
+    const int tileX = width - panelX;
+    EXPECT_TRUE(near(pixel(tileX, height / 2 - 87), wireRgb));
+    EXPECT_TRUE(near(pixel(tileX, height / 2), Black));
 }
 
 TEST_F(SceneTest, WireframeDrawsTwoPixelOutlinesAndRestoresFill)
@@ -151,13 +168,9 @@ TEST_F(SceneTest, WireframeDrawsTwoPixelOutlinesAndRestoresFill)
     // Inside the near side, away from every edge, nothing is filled.
     EXPECT_TRUE(near(pixel(width / 2 - 15, height / 2 + 20), Black));
 
-    GLint modes[2] = {0, 0};
-    glGetIntegerv(GL_POLYGON_MODE, modes);
-    EXPECT_EQ(modes[0], GL_FILL);
-    EXPECT_EQ(modes[1], GL_FILL);
-    GLfloat lineWidth = 0.0f;
-    glGetFloatv(GL_LINE_WIDTH, &lineWidth);
-    EXPECT_FLOAT_EQ(lineWidth, 2.0f);
+    const render::DrawState after = renderer().saveState();
+    EXPECT_FALSE(after.wireframe);
+    EXPECT_FLOAT_EQ(after.lineWidth, 2.0f);
 }
 
 TEST_F(SceneTest, AdvancesOneFramePerNewStepAndShowsThePreviousPose)
@@ -236,50 +249,73 @@ TEST_F(SceneTest, AfterAJumpEitherWayShowsThePictureOfARunThatArrivedNormally)
     }
 }
 
-TEST_F(SceneTest, ListsAreCompiledOncePerObjectNodeAndShared)
+TEST_F(SceneTest, MeshesAreRecordedOncePerObjectNodeAndShared)
 {
     auto first = makeScene(false, false);
     auto second = makeScene(true, true);
     first->render(1000);
-    const GLuint boxList = model->recordedList(object("Box"));
-    const GLuint panelList = model->recordedList(object("Panel"));
-    EXPECT_TRUE(glIsList(boxList));
-    EXPECT_TRUE(glIsList(panelList));
-    EXPECT_NE(boxList, panelList);
-    // The dummy draws nothing of its own, so it is no object to draw and never gets a list.
+    const render::Mesh* boxMesh = model->recordedMesh(object("Box"));
+    const render::Mesh* panelMesh = model->recordedMesh(object("Panel"));
+    EXPECT_NE(boxMesh, nullptr);
+    EXPECT_NE(panelMesh, nullptr);
+    EXPECT_NE(boxMesh, panelMesh);
+    // The dummy draws nothing of its own, so it is no object to draw and never gets a mesh.
     EXPECT_FALSE(model->findObject("$$$DUMMY"));
 
     second->render(1500);
     first->render(2000);
-    EXPECT_EQ(model->recordedList(object("Box")), boxList);
-    EXPECT_EQ(model->recordedList(object("Panel")), panelList);
+    EXPECT_EQ(model->recordedMesh(object("Box")), boxMesh);
+    EXPECT_EQ(model->recordedMesh(object("Panel")), panelMesh);
 }
 
-// The lists belong to the model: loading it again deletes them, and the scene records them anew
+// Polygons are filled or outlined when drawn, not when recorded: a mesh that a wireframe scene
+// recorded shows filled in a scene that fills, and the other way round.
+TEST_F(SceneTest, MeshesTakeTheWireframeOfTheSceneThatDrawsThem)
+{
+    // Inside the box's near side, away from every edge.
+    const int insideX = width / 2 - 15;
+    const int insideY = height / 2 + 20;
+    const struct {
+        const char* label;
+        bool recordedInWireframe;
+    } cases[] = {{"recorded outlined", true}, {"recorded filled", false}};
+    for (const auto& order : cases) {
+        ASSERT_TRUE(model->load(stage.textures)) << order.label;
+        auto recording = makeScene(false, order.recordedInWireframe);
+        auto replaying = makeScene(false, !order.recordedInWireframe);
+        clearFrame();
+        recording->render(1000);
+        ASSERT_NE(model->recordedMesh(object("Box")), nullptr) << order.label;
+        clearFrame();
+        replaying->render(1000);
+        const Rgb expected = order.recordedInWireframe ? wireRgb : Black;
+        EXPECT_TRUE(near(pixel(insideX, insideY), expected)) << order.label;
+    }
+}
+
+// The meshes belong to the model: loading it again drops them, and the scene records them anew
 // and draws the same picture.
-TEST_F(SceneTest, LoadingTheModelAgainDropsItsListsAndDrawsTheSame)
+TEST_F(SceneTest, LoadingTheModelAgainDropsItsMeshesAndDrawsTheSame)
 {
     auto before = makeScene(true, false);
     clearFrame();
     before->render(1000);
     const auto expected = context.readRgb();
-    std::vector<GLuint> lists;
     for (std::size_t i = 0; i < model->objectCount(); ++i) {
-        lists.push_back(model->recordedList(i));
-        EXPECT_TRUE(glIsList(lists.back()));
+        EXPECT_NE(model->recordedMesh(i), nullptr) << i;
     }
 
     ASSERT_TRUE(model->load(stage.textures));
     for (std::size_t i = 0; i < model->objectCount(); ++i) {
-        EXPECT_EQ(model->recordedList(i), 0u);
-    }
-    for (const GLuint list : lists) {
-        EXPECT_FALSE(glIsList(list)) << list;
+        EXPECT_EQ(model->recordedMesh(i), nullptr) << i;
     }
     auto after = makeScene(true, false);
     clearFrame();
     after->render(1000);
     EXPECT_EQ(context.readRgb(), expected);
+    for (std::size_t i = 0; i < model->objectCount(); ++i) {
+        EXPECT_NE(model->recordedMesh(i), nullptr) << i;
+    }
 }
 
 TEST_F(SceneTest, LightsSitInTheModelsWorldAndMaterialsAreMapped)
@@ -288,34 +324,31 @@ TEST_F(SceneTest, LightsSitInTheModelsWorldAndMaterialsAreMapped)
     clearFrame();
     scene->render(1000);
 
-    EXPECT_FALSE(enabled(GL_LIGHTING));
-    EXPECT_TRUE(enabled(GL_LIGHT0));
-    EXPECT_TRUE(enabled(GL_LIGHT1));
-    // Given under the -90 degree turn about x, which maps (x, y, z) to (x, z, -y).
-    GLfloat omni[4];
-    glGetLightfv(GL_LIGHT0, GL_POSITION, omni);
-    EXPECT_NEAR(omni[0], 5.0f, 1e-4);
-    EXPECT_NEAR(omni[1], 5.0f, 1e-4);
-    EXPECT_NEAR(omni[2], 5.0f, 1e-4);
-    EXPECT_FLOAT_EQ(omni[3], 1.0f);
-    GLfloat spot[3];
-    glGetLightfv(GL_LIGHT1, GL_SPOT_DIRECTION, spot);
-    EXPECT_NEAR(spot[0], 0.0f, 1e-4);
-    EXPECT_NEAR(spot[1], -8.0f, 1e-4);
-    EXPECT_NEAR(spot[2], -8.0f, 1e-4);
-    GLfloat ambient[4];
-    glGetLightfv(GL_LIGHT1, GL_AMBIENT, ambient);
-    EXPECT_FLOAT_EQ(ambient[0], 0.1f);
-    EXPECT_FLOAT_EQ(ambient[3], 1.1f);
+    EXPECT_FALSE(enabled(Capability::Lighting));
+    EXPECT_TRUE(lightOn(0));
+    EXPECT_TRUE(lightOn(1));
+    // Given under the -90 degree turn about x, which maps (x, y, z) to (x, z, -y). The spot
+    // (light 1) is placed like the omni; its aim is not kept, having no effect at GL's default
+    // cutoff.
+    const render::DrawState state = renderer().saveState();
+    const struct {
+        int light;
+        std::array<float, 4> position;
+    } placed[] = {{0, {5.0f, 5.0f, 5.0f, 1.0f}}, {1, {0.0f, 8.0f, 8.0f, 1.0f}}};
+    for (const auto& expected : placed) {
+        const std::array<float, 4>& position = state.lights[static_cast<std::size_t>(expected.light)].position;
+        for (std::size_t i = 0; i < position.size(); ++i) {
+            EXPECT_NEAR(position[i], expected.position[i], 1e-4) << "light " << expected.light << ", component " << i;
+        }
+    }
+    EXPECT_FLOAT_EQ(state.lights[1].ambient.red, 0.1f);
+    EXPECT_FLOAT_EQ(state.lights[1].ambient.alpha, 1.1f);
 
     // The panel's material was the last one set: 2^(10 * 0.75) is above the cap of 128.
-    GLfloat shininess = 0.0f;
-    glGetMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
-    EXPECT_FLOAT_EQ(shininess, 128.0f);
-    GLfloat materialAmbient[4];
-    glGetMaterialfv(GL_FRONT, GL_AMBIENT, materialAmbient);
-    EXPECT_FLOAT_EQ(materialAmbient[0], 0.0f);
-    EXPECT_FLOAT_EQ(materialAmbient[3], 1.0f);
+    const render::Material& material = renderer().currentMaterial();
+    EXPECT_FLOAT_EQ(material.shininess, 128.0f);
+    EXPECT_FLOAT_EQ(material.ambient.red, 0.0f);
+    EXPECT_FLOAT_EQ(material.ambient.alpha, 1.0f);
     EXPECT_FALSE(near(centre(), Black));
 }
 
@@ -325,8 +358,11 @@ TEST_F(SceneTest, WithoutCameraOrFileDrawsNothingAndRestoresTheState)
     model = loadedModel("nocamera", writeScene("nocamera.3ds", false));
     ASSERT_FALSE(model->hasView());
     auto noCamera = makeScene(true, true);
-    GLint depthBefore = 0;
-    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
+    // A modelview of the caller's that the scene's own (a turn about x) would not equal: a push
+    // without its pop would leave that one in force.
+    renderer().matrixMode(render::MatrixMode::ModelView);
+    renderer().translate(0.5f, 0.25f, -1.0f);
+    const render::Matrix modelViewBefore = renderer().modelView();
 
     for (SceneStandardEffect* effect : {&noModel, noCamera.get()}) {
         clearFrame();
@@ -335,13 +371,9 @@ TEST_F(SceneTest, WithoutCameraOrFileDrawsNothingAndRestoresTheState)
         EXPECT_TRUE(std::all_of(frame.begin(), frame.end(), [](std::uint8_t value) { return value == 0; }));
         EXPECT_EQ(effect->lastStep, 0u) << "a render that drew nothing is not a completed one";
         EXPECT_FLOAT_EQ(effect->frame, 0.0f);
-        GLint modes[2] = {0, 0};
-        glGetIntegerv(GL_POLYGON_MODE, modes);
-        EXPECT_EQ(modes[0], GL_FILL);
-        EXPECT_FALSE(enabled(GL_LIGHTING));
-        GLint depth = 0;
-        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
-        EXPECT_EQ(depth, depthBefore);
+        EXPECT_FALSE(renderer().saveState().wireframe);
+        EXPECT_FALSE(enabled(Capability::Lighting));
+        EXPECT_TRUE(renderer().modelView() == modelViewBefore);
     }
 }
 

@@ -1,4 +1,3 @@
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,8 +6,13 @@
 #include "effects/EffectFixture.h"
 #include "effects/scene/SequenceEffect.h"
 #include "media/Texture.h"
+#include "render/Renderer.h"
+#include "scene/RendererProbes.h"
 
 namespace {
+
+using renderer_probes::renderer;
+using render::Capability;
 
 // Three single-colour textures in the library, named after their colours.
 class SequenceTest : public EffectTest {
@@ -44,11 +48,32 @@ protected:
 
     Rgb renderCentre(SequenceEffect& sequence, std::uint32_t time)
     {
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClearDepth(1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        renderer().clearDepth(1.0f);
+        renderer_probes::clearFrame(render::ClearColor | render::ClearDepth);
         sequence.render(time);
         return centre();
+    }
+
+    // True when an opaque red square far behind the flip-book's quad shows at the centre with
+    // the depth test on: nothing nearer was written to the depth buffer there.
+    bool depthLeftClearAtCentre()
+    {
+        renderer().matrixMode(render::MatrixMode::ModelView);
+        renderer().loadIdentity();
+        renderer().disable(Capability::Texture2D);
+        renderer().disable(Capability::Blend);
+        renderer().enable(Capability::DepthTest);
+        renderer().depthFunc(render::DepthFunction::Less);
+        renderer().color(1.0f, 0.0f, 0.0f, 1.0f);
+        constexpr float side = 5.0f;
+        constexpr float depth = -50.0f;
+        renderer().begin(render::Primitive::Quads);
+        renderer().vertex(-side, -side, depth);
+        renderer().vertex(side, -side, depth);
+        renderer().vertex(side, side, depth);
+        renderer().vertex(-side, side, depth);
+        renderer().end();
+        return near(centre(), Red);
     }
 };
 
@@ -112,12 +137,10 @@ TEST_F(SequenceTest, BlendsByAlphaAndNeverWritesDepth)
 {
     auto faint = makeSequence({"green"}, 0.25f);
     EXPECT_TRUE(near(renderCentre(*faint, 0), mix(Green, Black, 0.25)));
-    GLfloat depth = 0.0f;
-    glReadPixels(context.width() / 2, context.height() / 2, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
-    EXPECT_FLOAT_EQ(depth, 1.0f);
-    EXPECT_FALSE(enabled(GL_TEXTURE_2D));
-    EXPECT_FALSE(enabled(GL_BLEND));
-    EXPECT_TRUE(enabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(enabled(Capability::Texture2D));
+    EXPECT_FALSE(enabled(Capability::Blend));
+    EXPECT_TRUE(enabled(Capability::DepthTest));
+    EXPECT_TRUE(depthLeftClearAtCentre());
 
     auto invisible = makeSequence({"green"}, 0.0f);
     EXPECT_TRUE(near(renderCentre(*invisible, 0), Black));

@@ -1,10 +1,16 @@
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include "effects/EffectFixture.h"
 #include "effects/scene/TelevisionEffect.h"
+#include "render/Renderer.h"
+#include "scene/RendererProbes.h"
 
 namespace {
+
+using renderer_probes::renderer;
+using render::Capability;
+
+void clearToWhite() { renderer_probes::clearFrame(render::ClearColor, {1.0f, 1.0f, 1.0f, 1.0f}); }
 
 class TelevisionTest : public EffectTest {
 protected:
@@ -12,8 +18,7 @@ protected:
 
     void renderOverWhite(float alpha, std::uint32_t time = 0)
     {
-        glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        clearToWhite();
         TelevisionEffect television({&stage, "tv", 0, 1000, 0}, Param::constant(alpha));
         television.render(time);
     }
@@ -35,8 +40,7 @@ TEST_F(TelevisionTest, DarkensTwoRowsInEveryFourByAlpha)
 
 TEST_F(TelevisionTest, ReadsAlphaAtTheRenderTime)
 {
-    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    clearToWhite();
     TelevisionEffect television({&stage, "tv", 0, 1000, 0}, linear({0, 0.0f}, {1000, 1.0f}));
     television.render(500);
     EXPECT_TRUE(near(pixel(5, 0), mix(Black, White, 0.5)));
@@ -66,16 +70,13 @@ TEST_F(TelevisionTest, BandsKeepTheScriptsPixelsInAFrameDrawnLarger)
 
 TEST_F(TelevisionTest, RestoresMatricesAndState)
 {
-    const auto projectionBefore = currentMatrix(GL_PROJECTION_MATRIX);
+    const render::Matrix projectionBefore = renderer().projection();
     renderOverWhite(1.0f);
-    EXPECT_FALSE(enabled(GL_TEXTURE_2D));
-    EXPECT_FALSE(enabled(GL_BLEND));
-    EXPECT_TRUE(enabled(GL_DEPTH_TEST));
-    GLint mode = 0;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    EXPECT_EQ(mode, GL_MODELVIEW);
-    EXPECT_EQ(currentMatrix(GL_PROJECTION_MATRIX), projectionBefore);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_FALSE(enabled(Capability::Texture2D));
+    EXPECT_FALSE(enabled(Capability::Blend));
+    EXPECT_TRUE(enabled(Capability::DepthTest));
+    EXPECT_TRUE(renderer_probes::matrixCallsActOnModelView());
+    EXPECT_TRUE(renderer().projection() == projectionBefore);
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "support/GLTestContext.h"
 
-#include <GL/gl.h>
-
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "render/Renderer.h"
 
 GLTestContext::GLTestContext(int width, int height, int bits)
 {
@@ -15,10 +18,6 @@ GLTestContext::GLTestContext(int width, int height, int bits)
     if (!window.create()) {
         throw std::runtime_error("no GL context (the reason is on stderr)");
     }
-    // Tests read and write pixels tightly packed, from the buffer they draw into.
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 }
 
 GLTestContext::Rgb GLTestContext::pixel(int x, int y) const
@@ -29,21 +28,24 @@ GLTestContext::Rgb GLTestContext::pixel(int x, int y) const
 GLTestContext::Rgb readPixel(int x, int y)
 {
     unsigned char rgb[3] = {0, 0, 0};
-    glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    render::current().readPixels({x, y, 1, 1}, false, rgb);
     return {rgb[0], rgb[1], rgb[2]};
 }
 
 std::vector<std::uint8_t> GLTestContext::readRgb() const
 {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width()) * static_cast<std::size_t>(height()) * 3);
-    glReadPixels(0, 0, width(), height(), GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    render::current().readPixels({0, 0, width(), height()}, false, pixels.data());
     return pixels;
 }
 
-std::array<float, 16> currentMatrix(unsigned int which)
+std::array<float, 16> currentMatrix(render::MatrixMode which)
 {
+    const render::Renderer& renderer = render::current();
+    const render::Matrix& matrix = which == render::MatrixMode::Projection ? renderer.projection() : renderer.modelView();
     std::array<float, 16> values{};
-    glGetFloatv(which, values.data());
+    const float* entries = glm::value_ptr(matrix);
+    std::copy(entries, entries + values.size(), values.begin());
     return values;
 }
 

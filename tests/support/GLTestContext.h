@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "media/GLWindow.h"
+#include "render/Renderer.h"
 
 // A hidden window with a current GL context of a chosen size, for drawing and reading pixels
 // back, made by the player's own window code: its projection and state (perspective, depth test
@@ -30,8 +31,8 @@ private:
 // Pixel at window coordinates of whatever context is current, from its read buffer.
 GLTestContext::Rgb readPixel(int x, int y);
 
-// The 16 values of a matrix of the current context (GL_PROJECTION_MATRIX, GL_MODELVIEW_MATRIX).
-std::array<float, 16> currentMatrix(unsigned int which);
+// The 16 values, column by column, of the current renderer's projection or modelview.
+std::array<float, 16> currentMatrix(render::MatrixMode which);
 
 // True when every channel of actual is within tolerance of expected.
 bool near(const GLTestContext::Rgb& actual, const GLTestContext::Rgb& expected, int tolerance = 2);

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
-
 #include <array>
 #include <memory>
 #include <string>
@@ -11,6 +9,7 @@
 #include "demo/FrameObserver.h"
 #include "demo/Timeline.h"
 #include "media/GLWindow.h"
+#include "render/Renderer.h"
 #include "support/GLTestContext.h"
 #include "support/ScriptBuild.h"
 
@@ -89,7 +88,7 @@ TEST_F(FrameCompositionTest, AClearUnderAScissorRectangleTouchesOnlyTheRectangle
     for (const Probe& probe : probes) {
         EXPECT_TRUE(near(context.pixel(probe.x, probe.y), probe.expected)) << probe.x << "," << probe.y;
     }
-    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_FALSE(render::current().isEnabled(render::Capability::ScissorTest));
 }
 
 TEST_F(FrameCompositionTest, APausedFrameDrawsNothingAndKeepsItsTime)
@@ -97,8 +96,8 @@ TEST_F(FrameCompositionTest, APausedFrameDrawsNothingAndKeepsItsTime)
     ASSERT_EQ(buildScript("effect ( \"framebuffer_clear\" ) { name = \"clear\" begin = 0 end = 10 layer = 0\n"
                          "  clearColor = true colorValue = ( 1, 0, 0 ) }",
                          demo), "");
-    glClearColor(0.0f, 1.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    render::current().clearColor(0.0f, 1.0f, 0.0f, 0.0f);
+    render::current().clear(render::ClearColor);
     demo.seek(77);
     demo.pause();
     PixelObserver observer(context, 10, 10);
@@ -118,17 +117,15 @@ TEST_F(FrameCompositionTest, ViewportEffectsSetTheViewportForWhatFollows)
                          demo), "");
     struct Step {
         std::uint32_t time;
-        std::array<GLint, 4> viewport;
+        std::array<int, 4> viewport;
     };
-    // A negative size is refused by GL and leaves the viewport as it was.
+    // A negative size is refused, as GL refuses it, and leaves the viewport as it was.
     const Step steps[] = {{0, {0, 0, 20, 10}}, {1, {0, 0, 64, 48}}, {0, {0, 0, 20, 10}}, {2, {0, 0, 20, 10}}};
     for (const Step& step : steps) {
         drawAt(step.time);
-        std::array<GLint, 4> viewport{};
-        glGetIntegerv(GL_VIEWPORT, viewport.data());
-        EXPECT_EQ(viewport, step.viewport) << "at " << step.time;
-    }
-    while (glGetError() != GL_NO_ERROR) {
+        const render::Box viewport = render::current().viewport();
+        EXPECT_EQ((std::array<int, 4>{viewport.x, viewport.y, viewport.width, viewport.height}), step.viewport)
+            << "at " << step.time;
     }
 }
 

@@ -7,5 +7,5 @@ Abstract01Effect::Abstract01Effect(EffectHeader header, Param interval)
 {
 }
 
-// Draws nothing and makes no GL call: the frame and every state stay as they were.
+// Draws nothing and makes no call to the renderer: the frame and every state stay as they were.
 void Abstract01Effect::render(std::uint32_t) {}

@@ -1,13 +1,12 @@
 #include "effects/scene/FireEffect.h"
 
-#include <GL/gl.h>
-
 #include <utility>
 
 #include "effects/Random.h"
 #include "effects/ScreenSpace.h"
 #include "effects/Stage.h"
-#include "media/GLWindow.h"
+#include "effects/scene/BlendedOverlay.h"
+#include "render/Renderer.h"
 
 namespace {
 
@@ -163,22 +162,18 @@ std::uint32_t FireEffect::paletteIndex(std::int32_t heat)
 void FireEffect::drawGrid() const
 {
     const WindowSize window = stage->windowSize();
+    render::Renderer& renderer = render::current();
     openScreenSpace(window.width, window.height);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    beginBlendedOverlay(renderer);
     for (std::uint32_t x = 0; x < width; ++x) {
         for (std::uint32_t y = 0; y < height; ++y) {
             const Color& color = palette[paletteIndex(displayHeat(x, y))];
-            glColor4f(color.red, color.green, color.blue, color.alpha);
+            renderer.color(color.red, color.green, color.blue, color.alpha);
             const float left = static_cast<float>(x) * cellWidth;
             const float bottom = static_cast<float>(y) * cellHeight;
             drawPlainQuad({left, bottom, left + cellWidth, bottom + cellHeight});
         }
     }
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
+    endBlendedOverlay(renderer);
     closeScreenSpace();
 }

@@ -1,12 +1,11 @@
 #include "effects/scene/MetaballsEffect.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 #include <limits>
 #include <utility>
 
 #include "effects/scene/MarchingCubesTables.h"
+#include "render/Renderer.h"
 
 namespace {
 
@@ -30,10 +29,17 @@ float charge(float strength, float squaredDistance)
     return strength / squaredDistance;
 }
 
-constexpr float ambientLight[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-constexpr float diffuseLight[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-constexpr float specularLight[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-constexpr float lightPosition[4] = {0.0f, 10.0f, -8.0f, 0.5f};
+render::Light surfaceLight()
+{
+    render::Light light;
+    light.ambient = {0.5f, 0.5f, 0.5f, 1.0f};
+    light.diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    light.specular = {1.0f, 1.0f, 1.0f, 1.0f};
+    return light;
+}
+
+// In eye space: given under an identity modelview.
+constexpr std::array<float, 4> lightPosition{0.0f, 10.0f, -8.0f, 0.5f};
 
 } // namespace
 
@@ -48,47 +54,44 @@ MetaballsEffect::MetaballsEffect(EffectHeader header) : Effect(std::move(header)
 
 void MetaballsEffect::render(std::uint32_t time)
 {
-    // Everything set here (lighting, light 0, colour material, current colour and normal, the
+    render::Renderer& renderer = render::current();
+    // Everything set here (lighting, light 0, colour material, the current colour, the
     // modelview) is put back as it was at the end.
-    glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT | GL_CURRENT_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
+    const render::DrawState saved = renderer.saveState();
+    renderer.matrixMode(render::MatrixMode::ModelView);
+    renderer.pushMatrix();
 
-    glLoadIdentity();
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glLightfv(GL_LIGHT0, GL_AMBIENT, ambientLight);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuseLight);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, specularLight);
-    glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
+    renderer.loadIdentity();
+    renderer.enable(render::Capability::Lighting);
+    renderer.enableLight(0, true);
+    renderer.light(0, surfaceLight());
+    renderer.lightPosition(0, lightPosition);
     // The grid's centre on the view axis, in front of the camera.
     const float centre = 0.5f * static_cast<float>(gridSize - 1);
-    glLoadIdentity();
-    glTranslatef(-centre, -centre, -viewDistance - centre);
+    renderer.translate(-centre, -centre, -viewDistance - centre);
     // The yellow current colour is the surface's material.
-    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    glEnable(GL_COLOR_MATERIAL);
-    glColor4f(1.0f, 1.0f, 0.0f, 1.0f);
+    renderer.enable(render::Capability::ColorMaterial);
+    renderer.color(1.0f, 1.0f, 0.0f, 1.0f);
 
     simulate(time);
-    drawSurface();
+    drawSurface(renderer);
 
-    glPopMatrix();
-    glPopAttrib();
+    renderer.popMatrix();
+    renderer.restoreState(saved);
 }
 
-void MetaballsEffect::drawSurface() const
+void MetaballsEffect::drawSurface(render::Renderer& renderer) const
 {
+    renderer.begin(render::Primitive::Triangles);
     for (std::size_t t = 0; t < triangleCount; ++t) {
-        glBegin(GL_TRIANGLES);
         for (std::size_t corner = 0; corner < 3; ++corner) {
             const Vertex& n = normals[t][corner];
             const Vertex& v = triangles[t][corner];
-            glNormal3f(n.x, n.y, n.z);
-            glVertex3f(v.x, v.y, v.z);
+            renderer.normal(n.x, n.y, n.z);
+            renderer.vertex(v.x, v.y, v.z);
         }
-        glEnd();
     }
+    renderer.end();
 }
 
 void MetaballsEffect::simulate(std::uint32_t time)

@@ -7,6 +7,10 @@
 
 #include "effects/Effect.h"
 
+namespace render {
+class Renderer;
+}
+
 // An implicit surface around three charges, sampled on a 12^3 grid and polygonised with
 // marching cubes every frame, drawn yellow and lit in front of the camera. Nothing of it
 // comes from the script.
@@ -62,5 +66,5 @@ private:
     void polygoniseCell(int i, int j, int k);
     // The outward unit normal of the surface at p: the field falls fastest along it.
     Vertex surfaceNormal(const Vertex& p) const;
-    void drawSurface() const;
+    void drawSurface(render::Renderer& renderer) const;
 };

@@ -1,11 +1,11 @@
 #include "effects/scene/ParticleExpansionEffect.h"
 
-#include <GL/gl.h>
-
 #include <utility>
 
 #include "effects/Random.h"
+#include "effects/scene/BlendedOverlay.h"
 #include "media/Texture.h"
+#include "render/Renderer.h"
 
 namespace {
 
@@ -15,6 +15,21 @@ float draw(float range, float oddBase, float evenBase)
 {
     const float r = static_cast<float>(demoRandom() % 8192) * range / 8192.0f;
     return demoRandom() % 2 != 0 ? r + oddBase : evenBase - r;
+}
+
+// The sprite's square, two units a side, facing the viewer at the particle's place.
+void drawSprite(render::Renderer& renderer, const ParticleExpansionEffect::Particle& particle)
+{
+    renderer.begin(render::Primitive::Quads);
+    renderer.texCoord(0.0f, 0.0f);
+    renderer.vertex(particle.x - 1.0f, particle.y - 1.0f, particle.z);
+    renderer.texCoord(0.0f, 1.0f);
+    renderer.vertex(particle.x - 1.0f, particle.y + 1.0f, particle.z);
+    renderer.texCoord(1.0f, 1.0f);
+    renderer.vertex(particle.x + 1.0f, particle.y + 1.0f, particle.z);
+    renderer.texCoord(1.0f, 0.0f);
+    renderer.vertex(particle.x + 1.0f, particle.y - 1.0f, particle.z);
+    renderer.end();
 }
 
 } // namespace
@@ -58,27 +73,14 @@ void ParticleExpansionEffect::render(std::uint32_t time)
     if (texture == nullptr) {
         return;
     }
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    render::Renderer& renderer = render::current();
+    beginBlendedOverlay(renderer);
     texture->bind();
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    renderer.color(1.0f, 1.0f, 1.0f, 1.0f);
     for (const Particle& particle : particles) {
-        glLoadIdentity();
-        glRotatef(particle.angle, 0.0f, 0.0f, 1.0f);
-        glBegin(GL_QUADS);
-        glTexCoord2f(0.0f, 0.0f);
-        glVertex3f(particle.x - 1.0f, particle.y - 1.0f, particle.z);
-        glTexCoord2f(0.0f, 1.0f);
-        glVertex3f(particle.x - 1.0f, particle.y + 1.0f, particle.z);
-        glTexCoord2f(1.0f, 1.0f);
-        glVertex3f(particle.x + 1.0f, particle.y + 1.0f, particle.z);
-        glTexCoord2f(1.0f, 0.0f);
-        glVertex3f(particle.x + 1.0f, particle.y - 1.0f, particle.z);
-        glEnd();
+        renderer.loadIdentity();
+        renderer.rotate(particle.angle, 0.0f, 0.0f, 1.0f);
+        drawSprite(renderer, particle);
     }
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
+    endBlendedOverlay(renderer);
 }

@@ -1,30 +1,39 @@
 #include "effects/scene/SceneStandardEffect.h"
 
-#include <GL/gl.h>
+#include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include "effects/Stage.h"
 #include "media/Model.h"
 #include "media/Texture.h"
+#include "render/Renderer.h"
 
 namespace {
 
 constexpr std::int32_t stepMilliseconds = 20;
 
-constexpr float lightAmbient[4] = {0.1f, 0.1f, 0.1f, 1.1f};
-constexpr float lightDiffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-constexpr float lightSpecular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+constexpr render::Rgba lightAmbient{0.1f, 0.1f, 0.1f, 1.1f};
+constexpr render::Rgba lightDiffuse{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr render::Rgba lightSpecular{1.0f, 1.0f, 1.0f, 1.0f};
 
-constexpr float materialAmbient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-constexpr float defaultAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
-constexpr float defaultDiffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-constexpr float defaultSpecular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+constexpr render::Rgba materialAmbient{0.0f, 0.0f, 0.0f, 1.0f};
+// GL's initial material, for faces that name none of the file's.
+const render::Material defaultMaterial{};
+
+render::Matrix matrixOf(const Model::Matrix& matrix) { return glm::make_mat4(matrix.data()); }
+
+render::Rgba rgbaOf(const std::array<float, 4>& components)
+{
+    return {components[0], components[1], components[2], components[3]};
+}
 
 // Binds the material's texture, if it has one that the library knows, and turns texturing on.
-void bindMaterialTexture(const Stage& stage, const Model::Material& material)
+void bindMaterialTexture(render::Renderer& renderer, const Stage& stage, const Model::Material& material)
 {
     if (material.textureKey.empty()) {
         return;
@@ -33,52 +42,62 @@ void bindMaterialTexture(const Stage& stage, const Model::Material& material)
     if (texture == nullptr) {
         return;
     }
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture->glName());
+    renderer.enable(render::Capability::Texture2D);
+    texture->bind();
 }
 
-// Material calls for one face; true when the face has a material of the file.
-bool applyMaterial(const Stage& stage, const Model::Material* material, bool textured)
+// The face's material over the one in force, which keeps what the face does not set (the
+// emission, and the shininess of a face without a material of the file).
+render::Material faceMaterial(const Model::Material* material, render::Material inForce)
 {
     if (material == nullptr) {
-        glMaterialfv(GL_FRONT, GL_AMBIENT, defaultAmbient);
-        glMaterialfv(GL_FRONT, GL_DIFFUSE, defaultDiffuse);
-        glMaterialfv(GL_FRONT, GL_SPECULAR, defaultSpecular);
-        return false;
+        inForce.ambient = defaultMaterial.ambient;
+        inForce.diffuse = defaultMaterial.diffuse;
+        inForce.specular = defaultMaterial.specular;
+        return inForce;
     }
-    glMaterialfv(GL_FRONT, GL_AMBIENT, materialAmbient);
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, material->diffuse.data());
-    glMaterialfv(GL_FRONT, GL_SPECULAR, material->specular.data());
-    glMaterialf(GL_FRONT, GL_SHININESS, std::min(std::pow(2.0f, 10.0f * material->shininess), 128.0f));
-    if (textured) {
-        bindMaterialTexture(stage, *material);
-    }
-    return true;
+    inForce.ambient = materialAmbient;
+    inForce.diffuse = rgbaOf(material->diffuse);
+    inForce.specular = rgbaOf(material->specular);
+    inForce.shininess = std::min(std::pow(2.0f, 10.0f * material->shininess), 128.0f);
+    return inForce;
 }
 
-// The mesh's calls into the display list being recorded.
+void drawFace(render::Renderer& renderer, const Model::Mesh& mesh, const Model::Face& face, bool sendTexCoords)
+{
+    renderer.begin(render::Primitive::Triangles);
+    for (std::size_t corner = 0; corner < face.points.size(); ++corner) {
+        const std::uint16_t point = face.points[corner];
+        if (sendTexCoords) {
+            renderer.texCoord(mesh.texels[point][0], mesh.texels[point][1]);
+        }
+        const Model::Vector& normal = face.cornerNormals[corner];
+        renderer.normal(normal[0], normal[1], normal[2]);
+        const Model::Vector& position = mesh.points[point];
+        renderer.vertex(position[0], position[1], position[2]);
+    }
+    renderer.end();
+}
+
+// What the mesh draws, into the renderer's recording. Its matrix (toObject) is not recorded: the
+// caller applies it before each replay.
 void recordMesh(const Stage& stage, const Model::Mesh& mesh)
 {
-    glMultMatrixf(mesh.toObject.data());
+    render::Renderer& renderer = render::current();
     // Without a coordinate per point a texture would be sampled at whatever coordinate was left
     // current, so such a mesh is drawn untextured.
     const bool textured = mesh.texelPerPoint;
     if (!textured) {
-        glDisable(GL_TEXTURE_2D);
+        renderer.disable(render::Capability::Texture2D);
     }
+    render::Material material = renderer.currentMaterial();
     for (const Model::Face& face : mesh.faces) {
-        const bool sendTexCoords = applyMaterial(stage, face.material, textured) && textured;
-        glBegin(GL_TRIANGLES);
-        glNormal3fv(face.normal.data());
-        for (std::size_t corner = 0; corner < face.points.size(); ++corner) {
-            const std::uint16_t point = face.points[corner];
-            if (sendTexCoords) {
-                glTexCoord2fv(mesh.texels[point].data());
-            }
-            glNormal3fv(face.cornerNormals[corner].data());
-            glVertex3fv(mesh.points[point].data());
+        material = faceMaterial(face.material, material);
+        renderer.material(material);
+        if (textured && face.material != nullptr) {
+            bindMaterialTexture(renderer, stage, *face.material);
         }
-        glEnd();
+        drawFace(renderer, mesh, face, textured && face.material != nullptr);
     }
 }
 
@@ -93,33 +112,32 @@ SceneStandardEffect::SceneStandardEffect(EffectHeader header, Model* model, bool
 void SceneStandardEffect::render(std::uint32_t time)
 {
     step = static_cast<std::uint32_t>((static_cast<std::int64_t>(time) - begin) / stepMilliseconds);
-    glColor4f(wireColor.red, wireColor.green, wireColor.blue, 1.0f);
-    glPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    render::Renderer& renderer = render::current();
+    renderer.color(wireColor.red, wireColor.green, wireColor.blue, 1.0f);
+    renderer.pushMatrix();
+    renderer.matrixMode(render::MatrixMode::ModelView);
     if (lighting) {
-        glEnable(GL_LIGHTING);
+        renderer.enable(render::Capability::Lighting);
     }
-    glLoadIdentity();
-    glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
+    renderer.loadIdentity();
+    renderer.rotate(-90.0f, 1.0f, 0.0f, 0.0f);
+    renderer.wireframe(wireframe);
     if (wireframe) {
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
         // Two of the script's pixels wide, however large the frame.
-        glLineWidth(static_cast<float>(2.0 * stage->scriptScale().y));
-    } else {
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        renderer.lineWidth(static_cast<float>(2.0 * stage->scriptScale().y));
     }
 
     const bool drawn = drawScene();
 
-    glPopMatrix();
+    renderer.popMatrix();
     if (lighting) {
-        glDisable(GL_LIGHTING);
+        renderer.disable(render::Capability::Lighting);
     }
-    glDisable(GL_TEXTURE_2D);
+    renderer.disable(render::Capability::Texture2D);
     if (drawn) {
         lastStep = step;
     }
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    renderer.wireframe(false);
 }
 
 bool SceneStandardEffect::drawScene()
@@ -132,7 +150,7 @@ bool SceneStandardEffect::drawScene()
     }
     setUpLights();
 
-    glMultMatrixf(model->cameraView().data());
+    render::current().multMatrix(matrixOf(model->cameraView()));
     for (std::size_t object = 0; object < model->objectCount(); ++object) {
         drawObject(object);
     }
@@ -145,28 +163,22 @@ bool SceneStandardEffect::drawScene()
 
 void SceneStandardEffect::setUpLights() const
 {
-    // Lights beyond the implementation's last one would only raise GL errors.
-    GLint available = 0;
-    glGetIntegerv(GL_MAX_LIGHTS, &available);
-    GLint number = 0;
-    for (const Model::Light& light : model->lights()) {
-        if (number >= available) {
-            break;
-        }
-        const GLenum id = static_cast<GLenum>(GL_LIGHT0 + number);
-        ++number;
-        glEnable(id);
-        glLightfv(id, GL_AMBIENT, lightAmbient);
-        glLightfv(id, GL_DIFFUSE, lightDiffuse);
-        glLightfv(id, GL_SPECULAR, lightSpecular);
-        const float position[4] = {light.position[0], light.position[1], light.position[2], 1.0f};
-        glLightfv(id, GL_POSITION, position);
-        if (light.spotTarget) {
-            const Model::Vector& spot = *light.spotTarget;
-            const float direction[3] = {spot[0] - light.position[0], spot[1] - light.position[1],
-                                        spot[2] - light.position[2]};
-            glLightfv(id, GL_SPOT_DIRECTION, direction);
-        }
+    render::Renderer& renderer = render::current();
+    // Lights beyond the renderer's last one are left out. A spotlight's aim is not given: with
+    // the cutoff at its default of 180 degrees GL ignored the spot direction, so every light
+    // shines all round.
+    const std::span<const Model::Light> lights = model->lights();
+    const std::size_t count = std::min(lights.size(), static_cast<std::size_t>(render::LightCount));
+    for (std::size_t number = 0; number < count; ++number) {
+        const int index = static_cast<int>(number);
+        const Model::Vector& position = lights[number].position;
+        render::Light light;
+        light.ambient = lightAmbient;
+        light.diffuse = lightDiffuse;
+        light.specular = lightSpecular;
+        renderer.enableLight(index, true);
+        renderer.light(index, light);
+        renderer.lightPosition(index, {position[0], position[1], position[2], 1.0f});
     }
 }
 
@@ -174,17 +186,19 @@ void SceneStandardEffect::drawObject(std::size_t object) const
 {
     // Recorded once for the whole run and shared by every effect on the same model; an object
     // without its mesh is tried again next time.
-    const std::uint32_t list =
-        model->objectList(object, [this](const Model::Mesh& mesh) { recordMesh(*stage, mesh); });
-    if (list == 0) {
+    const render::Mesh* mesh =
+        model->objectMesh(object, [this](const Model::Mesh& read) { recordMesh(*stage, read); });
+    if (mesh == nullptr) {
         return;
     }
-    glPushMatrix();
-    glMultMatrixf(model->objectMatrix(object).data());
+    render::Renderer& renderer = render::current();
+    renderer.pushMatrix();
+    renderer.multMatrix(matrixOf(model->objectMatrix(object)));
     const Model::Vector pivot = model->objectPivot(object);
-    glTranslatef(-pivot[0], -pivot[1], -pivot[2]);
-    glCallList(list);
-    glPopMatrix();
+    renderer.translate(-pivot[0], -pivot[1], -pivot[2]);
+    renderer.multMatrix(matrixOf(model->meshToObject(object)));
+    renderer.drawMesh(*mesh);
+    renderer.popMatrix();
 }
 
 void SceneStandardEffect::timeJumped(std::uint32_t) { resync = true; }

@@ -10,8 +10,8 @@
 class Model;
 
 // A 3DS model animated by its own keyframes, seen through its first camera and lit by its own
-// lights. Object nodes become display lists the first time they are drawn; the model keeps the
-// lists, so every effect showing the same model shares them.
+// lights. Object nodes are recorded as meshes the first time they are drawn; the model keeps the
+// meshes, so every effect showing the same model shares them.
 class SceneStandardEffect : public Effect {
 public:
     SceneStandardEffect(EffectHeader header, Model* model, bool lighting, bool wireframe, Color wireColor);

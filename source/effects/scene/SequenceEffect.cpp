@@ -1,13 +1,12 @@
 #include "effects/scene/SequenceEffect.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <utility>
 
 #include "effects/Conversions.h"
 #include "effects/ScreenSpace.h"
 #include "effects/Stage.h"
+#include "render/Renderer.h"
 
 namespace {
 constexpr float SequenceDepth = -4.0f;
@@ -52,7 +51,7 @@ void SequenceEffect::render(std::uint32_t time)
     if (!place(time)) {
         return;
     }
-    glColor4f(1.0f, 1.0f, 1.0f, alpha.valueAt(time));
+    render::current().color(1.0f, 1.0f, 1.0f, alpha.valueAt(time));
     drawTexturedQuad({-1.0f, -1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 1.0f});
     endDrawing();
 }

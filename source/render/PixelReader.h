@@ -41,4 +41,5 @@ private:
     std::vector<std::uint8_t> direct;
     std::size_t started = 0;
     std::size_t taken = 0;
+    bool swapped = false; // read as RGBA where BGRA was asked for
 };
