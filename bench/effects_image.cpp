@@ -1,7 +1,6 @@
 // Milliseconds per frame of each image effect at 1024 x 768 on this machine's GL, next to a frame
 // that only clears, all in one run. Every effect frame also draws one textured bitmap first, so the
 // offscreen effects have a picture to work on; that frame is listed too.
-#include <GL/gl.h>
 
 #include <chrono>
 #include <cstdint>

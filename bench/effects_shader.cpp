@@ -9,7 +9,6 @@
 //    (blend add, the script's brightness), and a clear, a bitmap and a "screen" post-process
 //    (the window copied each frame and inverted by a shader).
 // Every frame ends with glFinish, so the times are the drawing's own.
-#include <GL/gl.h>
 #include <unistd.h>
 
 #include <chrono>

@@ -238,7 +238,7 @@ struct Backend::Locations {
     GLint textured0, textured1;
 };
 
-Backend::Backend() : at(std::make_unique<Locations>())
+Backend::Backend() : at(std::make_unique<Locations>()), uploaded(std::make_unique<Uploaded>())
 {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     embedded = version != nullptr && std::strncmp(version, "OpenGL ES", 9) == 0;
@@ -336,40 +336,118 @@ void Backend::bindBuiltIn()
     }
 }
 
+// What the built-in program was last given; a draw sends only what differs (small batches are the
+// common case, and most of them change one matrix or nothing at all).
+struct Backend::Uploaded {
+    bool valid = false;
+    Matrix projection{};
+    Matrix modelView{};
+    std::array<int, 5> flags{};
+    Rgba color{};
+    std::array<Light, LightCount> lights{};
+    Material material{};
+};
+
+namespace {
+
+bool same(const Rgba& a, const Rgba& b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+
+bool same(const Light& a, const Light& b)
+{
+    return a.enabled == b.enabled && same(a.ambient, b.ambient) && same(a.diffuse, b.diffuse) &&
+           same(a.specular, b.specular) && a.position == b.position;
+}
+
+bool same(const Material& a, const Material& b)
+{
+    return same(a.ambient, b.ambient) && same(a.diffuse, b.diffuse) && same(a.specular, b.specular) &&
+           same(a.emission, b.emission) && a.shininess == b.shininess;
+}
+
+void copyRgba(const Rgba& from, float* to)
+{
+    to[0] = from.red;
+    to[1] = from.green;
+    to[2] = from.blue;
+    to[3] = from.alpha;
+}
+
+} // namespace
+
 void Backend::applyUniforms(const DrawUniforms& uniforms)
 {
     bindBuiltIn();
-    glUniformMatrix4fv(at->projection, 1, GL_FALSE, glm::value_ptr(*uniforms.projection));
-    glUniformMatrix4fv(at->modelView, 1, GL_FALSE, glm::value_ptr(*uniforms.modelView));
-    glUniform1i(at->lighting, uniforms.lighting ? 1 : 0);
-    glUniform1i(at->colorOverride, uniforms.colorOverride ? 1 : 0);
-    glUniform4f(at->overrideColor, uniforms.color.red, uniforms.color.green, uniforms.color.blue,
-                uniforms.color.alpha);
-    glUniform1i(at->textured0, uniforms.textured[0] ? 1 : 0);
-    glUniform1i(at->textured1, uniforms.textured[1] ? 1 : 0);
+    Uploaded& last = *uploaded;
+    const bool fresh = !last.valid;
+    last.valid = true;
+    if (fresh || last.projection != *uniforms.projection) {
+        last.projection = *uniforms.projection;
+        glUniformMatrix4fv(at->projection, 1, GL_FALSE, glm::value_ptr(last.projection));
+    }
+    const bool newModelView = fresh || last.modelView != *uniforms.modelView;
+    if (newModelView) {
+        last.modelView = *uniforms.modelView;
+        glUniformMatrix4fv(at->modelView, 1, GL_FALSE, glm::value_ptr(last.modelView));
+    }
+    const std::array<int, 5> flags{uniforms.lighting, uniforms.colorOverride, uniforms.textured[0],
+                                   uniforms.textured[1], uniforms.colorMaterial};
+    const GLint flagLocations[] = {at->lighting, at->colorOverride, at->textured0, at->textured1, at->colorMaterial};
+    for (std::size_t index = 0; index < flags.size(); ++index) {
+        if (fresh || last.flags[index] != flags[index]) {
+            glUniform1i(flagLocations[index], flags[index]);
+        }
+    }
+    last.flags = flags;
+    if (uniforms.colorOverride && (fresh || !same(last.color, uniforms.color))) {
+        last.color = uniforms.color;
+        glUniform4f(at->overrideColor, last.color.red, last.color.green, last.color.blue, last.color.alpha);
+    }
     if (!uniforms.lighting) {
         return;
     }
-    const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(*uniforms.modelView));
-    glUniformMatrix3fv(at->normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-    glUniform1i(at->colorMaterial, uniforms.colorMaterial ? 1 : 0);
+    if (newModelView || fresh) {
+        const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(last.modelView));
+        glUniformMatrix3fv(at->normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    }
+    applyLights(*uniforms.lights, fresh);
+    if (fresh || !same(last.material, *uniforms.material)) {
+        last.material = *uniforms.material;
+        const auto setColor = [](GLint location, const Rgba& value) {
+            glUniform4f(location, value.red, value.green, value.blue, value.alpha);
+        };
+        setColor(at->materialAmbient, last.material.ambient);
+        setColor(at->materialDiffuse, last.material.diffuse);
+        setColor(at->materialSpecular, last.material.specular);
+        setColor(at->materialEmission, last.material.emission);
+        glUniform1f(at->materialShininess, last.material.shininess);
+    }
+}
+
+void Backend::applyLights(const std::array<Light, LightCount>& lights, bool fresh)
+{
+    Uploaded& last = *uploaded;
+    bool changed = fresh;
+    for (int i = 0; i < LightCount && !changed; ++i) {
+        changed = !same(last.lights[static_cast<std::size_t>(i)], lights[static_cast<std::size_t>(i)]);
+    }
+    if (!changed) {
+        return;
+    }
+    last.lights = lights;
     GLint on[LightCount];
     float ambient[LightCount][4];
     float diffuse[LightCount][4];
     float specular[LightCount][4];
     float position[LightCount][4];
-    const auto copy = [](const Rgba& from, float* to) {
-        to[0] = from.red;
-        to[1] = from.green;
-        to[2] = from.blue;
-        to[3] = from.alpha;
-    };
     for (int i = 0; i < LightCount; ++i) {
-        const Light& light = (*uniforms.lights)[static_cast<std::size_t>(i)];
+        const Light& light = lights[static_cast<std::size_t>(i)];
         on[i] = light.enabled ? 1 : 0;
-        copy(light.ambient, ambient[i]);
-        copy(light.diffuse, diffuse[i]);
-        copy(light.specular, specular[i]);
+        copyRgba(light.ambient, ambient[i]);
+        copyRgba(light.diffuse, diffuse[i]);
+        copyRgba(light.specular, specular[i]);
         std::memcpy(position[i], light.position.data(), sizeof(position[i]));
     }
     glUniform1iv(at->lightOn, LightCount, on);
@@ -377,15 +455,6 @@ void Backend::applyUniforms(const DrawUniforms& uniforms)
     glUniform4fv(at->lightDiffuse, LightCount, &diffuse[0][0]);
     glUniform4fv(at->lightSpecular, LightCount, &specular[0][0]);
     glUniform4fv(at->lightPosition, LightCount, &position[0][0]);
-    const Material& material = *uniforms.material;
-    const auto setColor = [](GLint location, const Rgba& value) {
-        glUniform4f(location, value.red, value.green, value.blue, value.alpha);
-    };
-    setColor(at->materialAmbient, material.ambient);
-    setColor(at->materialDiffuse, material.diffuse);
-    setColor(at->materialSpecular, material.specular);
-    setColor(at->materialEmission, material.emission);
-    glUniform1f(at->materialShininess, material.shininess);
 }
 
 void Backend::draw(const Vertex* vertices, std::size_t count, bool lines, const DrawUniforms& uniforms)

@@ -107,6 +107,9 @@ private:
     std::uint32_t copyFrameBuffer = 0;
     struct Locations;
     std::unique_ptr<Locations> at;
+    struct Uploaded;
+    std::unique_ptr<Uploaded> uploaded;
+    void applyLights(const std::array<Light, LightCount>& lights, bool fresh);
 };
 
 } // namespace render

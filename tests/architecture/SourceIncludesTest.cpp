@@ -128,3 +128,54 @@ TEST(SourceIncludes, ACycleIsFoundAndNamed)
 }
 
 } // namespace
+
+namespace {
+
+// Every C++ file of the tree's code folders, relative to the top, with its text.
+std::vector<std::pair<std::string, std::string>> codeFiles()
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    const fs::path top(DEMOPLAYER_SOURCE_DIR);
+    for (const char* folder : {"source", "tests", "bench", "fuzz", "web"}) {
+        if (!fs::exists(top / folder)) {
+            continue;
+        }
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(top / folder)) {
+            const fs::path& path = entry.path();
+            if (path.extension() != ".h" && path.extension() != ".cpp") {
+                continue;
+            }
+            std::ifstream file(path);
+            std::stringstream text;
+            text << file.rdbuf();
+            files.emplace_back(fs::relative(path, top).generic_string(), text.str());
+        }
+    }
+    return files;
+}
+
+} // namespace
+
+// The renderer's back end is the only code that talks to GL, and nothing anywhere draws the way
+// GL 1.x did.
+TEST(SourceIncludes, OnlyTheRendererCallsGL)
+{
+    const std::regex headerOfGL(R"(#include\s*[<"](GL/|GLES\d?/|epoxy/))");
+    // glName() is the project's own accessor of a texture's name.
+    const std::regex callOfGL(R"(\b(gl(?!Name\b|Window\b)[A-Z]\w*|glu[A-Z]\w*)\s*\()");
+    const std::regex fixedFunction(
+        R"(\b(glBegin|glEnd|glVertex[234]\w*|glMatrixMode|glLight\w*|glMaterial\w*|glNewList|callOfGLList|glPushAttrib|glPopAttrib|glPushMatrix|glPopMatrix|glColor\d\w*|glTexCoord\w*|glNormal\d\w*|gluPerspective)\s*\(|gl(Enable|Disable)\s*\(\s*GL_(LIGHTING|TEXTURE_2D)\b)");
+    const std::regex lineComment(R"(//[^\n]*)");
+    std::size_t read = 0;
+    for (const auto& [file, withComments] : codeFiles()) {
+        ++read;
+        const std::string text = std::regex_replace(withComments, lineComment, "");
+        EXPECT_FALSE(std::regex_search(text, fixedFunction)) << file << " draws the GL 1.x way";
+        if (file.rfind("source/render/", 0) == 0) {
+            continue;
+        }
+        EXPECT_FALSE(std::regex_search(text, headerOfGL)) << file << " includes a GL header";
+        EXPECT_FALSE(std::regex_search(text, callOfGL)) << file << " calls GL";
+    }
+    EXPECT_GT(read, 300u) << "the tree was found";
+}
