@@ -28,7 +28,6 @@ in vec2 offset;
 uniform mat4 projection;
 uniform mat4 modelView;
 uniform mat3 normalMatrix;
-uniform bool lighting;
 uniform bool colorMaterial;
 uniform bool colorOverride;
 uniform vec4 overrideColor;
@@ -46,6 +45,7 @@ out vec4 shade;
 out vec2 coord0;
 out vec2 coord1;
 
+#if LIGHTING
 vec4 lit(vec4 vertexColor, vec4 eye)
 {
     vec4 ambient = colorMaterial ? vertexColor : materialAmbient;
@@ -68,6 +68,7 @@ vec4 lit(vec4 vertexColor, vec4 eye)
     }
     return vec4(clamp(sum, 0.0, 1.0), clamp(diffuse.a, 0.0, 1.0));
 }
+#endif
 
 void main()
 {
@@ -75,31 +76,35 @@ void main()
     gl_Position = projection * eye;
     gl_Position.xy += offset * gl_Position.w;
     vec4 vertexColor = colorOverride ? overrideColor : color;
-    shade = lighting ? lit(vertexColor, eye) : vertexColor;
+#if LIGHTING
+    shade = lit(vertexColor, eye);
+#else
+    shade = vertexColor;
+#endif
     coord0 = texCoord0;
     coord1 = texCoord1;
 }
 )";
 
-// Texture environment MODULATE on both units.
+// Texture environment MODULATE on both units. Each combination of lighting and texturing is a
+// program of its own, as GL drivers build their fixed pipeline: llvmpipe runs a uniform's branch
+// for every fragment, which costs a sixth of a frame's time.
 constexpr const char* BuiltInFragment = R"(
 in vec4 shade;
 in vec2 coord0;
 in vec2 coord1;
-uniform bool textured0;
-uniform bool textured1;
 uniform sampler2D sampler0;
 uniform sampler2D sampler1;
 out vec4 fragment;
 void main()
 {
     vec4 result = shade;
-    if (textured0) {
-        result *= texture(sampler0, coord0);
-    }
-    if (textured1) {
-        result *= texture(sampler1, coord1);
-    }
+#if TEXTURED0
+    result *= texture(sampler0, coord0);
+#endif
+#if TEXTURED1
+    result *= texture(sampler1, coord1);
+#endif
     fragment = result;
 }
 )";
@@ -232,109 +237,10 @@ GLuint linkStages(const std::string& vertexSource, const std::string& fragmentSo
 }
 
 struct Backend::Locations {
-    GLint projection, modelView, normalMatrix, lighting, colorMaterial, colorOverride, overrideColor;
+    GLint projection, modelView, normalMatrix, colorMaterial, colorOverride, overrideColor;
     GLint lightOn, lightAmbient, lightDiffuse, lightSpecular, lightPosition;
     GLint materialAmbient, materialDiffuse, materialSpecular, materialEmission, materialShininess;
-    GLint textured0, textured1;
 };
-
-Backend::Backend() : at(std::make_unique<Locations>()), uploaded(std::make_unique<Uploaded>())
-{
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    embedded = version != nullptr && std::strncmp(version, "OpenGL ES", 9) == 0;
-#ifdef __EMSCRIPTEN__
-    embedded = true;
-#endif
-    setUpBuiltInProgram();
-    setUpQuad();
-    glGenVertexArrays(1, &streamArray);
-    glGenBuffers(1, &streamBuffer);
-    glBindVertexArray(streamArray);
-    glBindBuffer(GL_ARRAY_BUFFER, streamBuffer);
-    describeVertexLayout();
-    glBindVertexArray(0);
-    active = this;
-}
-
-Backend::~Backend()
-{
-    if (active == this) {
-        active = nullptr;
-    }
-    glDeleteProgram(program);
-    if (copyFrameBuffer != 0) {
-        glDeleteFramebuffers(1, &copyFrameBuffer);
-    }
-    deleteBuffer(streamArray, streamBuffer);
-    deleteBuffer(quadArray, quadBuffer);
-}
-
-Backend* Backend::find() { return active; }
-
-Backend& Backend::current()
-{
-    if (active == nullptr) {
-        throw std::logic_error("no renderer in this GL context");
-    }
-    return *active;
-}
-
-void Backend::setUpBuiltInProgram()
-{
-    std::string log;
-    program = linkStages(versionLine(embedded) + BuiltInVertex, versionLine(embedded) + BuiltInFragment,
-                         {{PositionAt, "position"},
-                          {NormalAt, "normal"},
-                          {ColorAt, "color"},
-                          {TexCoord0At, "texCoord0"},
-                          {TexCoord1At, "texCoord1"},
-                          {OffsetAt, "offset"}},
-                         &log);
-    if (program == 0) {
-        throw std::runtime_error("the renderer's own program does not build: " + log);
-    }
-    const auto find = [this](const char* name) { return glGetUniformLocation(program, name); };
-    *at = Locations{find("projection"),      find("modelView"),        find("normalMatrix"),
-                    find("lighting"),        find("colorMaterial"),    find("colorOverride"),
-                    find("overrideColor"),   find("lightOn"),          find("lightAmbient"),
-                    find("lightDiffuse"),    find("lightSpecular"),    find("lightPosition"),
-                    find("materialAmbient"), find("materialDiffuse"),  find("materialSpecular"),
-                    find("materialEmission"), find("materialShininess"), find("textured0"),
-                    find("textured1")};
-    glUseProgram(program);
-    glUniform1i(find("sampler0"), 0);
-    glUniform1i(find("sampler1"), 1);
-    glUseProgram(0);
-}
-
-void Backend::setUpQuad()
-{
-    // Two triangles over clip space, split as a GL quad from (-1,-1) counter-clockwise would be.
-    const float corners[] = {-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f, 1.0f, -1.0f};
-    glGenVertexArrays(1, &quadArray);
-    glGenBuffers(1, &quadBuffer);
-    glBindVertexArray(quadArray);
-    glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(PositionAt);
-    glVertexAttribPointer(PositionAt, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
-    glBindVertexArray(0);
-}
-
-int Backend::integer(unsigned parameter) const
-{
-    GLint values[2] = {0, 0};
-    glGetIntegerv(static_cast<GLenum>(parameter), values);
-    return values[0];
-}
-
-void Backend::bindBuiltIn()
-{
-    if (programInUse != program) {
-        glUseProgram(program);
-        programInUse = program;
-    }
-}
 
 // What the built-in program was last given; a draw sends only what differs (small batches are the
 // common case, and most of them change one matrix or nothing at all).
@@ -342,7 +248,7 @@ struct Backend::Uploaded {
     bool valid = false;
     Matrix projection{};
     Matrix modelView{};
-    std::array<int, 5> flags{};
+    std::array<int, 2> flags{};
     Rgba color{};
     std::array<Light, LightCount> lights{};
     Material material{};
@@ -377,10 +283,131 @@ void copyRgba(const Rgba& from, float* to)
 
 } // namespace
 
+struct Backend::Variant {
+    GLuint program = 0;
+    Locations at{};
+    Uploaded uploaded{};
+};
+
+Backend::Backend()
+{
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    embedded = version != nullptr && std::strncmp(version, "OpenGL ES", 9) == 0;
+#ifdef __EMSCRIPTEN__
+    embedded = true;
+#endif
+    setUpQuad();
+    glGenVertexArrays(1, &streamArray);
+    glGenBuffers(1, &streamBuffer);
+    glBindVertexArray(streamArray);
+    glBindBuffer(GL_ARRAY_BUFFER, streamBuffer);
+    describeVertexLayout();
+    glBindVertexArray(0);
+    active = this;
+}
+
+Backend::~Backend()
+{
+    if (active == this) {
+        active = nullptr;
+    }
+    for (const std::unique_ptr<Variant>& variant : variants) {
+        if (variant) {
+            glDeleteProgram(variant->program);
+        }
+    }
+    if (copyFrameBuffer != 0) {
+        glDeleteFramebuffers(1, &copyFrameBuffer);
+    }
+    deleteBuffer(streamArray, streamBuffer);
+    deleteBuffer(quadArray, quadBuffer);
+}
+
+Backend* Backend::find() { return active; }
+
+Backend& Backend::current()
+{
+    if (active == nullptr) {
+        throw std::logic_error("no renderer in this GL context");
+    }
+    return *active;
+}
+
+Backend::Variant& Backend::variantFor(const DrawUniforms& uniforms)
+{
+    const std::size_t key = (uniforms.lighting ? 1u : 0u) | (uniforms.textured[0] ? 2u : 0u) |
+                            (uniforms.textured[1] ? 4u : 0u);
+    std::unique_ptr<Variant>& variant = variants[key];
+    if (!variant) {
+        variant = buildVariant(uniforms.lighting, uniforms.textured[0], uniforms.textured[1]);
+    }
+    return *variant;
+}
+
+std::unique_ptr<Backend::Variant> Backend::buildVariant(bool lighting, bool textured0, bool textured1) const
+{
+    const std::string defines = versionLine(embedded) + "#define LIGHTING " + (lighting ? "1" : "0") +
+                                "\n#define TEXTURED0 " + (textured0 ? "1" : "0") + "\n#define TEXTURED1 " +
+                                (textured1 ? "1" : "0") + "\n";
+    std::string log;
+    auto variant = std::make_unique<Variant>();
+    variant->program = linkStages(defines + BuiltInVertex, defines + BuiltInFragment,
+                                  {{PositionAt, "position"},
+                                   {NormalAt, "normal"},
+                                   {ColorAt, "color"},
+                                   {TexCoord0At, "texCoord0"},
+                                   {TexCoord1At, "texCoord1"},
+                                   {OffsetAt, "offset"}},
+                                  &log);
+    if (variant->program == 0) {
+        throw std::runtime_error("the renderer's own program does not build: " + log);
+    }
+    const GLuint built = variant->program;
+    const auto find = [built](const char* name) { return glGetUniformLocation(built, name); };
+    variant->at = Locations{find("projection"),       find("modelView"),       find("normalMatrix"),
+                            find("colorMaterial"),    find("colorOverride"),   find("overrideColor"),
+                            find("lightOn"),          find("lightAmbient"),    find("lightDiffuse"),
+                            find("lightSpecular"),    find("lightPosition"),   find("materialAmbient"),
+                            find("materialDiffuse"),  find("materialSpecular"), find("materialEmission"),
+                            find("materialShininess")};
+    glUseProgram(built);
+    glUniform1i(find("sampler0"), 0);
+    glUniform1i(find("sampler1"), 1);
+    glUseProgram(programInUse);
+    return variant;
+}
+
+void Backend::setUpQuad()
+{
+    // Two triangles over clip space, split as a GL quad from (-1,-1) counter-clockwise would be.
+    const float corners[] = {-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f, 1.0f, -1.0f};
+    glGenVertexArrays(1, &quadArray);
+    glGenBuffers(1, &quadBuffer);
+    glBindVertexArray(quadArray);
+    glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(PositionAt);
+    glVertexAttribPointer(PositionAt, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindVertexArray(0);
+}
+
+int Backend::integer(unsigned parameter) const
+{
+    GLint values[2] = {0, 0};
+    glGetIntegerv(static_cast<GLenum>(parameter), values);
+    return values[0];
+}
+
+
 void Backend::applyUniforms(const DrawUniforms& uniforms)
 {
-    bindBuiltIn();
-    Uploaded& last = *uploaded;
+    Variant& variant = variantFor(uniforms);
+    if (programInUse != variant.program) {
+        glUseProgram(variant.program);
+        programInUse = variant.program;
+    }
+    const Locations* at = &variant.at;
+    Uploaded& last = variant.uploaded;
     const bool fresh = !last.valid;
     last.valid = true;
     if (fresh || last.projection != *uniforms.projection) {
@@ -392,9 +419,8 @@ void Backend::applyUniforms(const DrawUniforms& uniforms)
         last.modelView = *uniforms.modelView;
         glUniformMatrix4fv(at->modelView, 1, GL_FALSE, glm::value_ptr(last.modelView));
     }
-    const std::array<int, 5> flags{uniforms.lighting, uniforms.colorOverride, uniforms.textured[0],
-                                   uniforms.textured[1], uniforms.colorMaterial};
-    const GLint flagLocations[] = {at->lighting, at->colorOverride, at->textured0, at->textured1, at->colorMaterial};
+    const std::array<int, 2> flags{uniforms.colorOverride, uniforms.colorMaterial};
+    const GLint flagLocations[] = {at->colorOverride, at->colorMaterial};
     for (std::size_t index = 0; index < flags.size(); ++index) {
         if (fresh || last.flags[index] != flags[index]) {
             glUniform1i(flagLocations[index], flags[index]);
@@ -412,7 +438,7 @@ void Backend::applyUniforms(const DrawUniforms& uniforms)
         const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(last.modelView));
         glUniformMatrix3fv(at->normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
     }
-    applyLights(*uniforms.lights, fresh);
+    applyLights(variant, *uniforms.lights, fresh);
     if (fresh || !same(last.material, *uniforms.material)) {
         last.material = *uniforms.material;
         const auto setColor = [](GLint location, const Rgba& value) {
@@ -426,9 +452,10 @@ void Backend::applyUniforms(const DrawUniforms& uniforms)
     }
 }
 
-void Backend::applyLights(const std::array<Light, LightCount>& lights, bool fresh)
+void Backend::applyLights(Variant& variant, const std::array<Light, LightCount>& lights, bool fresh)
 {
-    Uploaded& last = *uploaded;
+    const Locations* at = &variant.at;
+    Uploaded& last = variant.uploaded;
     bool changed = fresh;
     for (int i = 0; i < LightCount && !changed; ++i) {
         changed = !same(last.lights[static_cast<std::size_t>(i)], lights[static_cast<std::size_t>(i)]);

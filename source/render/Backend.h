@@ -89,13 +89,12 @@ public:
     static Backend* find();
 
 private:
-    void setUpBuiltInProgram();
+
     void setUpQuad();
     void applyUniforms(const DrawUniforms& uniforms);
-    void bindBuiltIn();
+
 
     bool embedded = false;
-    std::uint32_t program = 0;
     std::uint32_t streamArray = 0;
     std::uint32_t streamBuffer = 0;
     std::size_t streamCapacity = 0;
@@ -106,10 +105,13 @@ private:
     std::uint32_t frameBufferInUse = 0;
     std::uint32_t copyFrameBuffer = 0;
     struct Locations;
-    std::unique_ptr<Locations> at;
     struct Uploaded;
-    std::unique_ptr<Uploaded> uploaded;
-    void applyLights(const std::array<Light, LightCount>& lights, bool fresh);
+    // The built-in program for one combination of lighting and texturing on the two units.
+    struct Variant;
+    Variant& variantFor(const DrawUniforms& uniforms);
+    std::unique_ptr<Variant> buildVariant(bool lighting, bool textured0, bool textured1) const;
+    void applyLights(Variant& variant, const std::array<Light, LightCount>& lights, bool fresh);
+    std::array<std::unique_ptr<Variant>, 8> variants;
 };
 
 } // namespace render
