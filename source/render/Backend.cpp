@@ -1,5 +1,6 @@
 #include "render/Backend.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
@@ -13,6 +14,9 @@
 namespace render {
 
 namespace {
+
+// Four megabytes: a frame's small batches fill it many times over before it needs a fresh store.
+constexpr std::size_t MinimumStreamBytes = 4u << 20;
 
 enum Attribute : GLuint { PositionAt = 0, NormalAt, ColorAt, TexCoord0At, TexCoord1At, OffsetAt };
 
@@ -256,23 +260,6 @@ struct Backend::Uploaded {
 
 namespace {
 
-bool same(const Rgba& a, const Rgba& b)
-{
-    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
-}
-
-bool same(const Light& a, const Light& b)
-{
-    return a.enabled == b.enabled && same(a.ambient, b.ambient) && same(a.diffuse, b.diffuse) &&
-           same(a.specular, b.specular) && a.position == b.position;
-}
-
-bool same(const Material& a, const Material& b)
-{
-    return same(a.ambient, b.ambient) && same(a.diffuse, b.diffuse) && same(a.specular, b.specular) &&
-           same(a.emission, b.emission) && a.shininess == b.shininess;
-}
-
 void copyRgba(const Rgba& from, float* to)
 {
     to[0] = from.red;
@@ -427,7 +414,7 @@ void Backend::applyUniforms(const DrawUniforms& uniforms)
         }
     }
     last.flags = flags;
-    if (uniforms.colorOverride && (fresh || !same(last.color, uniforms.color))) {
+    if (uniforms.colorOverride && (fresh || last.color != uniforms.color)) {
         last.color = uniforms.color;
         glUniform4f(at->overrideColor, last.color.red, last.color.green, last.color.blue, last.color.alpha);
     }
@@ -439,7 +426,7 @@ void Backend::applyUniforms(const DrawUniforms& uniforms)
         glUniformMatrix3fv(at->normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
     }
     applyLights(variant, *uniforms.lights, fresh);
-    if (fresh || !same(last.material, *uniforms.material)) {
+    if (fresh || last.material != *uniforms.material) {
         last.material = *uniforms.material;
         const auto setColor = [](GLint location, const Rgba& value) {
             glUniform4f(location, value.red, value.green, value.blue, value.alpha);
@@ -458,7 +445,7 @@ void Backend::applyLights(Variant& variant, const std::array<Light, LightCount>&
     Uploaded& last = variant.uploaded;
     bool changed = fresh;
     for (int i = 0; i < LightCount && !changed; ++i) {
-        changed = !same(last.lights[static_cast<std::size_t>(i)], lights[static_cast<std::size_t>(i)]);
+        changed = last.lights[static_cast<std::size_t>(i)] != lights[static_cast<std::size_t>(i)];
     }
     if (!changed) {
         return;
@@ -492,15 +479,37 @@ void Backend::draw(const Vertex* vertices, std::size_t count, bool lines, const 
     applyUniforms(uniforms);
     glBindVertexArray(streamArray);
     glBindBuffer(GL_ARRAY_BUFFER, streamBuffer);
-    const std::size_t bytes = count * sizeof(Vertex);
-    if (bytes > streamCapacity) {
-        streamCapacity = bytes * 2;
-    }
-    // A fresh store each time: the driver need not wait for the last draw to finish with it.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streamCapacity), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices);
-    glDrawArrays(lines ? GL_LINES : GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+    const std::size_t first = streamVertices(vertices, count);
+    glDrawArrays(lines ? GL_LINES : GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
     glBindVertexArray(0);
+}
+
+// Batches go one after another into one buffer, which gets a fresh store only when it is full: a
+// fresh store costs the driver a clear of all of it, and writing over a part that a queued draw
+// still reads would make it wait for that draw.
+std::size_t Backend::streamVertices(const Vertex* vertices, std::size_t count)
+{
+    const std::size_t bytes = count * sizeof(Vertex);
+    if (streamUsed + bytes > streamCapacity) {
+        streamCapacity = std::max(streamCapacity, std::max<std::size_t>(bytes, MinimumStreamBytes));
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streamCapacity), nullptr, GL_STREAM_DRAW);
+        streamUsed = 0;
+    }
+    const std::size_t offset = streamUsed;
+#ifdef __EMSCRIPTEN__
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), vertices);
+#else
+    void* into = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),
+                                  GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (into != nullptr) {
+        std::memcpy(into, vertices, bytes);
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), vertices);
+    }
+#endif
+    streamUsed += bytes;
+    return offset / sizeof(Vertex);
 }
 
 void Backend::drawBuffer(std::uint32_t vertexArray, std::size_t first, std::size_t count, bool lines,

@@ -98,6 +98,9 @@ private:
     std::uint32_t streamArray = 0;
     std::uint32_t streamBuffer = 0;
     std::size_t streamCapacity = 0;
+    std::size_t streamUsed = 0;
+    // Where the vertices went in the stream buffer, counted in vertices.
+    std::size_t streamVertices(const Vertex* vertices, std::size_t count);
     std::uint32_t quadArray = 0;
     std::uint32_t quadBuffer = 0;
     std::uint32_t programInUse = 0;

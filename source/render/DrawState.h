@@ -53,6 +53,8 @@ struct Rgba {
     float green = 1.0f;
     float blue = 1.0f;
     float alpha = 1.0f;
+
+    bool operator==(const Rgba&) const = default;
 };
 
 struct Box {
@@ -60,6 +62,8 @@ struct Box {
     int y = 0;
     int width = 0;
     int height = 0;
+
+    bool operator==(const Box&) const = default;
 };
 
 // GL's fixed lighting values for one light; positions and directions in eye space, as GL keeps
@@ -70,6 +74,8 @@ struct Light {
     Rgba diffuse{0.0f, 0.0f, 0.0f, 1.0f};
     Rgba specular{0.0f, 0.0f, 0.0f, 1.0f};
     std::array<float, 4> position{0.0f, 0.0f, 1.0f, 0.0f};
+
+    bool operator==(const Light&) const = default;
 };
 
 struct Material {
@@ -78,6 +84,8 @@ struct Material {
     Rgba specular{0.0f, 0.0f, 0.0f, 1.0f};
     Rgba emission{0.0f, 0.0f, 0.0f, 1.0f};
     float shininess = 0.0f;
+
+    bool operator==(const Material&) const = default;
 };
 
 constexpr int LightCount = 8;

@@ -113,6 +113,13 @@ void Renderer::set(Capability capability, bool on)
         recording->add(command);
         return;
     }
+    // Setting what is already set changes nothing, and must not break the batch.
+    if (isEnabled(capability) == on && capability != Capability::Texture2D) {
+        return;
+    }
+    if (capability == Capability::Texture2D && (unit >= TextureUnits || state.textured[static_cast<std::size_t>(unit)] == on)) {
+        return;
+    }
     stateChanging();
     applyCapability(capability, on);
 }
@@ -155,6 +162,9 @@ bool Renderer::isEnabled(Capability capability) const
 
 void Renderer::blendFunc(BlendFactor source, BlendFactor destination)
 {
+    if (state.blendSource == source && state.blendDestination == destination) {
+        return;
+    }
     stateChanging();
     state.blendSource = source;
     state.blendDestination = destination;
@@ -163,6 +173,9 @@ void Renderer::blendFunc(BlendFactor source, BlendFactor destination)
 
 void Renderer::depthFunc(DepthFunction function)
 {
+    if (state.depthFunction == function) {
+        return;
+    }
     stateChanging();
     state.depthFunction = function;
     backend->depthFunc(function);
@@ -171,7 +184,7 @@ void Renderer::depthFunc(DepthFunction function)
 void Renderer::viewport(int x, int y, int width, int height)
 {
     // GL refuses a negative size and keeps the last rectangle.
-    if (width < 0 || height < 0) {
+    if (width < 0 || height < 0 || state.viewport == Box{x, y, width, height}) {
         return;
     }
     stateChanging();
@@ -181,7 +194,7 @@ void Renderer::viewport(int x, int y, int width, int height)
 
 void Renderer::scissor(int x, int y, int width, int height)
 {
-    if (width < 0 || height < 0) {
+    if (width < 0 || height < 0 || state.scissor == Box{x, y, width, height}) {
         return;
     }
     stateChanging();
@@ -245,12 +258,18 @@ std::pair<int, int> Renderer::textureSize(std::uint32_t texture) const
 
 void Renderer::wireframe(bool on)
 {
+    if (state.wireframe == on) {
+        return;
+    }
     stateChanging();
     state.wireframe = on;
 }
 
 void Renderer::lineWidth(float width)
 {
+    if (state.lineWidth == width) {
+        return;
+    }
     stateChanging();
     state.lineWidth = width;
 }
@@ -305,7 +324,9 @@ void Renderer::popMatrix()
     std::vector<Matrix>& stack = mode == MatrixMode::Projection ? projectionStack : modelViewStack;
     // Popping the last one is an error GL ignores.
     if (stack.size() > 1) {
-        stateChanging();
+        if (stack[stack.size() - 2] != stack.back()) {
+            stateChanging();
+        }
         stack.pop_back();
     }
 }
@@ -314,15 +335,14 @@ void Renderer::loadIdentity() { loadMatrix(Matrix(1.0f)); }
 
 void Renderer::loadMatrix(const Matrix& matrix)
 {
+    if (top() == matrix) {
+        return;
+    }
     stateChanging();
     top() = matrix;
 }
 
-void Renderer::multMatrix(const Matrix& matrix)
-{
-    stateChanging();
-    top() = top() * matrix;
-}
+void Renderer::multMatrix(const Matrix& matrix) { loadMatrix(top() * matrix); }
 
 void Renderer::translate(float x, float y, float z) { multMatrix(glm::translate(Matrix(1.0f), glm::vec3(x, y, z))); }
 
@@ -375,13 +395,10 @@ void Renderer::light(int index, const Light& given)
     if (index < 0 || index >= LightCount) {
         return;
     }
-    stateChanging();
-    Light& light = state.lights[static_cast<std::size_t>(index)];
-    const bool enabled = light.enabled;
-    const std::array<float, 4> position = light.position;
-    light = given;
-    light.enabled = enabled;
-    light.position = position;
+    Light changed = given;
+    changed.enabled = state.lights[static_cast<std::size_t>(index)].enabled;
+    changed.position = state.lights[static_cast<std::size_t>(index)].position;
+    setLight(index, changed);
 }
 
 void Renderer::lightPosition(int index, const std::array<float, 4>& position)
@@ -389,9 +406,20 @@ void Renderer::lightPosition(int index, const std::array<float, 4>& position)
     if (index < 0 || index >= LightCount) {
         return;
     }
-    stateChanging();
     const glm::vec4 eye = modelView() * glm::vec4(position[0], position[1], position[2], position[3]);
-    state.lights[static_cast<std::size_t>(index)].position = {eye.x, eye.y, eye.z, eye.w};
+    Light changed = state.lights[static_cast<std::size_t>(index)];
+    changed.position = {eye.x, eye.y, eye.z, eye.w};
+    setLight(index, changed);
+}
+
+void Renderer::setLight(int index, const Light& changed)
+{
+    Light& light = state.lights[static_cast<std::size_t>(index)];
+    if (light == changed) {
+        return;
+    }
+    stateChanging();
+    light = changed;
 }
 
 void Renderer::enableLight(int index, bool on)
@@ -399,8 +427,9 @@ void Renderer::enableLight(int index, bool on)
     if (index < 0 || index >= LightCount) {
         return;
     }
-    stateChanging();
-    state.lights[static_cast<std::size_t>(index)].enabled = on;
+    Light changed = state.lights[static_cast<std::size_t>(index)];
+    changed.enabled = on;
+    setLight(index, changed);
 }
 
 void Renderer::material(const Material& given)
@@ -409,6 +438,9 @@ void Renderer::material(const Material& given)
         Mesh::Command command{Mesh::Step::SetMaterial};
         command.material = given;
         recording->add(command);
+        return;
+    }
+    if (state.material == given) {
         return;
     }
     stateChanging();

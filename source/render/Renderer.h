@@ -139,6 +139,7 @@ private:
 
     DrawUniforms drawUniforms() const;
     void drawRun(const Mesh& mesh, const MeshCommand& run);
+    void setLight(int index, const Light& changed);
     void emitPrimitive();
     void emitTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
     void emitLine(const Vertex& a, const Vertex& b);
