@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The retry runs a program again only when LeakSanitizer's tracer died in it, and passes every
-# other outcome through unchanged.
+# The retry runs a program again, twice at most, only when LeakSanitizer's tracer died in it, and
+# passes every other outcome through unchanged.
 set -u
 retry=$(dirname "$0")/leak-check-retry.sh
 work=$(mktemp -d)
@@ -21,7 +21,7 @@ if ((runs == 0)); then
     leak) echo "ERROR: LeakSanitizer: detected memory leaks" >&2; exit 23 ;;
     esac
 fi
-[[ $2 != failure-twice ]] || { tracer_died >&2; exit 1; }
+[[ $2 != tracer-every-time ]] || { tracer_died >&2; exit 1; }
 exit 0
 PROGRAM
 chmod +x "$work/program"
@@ -42,5 +42,5 @@ check tracer-on-stderr 0 2
 check tracer-in-output 0 2
 check failure 1 1
 check leak 23 1
-check failure-twice 1 2
+check tracer-every-time 1 3
 exit $((failures > 0))
