@@ -71,6 +71,8 @@ void FrameBuffer::showInWindow(int left, int bottom) const
     renderer.flush();
     const bool scissored = renderer.isEnabled(Capability::ScissorTest);
     glDisable(GL_SCISSOR_TEST);
+    // Read from this one whatever was bound: the window copied onto itself overlaps.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
