@@ -6,12 +6,13 @@ set(web_build ${CMAKE_BINARY_DIR}/web)
 # Both the page and the native capture render at this rate, every frame up to the last time.
 set(web_fps 20)
 # Ten demo times across glasswake's scenes, so that each effect type is drawn in at least one of
-# them (web/STATUS.md lists which where). The threshold is the largest mean absolute difference of
-# a page frame from the native one, over RGB from 0 to 255: 6 in general; 12 where wireframe
-# models fill much of the frame (WebGL draws their lines 1 pixel wide, not 2; web/STATUS.md has
-# each frame's figure).
-set(web_times 2500,12500,15000,21000,26000,34000:12,44500,50000,65000,72000)
-set(web_threshold 6)
+# them (web/STATUS.md lists which where). Every frame is held to the same two limits: a mean
+# absolute difference from the native frame of at most 1.0 over RGB from 0 to 255, and at most
+# 0.5 % of its pixels off by more than 24 in a channel (web/STATUS.md has each frame's figures).
+set(web_times 2500,12500,15000,21000,26000,34000,44500,50000,65000,72000)
+set(web_mean_limit 1.0)
+set(web_off_level 24)
+set(web_off_percent_limit 0.5)
 
 add_test(NAME WebPagePrepare
   COMMAND ${CMAKE_SOURCE_DIR}/web/test/prepare.sh $<TARGET_FILE:demoplayer> ${web_build} ${web_fps})
@@ -21,20 +22,18 @@ function(web_page_test name)
   add_test(NAME ${name} COMMAND ${ARGN} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/web/test)
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED web_page RUN_SERIAL TRUE TIMEOUT 1200)
 endfunction()
-web_page_test(WebFrontSmoke node front-smoke.mjs ${web_build}/player)
 web_page_test(WebPageFrames node compare-frames.mjs ${web_build}/page ${web_build}/native-capture-${web_fps}
-  ${web_fps} ${web_times} ${web_threshold} ${web_build}/page-frames)
+  ${web_fps} ${web_times} ${web_mean_limit} ${web_off_level} ${web_off_percent_limit} ${web_build}/page-frames)
 web_page_test(WebPageLive node live.mjs ${web_build}/page 20)
 web_page_test(WebPageBroken ${CMAKE_SOURCE_DIR}/web/test/broken-test.sh ${web_build})
-set_tests_properties(WebPagePrepare WebFrontSmoke WebPageFrames WebPageLive WebPageBroken
+# A lost WebGL context, an error escaping into the page and the runtime's abort, mid-demo.
+web_page_test(WebPageFaults node faults.mjs ${web_build}/page)
+# Pixelize meshes of 100 x 100 and 256 x 256 blocks play.
+web_page_test(WebPagePixelize ${CMAKE_SOURCE_DIR}/web/test/pixelize-test.sh ${web_build})
+set_tests_properties(WebPagePrepare WebPageFrames WebPageLive WebPageBroken WebPageFaults WebPagePixelize
   PROPERTIES LABELS "slow;web")
 
-# The GL front layer's primitive assembly and shader rewriting, tested natively.
-find_package(GTest REQUIRED)
-include(GoogleTest)
-add_executable(test_web_front ${CMAKE_SOURCE_DIR}/web/test/FrontAssemblyTest.cpp
-  ${CMAKE_SOURCE_DIR}/web/test/FrontShadersTest.cpp
-  ${CMAKE_SOURCE_DIR}/source/web/gl/FrontState.cpp ${CMAKE_SOURCE_DIR}/source/web/gl/FrontShaders.cpp)
-target_include_directories(test_web_front PRIVATE ${CMAKE_SOURCE_DIR}/source)
-target_link_libraries(test_web_front PRIVATE OpenGL::GL GTest::gtest GTest::gtest_main)
-gtest_discover_tests(test_web_front PROPERTIES LABELS "unit;web")
+# The two figures every compared frame is held to, checked on made-up frames (node alone).
+add_test(NAME WebFrameDifference COMMAND node --test frame-difference.test.mjs
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/web/test)
+set_tests_properties(WebFrameDifference PROPERTIES LABELS "unit;web")

@@ -45,7 +45,8 @@ if [ -n "${DEMOPLAYER_WEB_ONLY:-}" ]; then
 fi
 
 install_tools() {
-  if command -v emcc >/dev/null && command -v dpkg-source >/dev/null && [ -n "$(apt-cache showsrc zlib 2>/dev/null)" ]; then
+  if command -v emcc >/dev/null && command -v dpkg-source >/dev/null && [ -f /usr/include/glm/mat4x4.hpp ] \
+      && [ -n "$(apt-cache showsrc zlib 2>/dev/null)" ]; then
     return
   fi
   local list=/etc/apt/sources.list.d/demoplayer-web-src.sources
@@ -65,7 +66,7 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SRC
   fi
   apt-get update -q
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q emscripten dpkg-dev cmake make pkg-config
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q emscripten dpkg-dev cmake make pkg-config libglm-dev
 }
 
 # Unpacks the pinned source of package $1 into $deps/src/$1 and prints that folder.

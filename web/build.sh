@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the player for the web: the libraries first (once, see build-deps.sh), then the player.
 # Usage: web/build.sh [BUILD_DIR]   (default: build-web beside this folder)
-# Leaves BUILD_DIR/player/demoplayer.{js,wasm} and the GL front layer's browser check front_smoke.{js,wasm}.
+# Leaves BUILD_DIR/player/demoplayer.{js,wasm}.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,4 +19,4 @@ if command -v ccache >/dev/null; then
 fi
 nice -n 10 emcmake cmake -S "$repo/web" -B "$build_dir/player" -DCMAKE_BUILD_TYPE=Release \
   -DDEMOPLAYER_WEB_DEPS="$build_dir/deps/prefix" -DDEMOPLAYER_WERROR=ON "${launcher[@]}" >/dev/null
-nice -n 10 cmake --build "$build_dir/player" --target demoplayer front_smoke -j"$jobs"
+nice -n 10 cmake --build "$build_dir/player" --target demoplayer -j"$jobs"

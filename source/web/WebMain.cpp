@@ -1,13 +1,13 @@
 // The page's player: plays the production the page put in /production, live with the music as
 // its clock, or, for tests, renders the frames of given demo times as a recording would and hands
 // each one's pixels to the page.
-#include <GL/gl.h>
 #include <emscripten.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,6 +18,7 @@
 #include "demo/RecordingFrames.h"
 #include "media/MusicPlayer.h"
 #include "platform/MessageBox.h"
+#include "render/Renderer.h"
 #include "web/WebFrames.h"
 
 namespace {
@@ -58,7 +59,7 @@ public:
         }
         const auto size = demo.windowSize();
         pixels.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 4);
-        glReadPixels(0, 0, size.width, size.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        render::current().readPixels({0, 0, size.width, size.height}, true, pixels.data());
         webHandFrame(static_cast<int>(demo.time()), pixels.data(), size.width, size.height);
     }
 
@@ -144,11 +145,23 @@ int runPage(int argc, char** argv)
     return fixedTimes.empty() ? playLive(options) : renderFixedFrames(options, fixedTimes, fixedFps);
 }
 
+// A fault of ours ends the run with its message; the page stays usable for another run.
+int runPageReportingFaults(int argc, char** argv)
+{
+    try {
+        return runPage(argc, argv);
+    } catch (const std::exception& fault) {
+        platform::showMessage("Error", std::string("The player stopped on an error: ") + fault.what(),
+                              platform::MessageIcon::Stop);
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int result = runPage(argc, argv);
+    const int result = runPageReportingFaults(argc, argv);
     webFinished(result);
     return result;
 }

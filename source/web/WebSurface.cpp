@@ -1,84 +1,99 @@
-// The platform layer's window for the page: the canvas with a WebGL 2 context under the legacy
-// GL emulation. Fullscreen is the page's own request, made from a click.
+// The platform layer's window for the page: the canvas with a plain WebGL 2 context, which the
+// renderer draws on as on OpenGL ES 3.0. Fullscreen is the page's own request, made from a click.
 #include "platform/GLSurface.h"
 
-#define DEMOPLAYER_FRONT_GL_INSIDE
-#include <GL/gl.h>
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #include <emscripten/html5_webgl.h>
 
 #include <cstdint>
 #include <string>
 
 #include "web/WebFrames.h"
-#include "web/gl/FrontGL.h"
-#include "web/gl/FrontShaders.h"
 
 namespace {
 
-EM_JS(int, webCreateContext, (int width, int height), {
-    const canvas = Module.canvas;
-    canvas.width = width;
-    canvas.height = height;
-    // No alpha channel, as on the desktop; the emulation needs stencil and depth as GL has them.
-    const context = Module.createContext(canvas, true, true,
-        {majorVersion: 2, minorVersion: 0, alpha: false, depth: true, stencil: true, antialias: false,
-         preserveDrawingBuffer: false});
-    return context ? 1 : 0;
-});
+// Looked up anew for every surface: the page puts a fresh canvas in after a lost context.
+constexpr const char* CanvasTarget = "#canvas";
 
 EM_JS(int, webIsFullscreen, (), { return document.fullscreenElement ? 1 : 0; });
+
+EMSCRIPTEN_WEBGL_CONTEXT_HANDLE createContext(int width, int height)
+{
+    if (emscripten_set_canvas_element_size(CanvasTarget, width, height) != EMSCRIPTEN_RESULT_SUCCESS) {
+        return 0;
+    }
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 2;
+    attributes.minorVersion = 0;
+    // No alpha channel, as the desktop window has none; depth and stencil as the effects use them.
+    attributes.alpha = EM_FALSE;
+    attributes.depth = EM_TRUE;
+    attributes.stencil = EM_TRUE;
+    attributes.antialias = EM_FALSE;
+    attributes.preserveDrawingBuffer = EM_FALSE;
+    return emscripten_webgl_create_context(CanvasTarget, &attributes);
+}
+
+EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handleOf(void* context)
+{
+    return static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(reinterpret_cast<std::intptr_t>(context));
+}
 
 } // namespace
 
 namespace platform {
 
+// A page has WebGL 2 only: OpenGL ES 3.0 whatever was asked for.
+GLApi defaultGLApi() { return GLApi::Es; }
+void chooseGLApi(GLApi) {}
+
 std::unique_ptr<GLSurface> GLSurface::create(const SurfaceOptions& options, std::string* error,
                                              SurfaceFailure* failure)
 {
-    if (webCreateContext(options.width, options.height) == 0) {
-        if (error != nullptr) {
-            *error = "This browser offers no WebGL 2 context";
-        }
+    const auto fail = [&](SurfaceFailure step, const char* reason) {
         if (failure != nullptr) {
-            *failure = SurfaceFailure::Context;
+            *failure = step;
         }
-        return nullptr;
+        if (error != nullptr) {
+            *error = reason;
+        }
+        return std::unique_ptr<GLSurface>();
+    };
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = createContext(options.width, options.height);
+    if (context <= 0) {
+        return fail(SurfaceFailure::Context, "This browser offers no WebGL 2 context");
     }
+    // From here the surface owns the context, and destroys it on failure too.
     std::unique_ptr<GLSurface> surface(new GLSurface());
-    surface->context = reinterpret_cast<void*>(static_cast<std::intptr_t>(emscripten_webgl_get_current_context()));
+    surface->context = reinterpret_cast<void*>(static_cast<std::intptr_t>(context));
+    surface->contextApi = GLApi::Es;
+    if (!surface->makeCurrent()) {
+        return fail(SurfaceFailure::Activate, "The WebGL 2 context cannot be made current");
+    }
+    if (failure != nullptr) {
+        *failure = SurfaceFailure::None;
+    }
     return surface;
 }
 
-GLSurface::~GLSurface() = default;
-
-bool GLSurface::makeCurrent() { return true; }
-bool GLSurface::releaseContext() { return true; }
-
-void GLSurface::swap() { web::presentFrame(); }
-
-// The shader effect's sources pass through the front layer on their way to the emulation.
-void* GLSurface::getProcAddress(const char* name)
+GLSurface::~GLSurface()
 {
-    const std::string wanted = name;
-    if (wanted == "glShaderSource") {
-        return reinterpret_cast<void*>(&front_glShaderSourceEntry);
+    if (context != nullptr) {
+        emscripten_webgl_destroy_context(handleOf(context));
     }
-    if (wanted == "glCreateShader") {
-        return reinterpret_cast<void*>(&front_glCreateShaderEntry);
-    }
-    // The emulation has the multitexture calls under their core names only.
-    if (wanted == "glActiveTextureARB") {
-        return reinterpret_cast<void*>(&glActiveTexture);
-    }
-    if (wanted == "glClientActiveTextureARB") {
-        return reinterpret_cast<void*>(&glClientActiveTexture);
-    }
-    if (wanted == "glMultiTexCoord2fARB") {
-        return reinterpret_cast<void*>(&front_glMultiTexCoord2fEntry);
-    }
-    return emscripten_webgl_get_proc_address(name);
 }
+
+bool GLSurface::makeCurrent()
+{
+    return emscripten_webgl_make_context_current(handleOf(context)) == EMSCRIPTEN_RESULT_SUCCESS;
+}
+
+bool GLSurface::releaseContext() { return emscripten_webgl_make_context_current(0) == EMSCRIPTEN_RESULT_SUCCESS; }
+
+// WebGL shows what was drawn once the page hands control back to the browser.
+void GLSurface::swap() { web::presentFrame(); }
 
 bool GLSurface::setFullscreen(bool, int, int, int, std::string*) { return true; }
 bool GLSurface::isFullscreen() const { return webIsFullscreen() != 0; }

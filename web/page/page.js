@@ -1,4 +1,6 @@
-// The page around the player: the start screen, the production's files, messages and keys.
+// The page around the player: the start screen, the production's files, messages and keys, and
+// what happens when something fails underneath: a message and the start screen, never a canvas
+// left frozen.
 'use strict';
 
 const Kind = {Quit: 0, Close: 1, KeyDown: 2, KeyUp: 3};
@@ -9,6 +11,13 @@ const fixedFps = params.get('fps') || '60';
 let production = null;
 let playing = false;
 let runtimeReady = false;
+// Set once the player cannot run again in this page (the runtime aborted, or an error escaped):
+// the start screen then offers a reload.
+let broken = false;
+// Counts the runs, so that a late check of one run leaves the next alone.
+let runNumber = 0;
+// How long a player told to stop for a lost context may take before the page gives up on it.
+const StopWaitMs = 5000;
 
 function mark(name) {
   performance.mark(name);
@@ -80,30 +89,92 @@ async function writeProductionFiles() {
 async function start(args) {
   document.getElementById('start').style.display = 'none';
   playing = true;
+  ++runNumber;
+  Module.webEvents = [];
+  window.playerFinished = undefined;
   mark('start');
   if (!FS.analyzePath('/production').exists) await writeProductionFiles();
   mark('files-written');
   Module.callMain(args);
 }
 
-function onFinished(code) {
-  playing = false;
-  window.playerFinished = {code: code};
-  if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-  if (!fixedFrames) {
-    document.getElementById('go').textContent = 'Play again';
-    document.getElementById('start').style.display = 'flex';
+function showStartScreen() {
+  const go = document.getElementById('go');
+  if (broken) {
+    go.textContent = 'Reload';
+    go.onclick = () => location.reload();
+    go.disabled = false;
+  } else {
+    go.textContent = 'Play again';
   }
+  document.getElementById('start').style.display = 'flex';
+}
+
+function endRun(code) {
+  playing = false;
+  if (!broken) window.playerFinished = {code: code};
+  if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+  if (!fixedFrames) showStartScreen();
+}
+
+// Whatever still runs of the player stops: its sound at once, the rest at its next frame.
+function stopPlayer() {
+  if (playing) queueEvent({kind: Kind.Quit});
+  if (Module.webSound) Module.webSound.context.suspend().catch(() => {});
+}
+
+// A fault of ours (an error that escaped, the runtime's abort): the player cannot be trusted to
+// run again in this page, so the start screen offers a reload.
+function fail(text) {
+  if (broken) return;
+  broken = true;
+  showMessage('Error', text, 1);
+  stopPlayer();
+  window.playerFinished = {code: -1, fault: text};
+  endRun(-1);
+}
+
+function describe(error) {
+  return error && error.message ? error.message : String(error);
+}
+
+window.addEventListener('error', (event) => fail('The page stopped on an error: ' + describe(event.error || event.message)));
+window.addEventListener('unhandledrejection', (event) => fail('The page stopped on an error: ' + describe(event.reason)));
+
+// A lost context stays lost on its canvas: the next run draws on a fresh one. The player is told
+// to stop; should it not, the page gives up on it.
+function onContextLost() {
+  replaceCanvas();
+  if (!playing || broken) return;
+  showMessage('Error', 'The browser took the WebGL context away (its graphics were reset or ran short of ' +
+              'memory): the demo stopped.', 1);
+  stopPlayer();
+  const run = runNumber;
+  setTimeout(() => {
+    if (playing && run === runNumber) fail('The player did not stop after the WebGL context was lost.');
+  }, StopWaitMs);
+}
+
+function watchCanvas(canvas) {
+  canvas.addEventListener('webglcontextlost', onContextLost);
+}
+
+function replaceCanvas() {
+  const fresh = Module.canvas.cloneNode(false);
+  watchCanvas(fresh);
+  Module.canvas.replaceWith(fresh);
+  Module.canvas = fresh;
 }
 
 var Module = {
   canvas: document.getElementById('canvas'),
   showMessage: showMessage,
-  onPlayerFinished: onFinished,
+  onPlayerFinished: endRun,
   // The fixed clock's frames: pixels bottom row first, as glReadPixels gives them.
   onFixedFrame: (time, pixels, width, height) => {
     (window.fixedFrameData = window.fixedFrameData || {})[time] = {pixels: pixels, width: width, height: height};
   },
+  onAbort: (what) => fail('The player stopped: ' + describe(what)),
   onFirstPresented: () => mark('first-frame'),
   // The demo time of each drawn frame, and the audio clock's time beside it.
   onDemoFrame: (time) => {
@@ -139,6 +210,7 @@ function maybeReady() {
   };
 }
 
+watchCanvas(Module.canvas);
 document.addEventListener('keydown', (event) => onKey(event, Kind.KeyDown));
 document.addEventListener('keyup', (event) => onKey(event, Kind.KeyUp));
 

@@ -11,6 +11,8 @@ export function launch() {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     args: chromiumFlags,
-    protocolTimeout: 600000,
+    // A wait in the page (the fixed clock's whole render) is one protocol call: it must not end
+    // before the test's own timeout, which ctest's TIMEOUT (1200 s) bounds in turn.
+    protocolTimeout: 1200000,
   });
 }

@@ -1,23 +1,28 @@
 // Renders fixed-clock frames of a packaged production in headless Chromium and compares each
 // with the native folder capture's frame of the same demo time (both at FPS, frame i at
-// floor(i * 1000 / FPS) ms): mean absolute difference over RGB, 0 to 255.
-// Usage: node compare-frames.mjs PAGE_DIR CAPTURE_DIR FPS TIME[:THRESHOLD],... THRESHOLD [DIFF_DIR]
-//   a time's own threshold, when it has one, replaces the general one for that frame
+// floor(i * 1000 / FPS) ms). Every frame is held to two limits: the mean absolute difference over
+// RGB (0 to 255), and the percentage of pixels off by more than OFF_LEVEL in a channel.
+// Usage: node compare-frames.mjs PAGE_DIR CAPTURE_DIR FPS TIME,... MEAN_LIMIT OFF_LEVEL OFF_PERCENT_LIMIT [DIFF_DIR]
 import {mkdirSync, readFileSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {PNG} from 'pngjs';
 import {launch} from './browser.mjs';
+import {frameDifference} from './frame-difference.mjs';
 import {serve} from './serve.mjs';
 
-const [pageDir, captureDir, fpsText, timeList, thresholdText, diffDir] = process.argv.slice(2);
-if (!thresholdText) {
-  console.error('usage: node compare-frames.mjs PAGE_DIR CAPTURE_DIR FPS TIME[:THRESHOLD],... THRESHOLD [DIFF_DIR]');
+const Usage = 'usage: node compare-frames.mjs PAGE_DIR CAPTURE_DIR FPS TIME,... MEAN_LIMIT OFF_LEVEL OFF_PERCENT_LIMIT [DIFF_DIR]';
+const [pageDir, captureDir, fpsText, timeList, meanText, offLevelText, offPercentText, diffDir] = process.argv.slice(2);
+const numbers = [fpsText, meanText, offLevelText, offPercentText].map(Number);
+if (offPercentText === undefined || numbers.some((value) => !Number.isFinite(value))) {
+  console.error(Usage);
   process.exit(2);
 }
-const entries = timeList.split(',').map((entry) => entry.split(':').map(Number));
-const times = entries.map(([time]) => time);
-const thresholds = Object.fromEntries(entries.map(([time, own]) => [time, own ?? Number(thresholdText)]));
-const Fps = Number(fpsText);
+const times = timeList.split(',').map(Number);
+if (times.some((time) => !Number.isInteger(time) || time < 0)) {
+  console.error(`compare-frames.mjs: "${timeList}" is not a list of demo times in ms`);
+  process.exit(2);
+}
+const [Fps, meanLimit, offLevel, offPercentLimit] = numbers;
 
 function frameIndexOf(time) {
   const index = Math.ceil(time * Fps / 1000);
@@ -28,25 +33,6 @@ function frameIndexOf(time) {
 function nativeFrame(time) {
   const name = `frame_${String(frameIndexOf(time)).padStart(6, '0')}.png`;
   return PNG.sync.read(readFileSync(join(captureDir, name)));
-}
-
-// The page's pixels come bottom row first, RGBA; the capture's top row first.
-function meanAbsoluteDifference(page, native, diff) {
-  const {width, height} = native;
-  let total = 0;
-  for (let y = 0; y < height; ++y) {
-    for (let x = 0; x < width; ++x) {
-      const n = (y * width + x) * 4;
-      const p = ((height - 1 - y) * width + x) * 4;
-      for (let c = 0; c < 3; ++c) {
-        const d = Math.abs(page.pixels[p + c] - native.data[n + c]);
-        total += d;
-        if (diff) diff.data[n + c] = page.pixels[p + c];
-      }
-      if (diff) diff.data[n + 3] = 255;
-    }
-  }
-  return total / (width * height * 3);
 }
 
 async function renderInPage() {
@@ -94,14 +80,16 @@ for (const time of times) {
     continue;
   }
   const diff = diffDir ? new PNG({width: native.width, height: native.height}) : null;
-  const mad = meanAbsoluteDifference(page, native, diff);
+  const {mean, offPercent} = frameDifference(page, native, offLevel, diff);
   if (diff) {
     mkdirSync(diffDir, {recursive: true});
     writeFileSync(join(diffDir, `page_${time}.png`), PNG.sync.write(diff));
   }
-  const ok = mad <= thresholds[time];
+  const ok = mean <= meanLimit && offPercent <= offPercentLimit;
   failed += ok ? 0 : 1;
-  console.log(`${time} ms: mean absolute difference ${mad.toFixed(2)} (threshold ${thresholds[time]}) ${ok ? 'ok' : 'FAILED'}`);
+  console.log(`${time} ms: mean absolute difference ${mean.toFixed(2)} (limit ${meanLimit}), ` +
+              `${offPercent.toFixed(2)} % of pixels off by more than ${offLevel} (limit ${offPercentLimit} %) ` +
+              `${ok ? 'ok' : 'FAILED'}`);
 }
 if (failed > 0) {
   console.log('browser console:\n' + messages.slice(-40).join('\n'));
