@@ -326,6 +326,7 @@ void Renderer::popMatrix()
     if (stack.size() > 1) {
         if (stack[stack.size() - 2] != stack.back()) {
             stateChanging();
+            clipTransformKnown = false;
         }
         stack.pop_back();
     }
@@ -340,6 +341,7 @@ void Renderer::loadMatrix(const Matrix& matrix)
     }
     stateChanging();
     top() = matrix;
+    clipTransformKnown = false;
 }
 
 void Renderer::multMatrix(const Matrix& matrix) { loadMatrix(top() * matrix); }
@@ -602,7 +604,11 @@ void Renderer::emitLine(const Vertex& a, const Vertex& b)
 // width both ways along the axis it runs less along, in window pixels.
 void Renderer::emitWideLine(const Vertex& a, const Vertex& b)
 {
-    const Matrix transform = projection() * modelView();
+    if (!clipTransformKnown) {
+        clipTransform = projection() * modelView();
+        clipTransformKnown = true;
+    }
+    const Matrix& transform = clipTransform;
     const glm::vec4 clipA = transform * glm::vec4(a.position[0], a.position[1], a.position[2], 1.0f);
     const glm::vec4 clipB = transform * glm::vec4(b.position[0], b.position[1], b.position[2], 1.0f);
     if (clipA.w <= 0.0f || clipB.w <= 0.0f) {

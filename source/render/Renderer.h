@@ -155,6 +155,9 @@ private:
     MatrixMode mode = MatrixMode::ModelView;
     std::vector<Matrix> projectionStack;
     std::vector<Matrix> modelViewStack;
+    // Projection times modelview, for the lines drawn as quads; worked out again after a change.
+    Matrix clipTransform{1.0f};
+    bool clipTransformKnown = false;
     Primitive primitive = Primitive::Triangles;
     bool inPrimitive = false;
     Vertex pending{};
