@@ -7,7 +7,6 @@
 // channel off by more than THRESHOLD levels (default 16). Printed: every frame over a limit,
 // the worst frames by each figure, the frame counts and PASS or FAIL.
 // Exit 0 on PASS, 1 on FAIL, 2 on a usage or read error.
-#include <png.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <utility>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -133,22 +133,14 @@ Capture readCapture(const std::string& folder)
     return {folder, listFrames(folder), readFrameTimes(folder)};
 }
 
-RgbImage readPng(const std::string& file)
+RgbImage readFrame(const std::string& file)
 {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, file.c_str()) == 0) {
-        throw BadInput("cannot read " + file + ": " + image.message);
+    std::string error;
+    std::optional<RgbImage> image = readPng(file, &error);
+    if (!image) {
+        throw BadInput(error);
     }
-    image.format = PNG_FORMAT_RGB;
-    RgbImage result;
-    result.width = static_cast<int>(image.width);
-    result.height = static_cast<int>(image.height);
-    result.pixels.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, result.pixels.data(), 0, nullptr) == 0) {
-        throw BadInput("cannot decode " + file + ": " + image.message);
-    }
-    return result;
+    return std::move(*image);
 }
 
 FrameDifference compare(std::int64_t index, const RgbImage& a, const RgbImage& b, int threshold)
@@ -220,8 +212,8 @@ bool compareCaptures(const Capture& old, const Capture& fresh, const Limits& lim
     std::vector<FrameDifference> compared;
     std::size_t failed = 0;
     for (const std::int64_t index : both) {
-        const RgbImage a = readPng(frameFile(old.folder, index));
-        const RgbImage b = readPng(frameFile(fresh.folder, index));
+        const RgbImage a = readFrame(frameFile(old.folder, index));
+        const RgbImage b = readFrame(frameFile(fresh.folder, index));
         if (a.width != b.width || a.height != b.height) {
             std::printf("%s: sizes differ, %dx%d against %dx%d\n", frameLabel(index, timesMs).c_str(), a.width,
                         a.height, b.width, b.height);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <libdeflate.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -244,4 +245,24 @@ void paste(RgbImage& sheet, const RgbImage& tile, int left, int top)
             (static_cast<std::size_t>(top + y) * static_cast<std::size_t>(sheet.width) + static_cast<std::size_t>(left)) * 3;
         std::memcpy(sheet.pixels.data() + target, tile.pixels.data() + rowBytes * static_cast<std::size_t>(y), rowBytes);
     }
+}
+
+std::optional<RgbImage> readPng(const std::string& path, std::string* error)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        *error = "cannot read " + path + ": " + image.message;
+        return std::nullopt;
+    }
+    image.format = PNG_FORMAT_RGB;
+    RgbImage result;
+    result.width = static_cast<int>(image.width);
+    result.height = static_cast<int>(image.height);
+    result.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, result.pixels.data(), 0, nullptr) == 0) {
+        *error = "cannot decode " + path + ": " + image.message;
+        return std::nullopt;
+    }
+    return result;
 }

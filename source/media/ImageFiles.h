@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ std::vector<std::uint8_t> encodePng(const RgbImage& image);
 // False with "cannot write PATH: REASON" in *error when the file cannot be written; a file
 // that could not be completed is removed.
 bool writePng(const std::string& path, const RgbImage& image, std::string* error);
+// An 8-bit RGB or RGBA PNG as RGB; nullopt with "cannot read|decode PATH: REASON" in *error.
+std::optional<RgbImage> readPng(const std::string& path, std::string* error);
 bool writeTextFile(const std::string& path, const std::string& text, std::string* error);
 bool writeWav(const std::string& path, const std::vector<std::int16_t>& stereoSamples, int sampleRate,
               std::string* error);
