@@ -259,8 +259,10 @@ std::string withoutUniformDefaults(const UniformDeclaration& declaration, const 
                            std::find(setByScript.begin(), setByScript.end(), declarator.name) != setByScript.end();
         const bool constant = declarator.initializer != std::string::npos && !isSet;
         const std::string text = constant ? declarator.text : trimmed(declarator.text.substr(0, declarator.initializer));
-        rewritten += (rewritten.empty() ? "" : " ") + std::string(constant ? "const " : "uniform ") + qualifiedType +
-                     text + ";";
+        if (!rewritten.empty()) {
+            rewritten += ' ';
+        }
+        rewritten.append(constant ? "const " : "uniform ").append(qualifiedType).append(text).append(";");
     }
     rewritten = withSingleSpaces(rewritten);
     const std::string_view original(code.data() + declaration.begin, declaration.end - declaration.begin);
