@@ -30,7 +30,6 @@ constexpr unsigned MaxTextureImageUnits = 0x8872;
 struct Renderer::Recording {
     std::unique_ptr<Mesh> mesh;
     DrawState before;
-    std::array<std::uint32_t, BindableUnits> texturesBefore{};
     int unitBefore = 0;
     bool colorGiven = false;
     std::size_t runStart = 0;
@@ -691,7 +690,6 @@ void Renderer::beginMesh()
     recording = std::make_unique<Recording>();
     recording->mesh.reset(new Mesh());
     recording->before = state;
-    recording->texturesBefore = textures;
     recording->unitBefore = unit;
 }
 
