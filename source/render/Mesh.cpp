@@ -4,6 +4,12 @@
 
 namespace render {
 
-Mesh::~Mesh() { Backend::deleteBuffer(vertexArray, buffer); }
+Mesh::~Mesh()
+{
+    // Without a renderer the context has gone, and its buffers with it.
+    if (Backend::find() != nullptr) {
+        Backend::deleteBuffer(vertexArray, buffer);
+    }
+}
 
 } // namespace render

@@ -50,9 +50,12 @@ TextureObject::TextureObject()
 
 TextureObject::~TextureObject()
 {
-    if (Backend* backend = Backend::find()) {
-        backend->textureSizes.erase(glName);
+    // Without a renderer the context has gone, and its objects with it.
+    Backend* backend = Backend::find();
+    if (backend == nullptr) {
+        return;
     }
+    backend->textureSizes.erase(glName);
     const GLuint name = glName;
     glDeleteTextures(1, &name);
 }
