@@ -16,6 +16,14 @@ namespace fs = std::filesystem;
 // A unit is a source file without its extension, as includes name it: "demo/DemoSystem".
 using IncludeGraph = std::map<std::string, std::set<std::string>>;
 
+std::string textOf(const fs::path& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
 IncludeGraph readIncludes(const fs::path& sourceRoot)
 {
     const std::regex include(R"(#include\s+"([^"]+)\.h")");
@@ -25,10 +33,7 @@ IncludeGraph readIncludes(const fs::path& sourceRoot)
         if (path.extension() != ".h" && path.extension() != ".cpp") {
             continue;
         }
-        std::ifstream file(path);
-        std::stringstream text;
-        text << file.rdbuf();
-        const std::string contents = text.str();
+        const std::string contents = textOf(path);
         const std::string unit = fs::relative(path, sourceRoot).replace_extension().generic_string();
         std::set<std::string>& includes = graph[unit];
         for (std::sregex_iterator match(contents.begin(), contents.end(), include), end; match != end; ++match) {
@@ -145,10 +150,7 @@ std::vector<std::pair<std::string, std::string>> codeFiles()
             if (path.extension() != ".h" && path.extension() != ".cpp") {
                 continue;
             }
-            std::ifstream file(path);
-            std::stringstream text;
-            text << file.rdbuf();
-            files.emplace_back(fs::relative(path, top).generic_string(), text.str());
+            files.emplace_back(fs::relative(path, top).generic_string(), textOf(path));
         }
     }
     return files;

@@ -9,22 +9,13 @@
 #include <vector>
 
 #include "effects/ShaderSource.h"
+#include "support/TextLines.h"
 
 namespace {
 
 const char* nameOf(ShaderDialect dialect)
 {
     return dialect == ShaderDialect::Es300 ? "ES 3.00" : "desktop 3.30";
-}
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 // The fragment source cut at its #line: what the player put before the file, and the rest.

@@ -17,20 +17,11 @@
 #include "support/ProductionFiles.h"
 #include "support/RunProgram.h"
 #include "support/TempDirectory.h"
+#include "support/TextLines.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // A production folder of its own for each test, with its loading picture.
 class ProductionCheckTest : public testing::Test {

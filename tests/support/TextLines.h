@@ -1,0 +1,16 @@
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The text's lines, without their newlines.
+inline std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
