@@ -1,5 +1,6 @@
 #include "script/Curve.h"
 
+#include <cmath>
 #include <cstddef>
 
 namespace {
@@ -14,6 +15,15 @@ float catmullRom(float p0, float p1, float p2, float p3, double u)
 } // namespace
 
 float Curve::evaluate(std::int32_t t) const
+{
+    if (period > 0.0 && !keypoints.empty() && t > keypoints.front().time) {
+        const double first = keypoints.front().time;
+        return evaluateAt(first + std::fmod(static_cast<double>(t) - first, period));
+    }
+    return evaluateAt(t);
+}
+
+float Curve::evaluateAt(double t) const
 {
     const std::size_t n = keypoints.size();
     if (n == 0) {
@@ -31,8 +41,7 @@ float Curve::evaluate(std::int32_t t) const
     }
     const Keypoint& a = keypoints[i - 1];
     const Keypoint& b = keypoints[i];
-    const double u = static_cast<double>(static_cast<std::int64_t>(t) - a.time) /
-                     static_cast<double>(static_cast<std::int64_t>(b.time) - a.time);
+    const double u = (t - a.time) / static_cast<double>(static_cast<std::int64_t>(b.time) - a.time);
     switch (type) {
     case CurveType::Linear:
         return static_cast<float>(a.value + u * (b.value - a.value));

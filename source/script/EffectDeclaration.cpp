@@ -64,10 +64,10 @@ EffectHeader readHeader(ScriptTokenizer& tokenizer)
             header.name = tokenizer.readStringValue();
         } else if (tokenizer.tryToken("begin")) {
             noteHeaderKey(tokenizer, lines, header);
-            header.begin = tokenizer.readIntValue();
+            header.begin = tokenizer.readTimeValue();
         } else if (tokenizer.tryToken("end")) {
             noteHeaderKey(tokenizer, lines, header);
-            header.end = tokenizer.readIntValue();
+            header.end = tokenizer.readTimeValue();
         } else if (tokenizer.tryToken("layer")) {
             noteHeaderKey(tokenizer, lines, header);
             header.layer = tokenizer.readIntValue();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "script/DeclaredValues.h"
+#include "script/MusicalTime.h"
 
 struct EffectType;
 
@@ -15,6 +16,8 @@ struct ScriptSettings {
     std::string music;
     std::int32_t length = 0;
     std::int32_t start = 0;
+    // bpm and rowsPerBeat: beat and row times, the overlay's bar:beat:row, tracks' rows.
+    MusicalTime tempo;
 };
 
 // Lines are those of the section's keyword, for messages.

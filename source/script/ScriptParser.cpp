@@ -1,5 +1,6 @@
 #include "script/ScriptParser.h"
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -11,6 +12,39 @@
 #include "script/UnexpectedToken.h"
 
 namespace {
+
+// Fast enough for any music and slow enough that a beat lasts a millisecond or more.
+constexpr float FastestBpm = 60000.0f;
+constexpr std::int32_t MostRowsPerBeat = 1024;
+
+std::string shortNumber(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+float readBpm(ScriptTokenizer& tokenizer)
+{
+    const std::size_t at = tokenizer.position();
+    const float bpm = tokenizer.readFloatValue();
+    if (!(bpm > 0.0f && bpm <= FastestBpm)) {
+        tokenizer.failAt(at, "Error while parsing settings",
+                         "bpm = " + shortNumber(bpm) + ": beats per minute are a number above 0, at most 60000");
+    }
+    return bpm;
+}
+
+std::int32_t readRowsPerBeat(ScriptTokenizer& tokenizer)
+{
+    const std::size_t at = tokenizer.position();
+    const std::int32_t rows = tokenizer.readIntValue();
+    if (rows < 1 || rows > MostRowsPerBeat) {
+        tokenizer.failAt(at, "Error while parsing settings",
+                         "rowsPerBeat = " + std::to_string(rows) + ": a beat has 1 to 1024 rows");
+    }
+    return rows;
+}
 
 // Settings take effect key by key, so an error keeps the keys read before it.
 void readSettings(ScriptTokenizer& tokenizer, ScriptSettings& settings)
@@ -25,15 +59,22 @@ void readSettings(ScriptTokenizer& tokenizer, ScriptSettings& settings)
             } else if (tokenizer.tryToken("music")) {
                 settings.music = tokenizer.readStringValue();
             } else if (tokenizer.tryToken("length")) {
-                settings.length = tokenizer.readIntValue();
+                settings.length = tokenizer.readTimeValue();
             } else if (tokenizer.tryToken("start")) {
-                settings.start = tokenizer.readIntValue();
+                settings.start = tokenizer.readTimeValue();
+            } else if (tokenizer.tryToken("bpm")) {
+                settings.tempo.bpm = readBpm(tokenizer);
+                tokenizer.setTempo(settings.tempo);
+            } else if (tokenizer.tryToken("rowsPerBeat")) {
+                settings.tempo.rowsPerBeat = readRowsPerBeat(tokenizer);
+                tokenizer.setTempo(settings.tempo);
             } else {
                 return false;
             }
             return true;
         },
-        "Error while parsing settings", {"settings", "key", {"title", "music", "length", "start"}, {}});
+        "Error while parsing settings",
+        {"settings", "key", {"title", "music", "length", "start", "bpm", "rowsPerBeat"}, {}});
 }
 
 struct StringKey {

@@ -1,6 +1,8 @@
 #include "script/ScriptTokenizer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "script/ScriptError.h"
 
@@ -252,6 +254,93 @@ std::int32_t ScriptTokenizer::readInt()
     return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
 }
 
+char ScriptTokenizer::musicalUnitHere() const
+{
+    std::size_t position = cursor;
+    if (position < text.size() && text[position] == '-') {
+        ++position;
+    }
+    std::size_t digits = 0;
+    const auto skipDigits = [&] {
+        while (position < text.size() && isDigit(text[position])) {
+            ++position;
+            ++digits;
+        }
+    };
+    skipDigits();
+    if (position < text.size() && text[position] == '.') {
+        ++position;
+        skipDigits();
+    }
+    if (digits == 0 || position >= text.size() || (text[position] != 'b' && text[position] != 'r')) {
+        return 0;
+    }
+    const std::size_t after = position + 1;
+    if (after < text.size() && (isDigit(text[after]) || text[after] == '_' || isLetter(text[after]))) {
+        return 0;
+    }
+    return text[position];
+}
+
+double ScriptTokenizer::readMusicalTime(char unit)
+{
+    const std::size_t start = cursor;
+    const bool negative = peek() == '-';
+    if (negative) {
+        ++cursor;
+    }
+    // In doubles: a time in beats is worth more digits than a float keeps.
+    double value = 0.0;
+    int digit = 0;
+    while (readDigit(digit)) {
+        value = value * 10.0 + digit;
+    }
+    if (peek() == '.') {
+        ++cursor;
+        double divisor = 1.0;
+        while (readDigit(digit)) {
+            divisor *= 10.0;
+            value += digit / divisor;
+        }
+    }
+    ++cursor; // the unit
+    const char* counted = unit == 'b' ? "beats" : "rows";
+    if (!tempo.hasTempo()) {
+        failAt(start, "Error while parsing a time",
+               shownToken(text.substr(start, cursor - start)) + " counts " + counted +
+                   ", but the settings give no bpm before this line");
+    }
+    if (negative) {
+        value = -value;
+    }
+    return unit == 'b' ? tempo.beatsToMilliseconds(value) : tempo.rowsToMilliseconds(value);
+}
+
+double ScriptTokenizer::readDuration()
+{
+    skipBlanks();
+    const char unit = musicalUnitHere();
+    return unit == 0 ? readInt() : readMusicalTime(unit);
+}
+
+std::int32_t ScriptTokenizer::readTime()
+{
+    skipBlanks();
+    const char unit = musicalUnitHere();
+    if (unit == 0) {
+        return readInt();
+    }
+    const std::size_t start = cursor;
+    const double milliseconds = std::round(readMusicalTime(unit));
+    if (!(milliseconds >= std::numeric_limits<std::int32_t>::min() &&
+          milliseconds <= std::numeric_limits<std::int32_t>::max())) {
+        failAt(start, "time " + text.substr(start, cursor - start) + " does not fit in 32 bits",
+               "it comes to " + std::to_string(std::llround(milliseconds)) +
+                   " milliseconds; a time runs from -2147483648 to 2147483647");
+    }
+    return static_cast<std::int32_t>(milliseconds);
+}
+
 float ScriptTokenizer::readFloat()
 {
     skipBlanks();
@@ -309,6 +398,18 @@ std::int32_t ScriptTokenizer::readIntValue()
 {
     expectToken("=");
     return readInt();
+}
+
+std::int32_t ScriptTokenizer::readTimeValue()
+{
+    expectToken("=");
+    return readTime();
+}
+
+double ScriptTokenizer::readDurationValue()
+{
+    expectToken("=");
+    return readDuration();
 }
 
 float ScriptTokenizer::readFloatValue()

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "script/Color.h"
+#include "script/MusicalTime.h"
 
 // "'token'", or "the end of the file" for an empty one.
 std::string shownToken(const std::string& token);
@@ -67,8 +68,19 @@ public:
     // when the next token is no such word.
     std::string readIdentifier();
 
+    // A time: an integer of milliseconds, or a real with "b" (beats) or "r" (rows) right behind
+    // it, turned into milliseconds with the tempo given so far. readDuration leaves a musical
+    // time unrounded; readTime rounds it to the nearest millisecond.
+    double readDuration();
+    std::int32_t readTime();
+    // The tempo that beat and row times count with: the settings' bpm and rowsPerBeat.
+    void setTempo(const MusicalTime& given) { tempo = given; }
+    const MusicalTime& currentTempo() const { return tempo; }
+
     // "=" followed by the value.
     std::int32_t readIntValue();
+    std::int32_t readTimeValue();
+    double readDurationValue();
     float readFloatValue();
     std::string readStringValue();
     bool readBoolValue();
@@ -89,6 +101,9 @@ private:
     bool readDigit(int& digit);
     // Consumes the next character and fails with an empty message unless it is expected.
     void expectBoolLetter(char expected, std::size_t wordStart);
+    // The unit letter of a musical time standing at the cursor ("16b", "-0.5r"), or 0.
+    char musicalUnitHere() const;
+    double readMusicalTime(char unit);
     // Remembers a number read from start to the cursor, for numberProblemHere.
     void noteNumber(std::size_t start, const char* expected);
 
@@ -108,6 +123,7 @@ private:
     std::vector<OpenBlock> blocks;
     NumberRead lastNumber;
     std::string matchedWord;
+    MusicalTime tempo;
     // Where lineNumberAt last counted to, and the line feeds before that point.
     mutable std::size_t countedTo = 0;
     mutable int lineFeedsBefore = 0;

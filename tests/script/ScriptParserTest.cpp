@@ -169,6 +169,21 @@ const ErrorCase errorCases[] = {
     {"type keyword without quotes in braces", "effect { name = \"x\" }", "Line 1: error parsing token '('", "found '{' where '(' is expected"},
     {"texture misspelt", "graphic { name = \"logo\" file = \"a.png\" }\neffect ( \"bitmap_standard\" ) { texture = \"logos\" }",
      "Line 2: Unknown texture 'logos'", "texture = \"logos\" on line 2: no graphic named 'logos' is declared before this effect (did you mean logo?)"},
+    // Musical time.
+    {"beats without a bpm", "settings { length = 16b }", "Line 1: Error while parsing a time",
+     "'16b' counts beats, but the settings give no bpm before this line"},
+    {"rows before the bpm", "effect ( \"viewport\" ) {\n begin = 4r }\nsettings { bpm = 120 }", "Line 2: Error while parsing a time",
+     "'4r' counts rows, but the settings give no bpm before this line"},
+    {"bpm of zero", "settings {\n bpm = 0 }", "Line 2: Error while parsing settings", "bpm = 0: beats per minute are a number above 0"},
+    {"no rows in a beat", "settings { rowsPerBeat = 0 }", "Line 1: Error while parsing settings", "rowsPerBeat = 0: a beat has 1 to 1024 rows"},
+    {"beats past 32 bits", "settings { bpm = 60 length = 3000000b }", "Line 1: time 3000000b does not fit in 32 bits",
+     "it comes to 3000000000 milliseconds"},
+    {"repeat of nothing", televisionHead + "\"linear\" ) {\n time = 0 value = 1 repeat = 0 } }", "Line 3: Error while parsing keypoints",
+     "repeat takes a period of 1 millisecond or more"},
+    {"track without a bpm", "effect ( \"television\" ) {\n alpha = track ( \"fade\" ) }", "Line 2: Error while parsing a track",
+     "track \"fade\" counts rows, but the settings give no bpm before this line"},
+    {"track climbing out of the folder", "settings { bpm = 120 }\neffect ( \"television\" ) { alpha = track ( \"a/../../b\" ) }",
+     "Line 2: Error while parsing a track", "track \"a/../../b\" would have its file outside the production's folder"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Messages, ScriptErrorTest, testing::ValuesIn(errorCases));
