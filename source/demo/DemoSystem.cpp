@@ -18,6 +18,7 @@
 #include "demo/ReloadJob.h"
 #include "demo/ShaderFiles.h"
 #include "demo/Timeline.h"
+#include "demo/TrackFiles.h"
 #include "demo/Workbench.h"
 #include "effects/ShaderStandardEffect.h"
 #include "libs/rararchive/DebugLog.h"
@@ -231,7 +232,7 @@ bool DemoSystem::loadOrWaitForFix()
     }
     startError = quiet.first();
     startFiles = productionFiles(playing.musicFile, namesOf(playing.textures), namesOf(playing.models),
-                                 shaderFiles(playing.script));
+                                 shaderFiles(playing.script), trackFiles(playing.script));
     // Nothing half loaded plays: the first reload that works loads everything anew.
     releaseProduction();
     return true;
@@ -299,6 +300,18 @@ bool DemoSystem::loadShader(ShaderStandardEffect& shader, DataSource& source)
     }
     showError("Shader error", error);
     return false;
+}
+
+bool DemoSystem::loadTrackFiles(DataSource& source)
+{
+    std::string error;
+    const ReadDataFile read = [&](const std::string& path, std::string* reason) { return source.read(path, reason); };
+    if (!runLoadStep("the sync tracks", [&] { return loadTracks(playing.script, read, *tracks, {}, &error); },
+                     [&](const std::string& text) { error = text; })) {
+        showError(ErrorCaption, error);
+        return false;
+    }
+    return true;
 }
 
 void DemoSystem::loadMusic(DataSource& source)
@@ -447,6 +460,8 @@ std::vector<std::string> DemoSystem::plannedDataFiles() const
     for (const ShaderStandardEffect* shader : shaderEffects(playing.effects)) {
         files.push_back(shader->settings.file);
     }
+    const std::vector<std::string> tracked = trackFiles(playing.script);
+    files.insert(files.end(), tracked.begin(), tracked.end());
     if (!playing.musicFile.empty()) {
         files.push_back(playing.musicFile);
     }
@@ -513,6 +528,10 @@ bool DemoSystem::load()
         loadingBar->draw(progressOf(++loaded, total));
     }
 
+    if (stopWhileLoading(stopSignals) || !loadTrackFiles(source)) {
+        return false;
+    }
+
     writeLog("Beginning music loading...\n");
     if (!loadStep(playing.musicFile, [&] {
             loadMusic(source);
@@ -544,6 +563,18 @@ void DemoSystem::resume()
     heldAtEnd = false;
     if (glWindow->sound) {
         musicPlayer->resume();
+    }
+}
+
+void DemoSystem::setPaused(bool pause)
+{
+    if (pause == paused) {
+        return;
+    }
+    if (pause) {
+        this->pause();
+    } else {
+        resume();
     }
 }
 
@@ -607,6 +638,7 @@ void DemoSystem::handleWorkbenchKeys()
             bench.seekTo(seekTarget(now, seek.delta, playing.length));
         }
     }
+    seekOnBeats(now);
     if (window.takeKey(VirtualKey::Home)) {
         bench.seekTo(0);
     }
@@ -635,6 +667,25 @@ void DemoSystem::handleWorkbenchKeys()
         bench.requestReload();
     } else {
         bench.reloadIfFilesChanged();
+    }
+}
+
+// Up and Down step a beat, - and = a bar, onto the beat grid; without a tempo they do nothing.
+void DemoSystem::seekOnBeats(std::uint32_t now)
+{
+    const MusicalTime& tempo = playing.script.settings.tempo;
+    const struct {
+        int key;
+        int direction;
+        int beats;
+    } steps[] = {
+        {VirtualKey::Up, -1, 1}, {VirtualKey::Down, 1, 1},
+        {VirtualKey::Minus, -1, MusicalTime::BeatsPerBar}, {VirtualKey::Equals, 1, MusicalTime::BeatsPerBar},
+    };
+    for (const auto& step : steps) {
+        if (glWindow->takeKey(step.key) && tempo.hasTempo()) {
+            tools->seekTo(seekTarget(tempo.stepOnGrid(now, step.direction, step.beats), 0, playing.length));
+        }
     }
 }
 
@@ -722,6 +773,7 @@ bool DemoSystem::demoEnded()
 bool DemoSystem::renderFrame()
 {
     if (tools) {
+        tools->syncWithEditor();
         tools->advanceReload();
     }
     if (paused && !(tools && tools->takePausedFrame())) {

@@ -19,6 +19,7 @@
 #include "media/RenderTexture.h"
 #include "media/Texture.h"
 #include "platform/StopSignals.h"
+#include "script/SyncTrack.h"
 
 class FrameObserver;
 class GLWindow;
@@ -88,12 +89,14 @@ public:
     Model* findModel(const std::string& name) const override;
     RenderTextureStock* renderTextureStock() const override { return spareTextures.get(); }
     ScriptScale scriptScale() const override;
+    TrackLibrary* syncTracks() const override { return tracks.get(); }
 
     // The playing demo.
     const RunOptions& runOptions() const override { return options; }
     bool readsArchive() const override { return useArchive; }
     std::uint32_t time() const override { return currentTime; }
     bool isPaused() const override { return paused; }
+    void setPaused(bool pause) override;
     void seek(std::uint32_t time) override;
     const Production& production() const override { return playing; }
     const std::vector<Effect*>& activeEffects() const override { return active; }
@@ -104,6 +107,7 @@ public:
     bool usesOfflineClock() const override;
     void replaceTune(std::unique_ptr<MusicPlayer> tune, DataFile bytes) override;
     RenderTextureStock& getReadyForReloads() override;
+    TrackLibrary& syncTrackLibrary() override { return *tracks; }
 
 private:
     void applyStartChoices();
@@ -122,11 +126,13 @@ private:
     bool readScript();
     void loadMusic(DataSource& source);
     bool loadShader(ShaderStandardEffect& shader, DataSource& source);
+    bool loadTrackFiles(DataSource& source);
     bool handleKeys();
     bool loadOrWaitForFix();
     bool demoEnded();
     void waitWhilePaused();
     void handleWorkbenchKeys();
+    void seekOnBeats(std::uint32_t now);
 
     RunOptions options;
     ResourceBudget budget;
@@ -142,6 +148,8 @@ private:
     // The tune plays from this buffer, so it lives as long as the tune.
     DataFile musicData;
 
+    // Before the production: its effects read the tracks to the end.
+    std::unique_ptr<TrackLibrary> tracks = std::make_unique<TrackLibrary>();
     Production playing;
     std::uint32_t currentTime = 0;
     std::uint32_t frameCount = 0;

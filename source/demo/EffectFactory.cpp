@@ -30,14 +30,15 @@
 #include "effects/scene/TelevisionEffect.h"
 #include "script/EffectTypes.h"
 #include "script/ScriptError.h"
+#include "script/SyncTrack.h"
 
 namespace {
 
 // A declaration's values with its texture and model names turned into the resources.
 class EffectValues {
 public:
-    EffectValues(const DeclaredValues& values, const DeclaredResources& resources)
-        : values(values), resources(resources)
+    EffectValues(const DeclaredValues& values, const DeclaredResources& resources, TrackLibrary* tracks)
+        : values(values), resources(resources), tracks(tracks)
     {
     }
 
@@ -45,10 +46,19 @@ public:
     float real(std::string_view key) const { return values.real(key); }
     bool flag(std::string_view key) const { return values.flag(key); }
     const Color& color(std::string_view key) const { return values.color(key); }
-    const Param& param(std::string_view key) const { return values.param(key); }
+    Param param(std::string_view key) const { return bound(values.param(key)); }
     const std::vector<std::string>& frames(std::string_view key) const { return values.frames(key); }
     const std::string& text(std::string_view key) const { return values.text(key); }
-    const std::vector<UniformSetting>& uniforms() const { return values.uniforms(); }
+    std::vector<UniformSetting> uniforms() const
+    {
+        std::vector<UniformSetting> settings = values.uniforms();
+        for (UniformSetting& setting : settings) {
+            for (Param& component : setting.components) {
+                component = bound(component);
+            }
+        }
+        return settings;
+    }
     ShaderChannel channel(std::string_view key) const
     {
         const ResourceReference& reference = values.channel(key);
@@ -64,8 +74,18 @@ public:
     Model* model(std::string_view key) const { return resources.models[values.model(key).declaration]; }
 
 private:
+    // A track's parameter reads the run's track of its name, which lives as long as the run.
+    Param bound(Param param) const
+    {
+        if (!param.track.empty() && tracks != nullptr) {
+            param.source = &tracks->track(param.track);
+        }
+        return param;
+    }
+
     const DeclaredValues& values;
     const DeclaredResources& resources;
+    TrackLibrary* tracks;
 };
 
 template <typename EffectClass, typename... Values>
@@ -209,7 +229,7 @@ std::unique_ptr<Effect> buildEffect(const EffectDeclaration& declaration, Stage&
 {
     std::unique_ptr<Effect> effect = construct(
         declaration.type->kind, {&stage, declaration.name, declaration.begin, declaration.end, declaration.layer},
-        EffectValues(declaration.values, resources), declaration.closingBraceLine);
+        EffectValues(declaration.values, resources, stage.syncTracks()), declaration.closingBraceLine);
     effect->type = declaration.type->keyword;
     return effect;
 }

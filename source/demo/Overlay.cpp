@@ -11,6 +11,7 @@
 #include "render/Renderer.h"
 #include "script/EffectTypes.h"
 #include "script/ProductionScript.h"
+#include "script/SyncTrack.h"
 
 namespace {
 
@@ -36,11 +37,20 @@ std::string number(float value)
     return text;
 }
 
-std::string valuesText(const std::vector<Param>& components, std::uint32_t time)
+// A track's value as the run's track of that name gives it.
+float valueShown(Param component, std::uint32_t time, const TrackLibrary* tracks)
+{
+    if (!component.track.empty() && tracks != nullptr) {
+        component.source = tracks->find(component.track);
+    }
+    return component.valueAt(time);
+}
+
+std::string valuesText(const std::vector<Param>& components, std::uint32_t time, const TrackLibrary* tracks)
 {
     std::string text;
     for (const Param& component : components) {
-        text += (text.empty() ? "" : ", ") + number(component.valueAt(time));
+        text += (text.empty() ? "" : ", ") + number(valueShown(component, time, tracks));
     }
     return components.size() == 1 ? text : "(" + text + ")";
 }
@@ -62,12 +72,12 @@ const EffectDeclaration* declarationOf(const Effect& effect, const ProductionScr
 }
 
 // "key value" for each curve of the declaration (type keys, then shader uniforms) at `time`.
-std::string keyframedValues(const EffectDeclaration& declaration, std::uint32_t time)
+std::string keyframedValues(const EffectDeclaration& declaration, std::uint32_t time, const TrackLibrary* tracks)
 {
     std::string text;
     const auto add = [&](std::string_view key, const std::vector<Param>& components) {
         if (keyframed(components)) {
-            text.append(text.empty() ? "" : "  ").append(key).append(" ").append(valuesText(components, time));
+            text.append(text.empty() ? "" : "  ").append(key).append(" ").append(valuesText(components, time, tracks));
         }
     };
     for (const KeySpec& spec : declaration.type->keys) {
@@ -183,6 +193,9 @@ void Overlay::collectLines(const OverlayView& view, std::size_t columns)
     // Paused, no frames are shown: a frame rate would mean nothing.
     std::string status = (view.paused ? "PAUSED  " : "playing  ") + clockText(view.time) + " / " +
                          clockText(static_cast<std::uint32_t>(std::max(view.length, 0)));
+    if (view.script != nullptr && view.script->settings.tempo.hasTempo()) {
+        status += "  " + view.script->settings.tempo.positionText(view.time);
+    }
     if (!view.paused) {
         status += "  " + std::to_string(framesPerSecond()) + " fps";
     }
@@ -190,6 +203,9 @@ void Overlay::collectLines(const OverlayView& view, std::size_t columns)
     // The position bar's place.
     lines.push_back({});
     addWrapped(loopLine(*view.loop), columns, false, true);
+    if (!view.syncStatus.empty()) {
+        addWrapped(view.syncStatus, columns, false, true);
+    }
     if (!error.empty()) {
         addWrapped(error, columns, true, false);
     }
@@ -201,7 +217,7 @@ void Overlay::collectLines(const OverlayView& view, std::size_t columns)
         addWrapped(effectLine(*effect), columns, false, false, "");
         const EffectDeclaration* declaration = view.script ? declarationOf(*effect, *view.script) : nullptr;
         if (declaration != nullptr && declaration->type != nullptr) {
-            const std::string values = keyframedValues(*declaration, view.time);
+            const std::string values = keyframedValues(*declaration, view.time, view.tracks);
             if (!values.empty()) {
                 addWrapped(values, columns, false, true, "    ");
             }

@@ -11,6 +11,7 @@
 
 class Effect;
 class LoopSpan;
+class TrackLibrary;
 struct ProductionScript;
 
 // What one frame of the overlay shows.
@@ -25,10 +26,14 @@ struct OverlayView {
     std::span<Effect* const> active;
     // Where the active effects' keyframed values come from; null: names and spans alone.
     const ProductionScript* script = nullptr;
+    // The tracks those values may read; null: tracks read 0.
+    const TrackLibrary* tracks = nullptr;
+    // The sync editor's connection, when the run has one: shown as it is.
+    std::string syncStatus{};
 };
 
-// The demo maker's text over the picture: paused or playing, demo time and length with a
-// position bar, frames a second, the loop, an error, the last reload's outcome, and each active
+// The demo maker's text over the picture: paused or playing, demo time and length (and
+// bar:beat:row when the production has a tempo) with a position bar, the sync editor's connection, frames a second, the loop, an error, the last reload's outcome, and each active
 // effect with its type, layer, span and keyframed values. Long lines wrap to the window's
 // width. Drawn after the timeline, in screen space; needs the window's GL context to be current.
 class Overlay {

@@ -12,6 +12,7 @@
 class Effect;
 class MusicPlayer;
 class RenderTextureStock;
+class TrackLibrary;
 struct EffectDeclaration;
 struct RunOptions;
 
@@ -29,6 +30,8 @@ public:
     // Demo time of the frame drawn last, or where the last seek put it.
     virtual std::uint32_t time() const = 0;
     virtual bool isPaused() const = 0;
+    // Pauses or plays on, music and all, as the pause and resume keys do.
+    virtual void setPaused(bool paused) = 0;
     // Moves demo time and the music together; every effect is told of the jump.
     virtual void seek(std::uint32_t time) = 0;
 
@@ -51,4 +54,7 @@ public:
     // Keeps freed memory for the process's next allocations and makes the stock of spare
     // render textures, once; reloads need both.
     virtual RenderTextureStock& getReadyForReloads() = 0;
+
+    // The sync tracks the effects read; they outlive every production the run plays.
+    virtual TrackLibrary& syncTrackLibrary() = 0;
 };

@@ -31,6 +31,7 @@ ChartContent contentOf(const ProductionScript& script)
 {
     ChartContent content;
     content.length = script.settings.length;
+    content.tempo = script.settings.tempo;
     content.textures = distinctNames(script.graphics);
     content.models = distinctNames(script.models);
     std::set<std::string> named;

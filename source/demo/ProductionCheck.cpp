@@ -9,6 +9,7 @@
 #include "demo/LoadStep.h"
 #include "demo/ProductionReading.h"
 #include "demo/ShaderCheck.h"
+#include "demo/TrackFiles.h"
 #include "demo/ResourceBudget.h"
 #include "media/DataSource.h"
 #include "media/Model.h"
@@ -203,6 +204,23 @@ bool checkMusic(const CheckContext& context)
     return checkStep("music '" + music + "'", [&] { return musicDecodes(music, context); });
 }
 
+// Every track file, each reported: missing or damaged ones stop a run as they stop the check.
+bool checkTracks(const CheckContext& context)
+{
+    bool allGood = true;
+    const ReadDataFile read = [&](const std::string& path, std::string* reason) {
+        return readDataFile(path, context.useArchive, reason);
+    };
+    for (const TrackUse& use : tracksUsed(context.script)) {
+        std::string error;
+        if (!readTrackKeys(use, read, &error)) {
+            reportLine(error);
+            allGood = false;
+        }
+    }
+    return allGood;
+}
+
 // Every file a run would read, each reported, not just the first that fails. A further check
 // is one more line here.
 bool checkFiles(const ProductionScript& script, std::vector<std::string>& warnings)
@@ -214,6 +232,7 @@ bool checkFiles(const ProductionScript& script, std::vector<std::string>& warnin
     allGood &= checkModels(context);
     allGood &= checkMusic(context);
     allGood &= checkShaders(script, context.useArchive, reportLine);
+    allGood &= checkTracks(context);
     return allGood;
 }
 

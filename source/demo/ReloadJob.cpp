@@ -7,6 +7,7 @@
 #include "demo/Production.h"
 #include "demo/ProductionReading.h"
 #include "demo/ShaderFiles.h"
+#include "demo/TrackFiles.h"
 #include "platform/DataFileName.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadPriority.h"
@@ -80,6 +81,25 @@ bool readTune(const std::string& musicFile, DataSource& source, PreparedReload& 
     return true;
 }
 
+// Every track file is read again: they are small, and the editor may have saved any of them.
+bool readTracks(const ReloadRequest& request, DataSource& source, PreparedReload& prepared)
+{
+    for (const TrackUse& use : tracksUsed(prepared.script)) {
+        if (request.tracksHeldByEditor.count(use.name) != 0) {
+            continue;
+        }
+        std::string error;
+        std::optional<std::vector<TrackKey>> keys =
+            readTrackKeys(use, [&](const std::string& path, std::string* reason) { return source.read(path, reason); }, &error);
+        if (!keys) {
+            platform::showMessage("ERROR", error, platform::MessageIcon::Exclamation);
+            return false;
+        }
+        prepared.trackKeys.emplace_back(use.name, std::move(*keys));
+    }
+    return true;
+}
+
 bool prepare(const ReloadRequest& request, PreparedReload& prepared)
 {
     prepared.changed = changedSince(request.stamps, request.useArchive || request.looseFirst);
@@ -95,7 +115,7 @@ bool prepare(const ReloadRequest& request, PreparedReload& prepared)
     const Production declared = assembleProduction(prepared.script, declareResources(prepared.script), {0, 0});
     const std::string& musicFile = prepared.script.settings.music;
     prepared.stamps = stampFiles(productionFiles(musicFile, namesOf(declared.textures), namesOf(declared.models),
-                                                 shaderFiles(prepared.script)));
+                                                 shaderFiles(prepared.script), trackFiles(prepared.script)));
     prepared.stamps[ScriptFileName] = scriptStamp;
     prepared.textures = planReload(request.textures, namesOf(declared.textures), prepared.changed);
     prepared.models = planReload(request.models, namesOf(declared.models), prepared.changed);
@@ -106,12 +126,14 @@ bool prepare(const ReloadRequest& request, PreparedReload& prepared)
     for (const std::string& name : prepared.textures.loaded) {
         planned.push_back(declared.textures.find(name)->file);
     }
+    const std::vector<std::string> tracks = trackFiles(prepared.script);
+    planned.insert(planned.end(), tracks.begin(), tracks.end());
     if (prepared.reopenTune && !musicFile.empty()) {
         planned.push_back(musicFile);
     }
     DataSource source(request.useArchive, planned, request.looseFirst);
     return decodePictures(declared, source, request.largestTextureSide, prepared) && readModels(declared, prepared) &&
-           (!prepared.reopenTune || readTune(musicFile, source, prepared));
+           readTracks(request, source, prepared) && (!prepared.reopenTune || readTune(musicFile, source, prepared));
 }
 
 } // namespace
@@ -127,7 +149,8 @@ FileStamps stampFiles(const std::vector<std::string>& files)
 
 std::vector<std::string> productionFiles(const std::string& musicFile, const std::vector<ResourceName>& textures,
                                          const std::vector<ResourceName>& models,
-                                         const std::vector<std::string>& shaders)
+                                         const std::vector<std::string>& shaders,
+                                         const std::vector<std::string>& tracks)
 {
     std::vector<std::string> files{ScriptFileName, ArchiveFileName, musicFile};
     for (const ResourceName& texture : textures) {
@@ -137,6 +160,7 @@ std::vector<std::string> productionFiles(const std::string& musicFile, const std
         files.push_back(model.file);
     }
     files.insert(files.end(), shaders.begin(), shaders.end());
+    files.insert(files.end(), tracks.begin(), tracks.end());
     return files;
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "demo/ReloadPlan.h"
@@ -15,6 +16,7 @@
 #include "media/Model.h"
 #include "media/Texture.h"
 #include "script/ProductionScript.h"
+#include "script/SyncTrack.h"
 
 // Size and time of the last write of each file, by the name the production gives it.
 using FileStamps = std::map<std::string, std::string>;
@@ -32,10 +34,12 @@ std::vector<ResourceName> namesOf(const Library& library)
     return names;
 }
 
-// Every file a production reads: the script, the archive, the tune, pictures, models and shaders.
+// Every file a production reads: the script, the archive, the tune, pictures, models, shaders
+// and sync tracks.
 std::vector<std::string> productionFiles(const std::string& musicFile, const std::vector<ResourceName>& textures,
                                          const std::vector<ResourceName>& models,
-                                         const std::vector<std::string>& shaders);
+                                         const std::vector<std::string>& shaders,
+                                         const std::vector<std::string>& tracks);
 
 // What the playing production is made of, copied on the render thread so that the job
 // shares nothing with it.
@@ -50,6 +54,8 @@ struct ReloadRequest {
     int largestTextureSide = 0;
     // A --watch session: loose files first, data.dat looked for anew.
     bool looseFirst = false;
+    // Tracks whose keys come from the sync editor: their files are not read.
+    std::set<std::string> tracksHeldByEditor;
 };
 
 // The part of a reload that needs no GL: the script read again, the pictures that changed or
@@ -70,6 +76,8 @@ struct PreparedReload {
     std::map<std::string, std::unique_ptr<Model>> loadedModels;
     bool reopenTune = false;
     DataFile tune;
+    // Every track the new script reads but those the editor holds, by name.
+    std::vector<std::pair<std::string, std::vector<TrackKey>>> trackKeys;
 };
 
 PreparedReload prepareReload(const ReloadRequest& request);

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/HostPort.h"
+
 // What the command line changes; a run without options behaves as the plain program.
 struct RunOptions {
     bool noDialog = false;
@@ -30,4 +32,6 @@ struct RunOptions {
     std::optional<std::pair<int, int>> frameSize;
     int supersample = 1;
     bool stretch = false;
+    // --sync: a live run takes its tracks' keys from the sync editor there.
+    std::optional<platform::HostPort> syncEditor;
 };

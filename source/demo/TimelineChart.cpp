@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <numeric>
 #include <string_view>
 
@@ -17,6 +18,8 @@ constexpr Rgb background{22, 24, 30};
 constexpr Rgb secondMark{70, 74, 86};
 constexpr Rgb minuteLine{58, 62, 76};
 constexpr Rgb axisText{200, 204, 214};
+constexpr Rgb beatLine{32, 35, 44};
+constexpr Rgb barLine{44, 48, 61};
 constexpr Rgb headingText{150, 190, 255};
 constexpr Rgb labelOnBar{16, 16, 20};
 constexpr Rgb labelBeside{225, 228, 236};
@@ -73,6 +76,31 @@ Rows layOutRows(const ChartContent& content)
 int rowTop(int row)
 {
     return ChartGeometry::axisHeight + ChartGeometry::margin + row * ChartGeometry::rowHeight;
+}
+
+// Beats closer than this many pixels would fill the plot: only bars are drawn then, and
+// nothing when bars come as close.
+constexpr int fewestPixelsBetweenLines = 4;
+
+void drawBeatLines(Canvas& canvas, const ChartGeometry& geometry, const MusicalTime& tempo, int height)
+{
+    if (!tempo.hasTempo() || geometry.length <= 0) {
+        return;
+    }
+    const double perBeat = tempo.millisecondsPerBeat();
+    const double pixelsPerBeat = perBeat * (geometry.width - 2 * ChartGeometry::margin - 1) / geometry.length;
+    const bool beatsShown = pixelsPerBeat >= fewestPixelsBetweenLines;
+    if (!beatsShown && pixelsPerBeat * MusicalTime::BeatsPerBar < fewestPixelsBetweenLines) {
+        return;
+    }
+    const int top = ChartGeometry::axisHeight - 4;
+    for (std::int64_t beat = 0; beat * perBeat <= geometry.length; ++beat) {
+        const bool bar = beat % MusicalTime::BeatsPerBar == 0;
+        if (bar || beatsShown) {
+            const int x = geometry.column(static_cast<std::int64_t>(std::llround(beat * perBeat)));
+            canvas.fill(x, top, x + 1, height, bar ? barLine : beatLine);
+        }
+    }
 }
 
 void drawAxis(Canvas& canvas, const ChartGeometry& geometry, int height)
@@ -148,6 +176,7 @@ RgbImage drawTimelineChart(const ChartContent& content, int width)
     image.pixels.resize(static_cast<std::size_t>(image.width * image.height) * 3);
     Canvas canvas(image);
     canvas.fill(0, 0, image.width, image.height, background);
+    drawBeatLines(canvas, geometry, content.tempo, image.height);
     drawAxis(canvas, geometry, image.height);
 
     const std::string counts =

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "media/ImageFiles.h"
+#include "script/MusicalTime.h"
 
 // What a chart of a production shows: its length, its resource counts, and one bar per effect
 // that is switched on.
@@ -19,6 +20,8 @@ struct ChartBar {
 
 struct ChartContent {
     std::int32_t length = 0;
+    // With a bpm, a line on every beat and a stronger one on every bar.
+    MusicalTime tempo;
     std::size_t textures = 0;
     std::size_t models = 0;
     // In name order; the chart puts them in drawing order, grouped by layer.
@@ -38,7 +41,8 @@ struct ChartGeometry {
     int column(std::int64_t time) const;
 };
 
-// Time across with second and minute marks up to the length, one row per effect under a heading
+// Time across with second and minute marks up to the length (beat and bar lines under them when
+// the production has a tempo), one row per effect under a heading
 // row per layer, each bar labelled with its name and type, the counts in the top right corner.
 RgbImage drawTimelineChart(const ChartContent& content, int width = 1600);
 

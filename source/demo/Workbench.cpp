@@ -9,6 +9,9 @@
 #include "demo/ProductionReading.h"
 #include "demo/ReloadStaging.h"
 #include "demo/ShaderFiles.h"
+#include "demo/TrackFiles.h"
+#include "script/ScriptTracks.h"
+#include "script/SyncTrack.h"
 #include "demo/RunOptions.h"
 #include "effects/ShaderStandardEffect.h"
 #include "media/DataSource.h"
@@ -69,6 +72,78 @@ void Workbench::start()
     }
     if (options.watch) {
         tellLooseFiles();
+    }
+    if (options.syncEditor) {
+        sync = std::make_unique<SyncEditorLink>(options.syncEditor->host, options.syncEditor->port,
+                                                demo.syncTrackLibrary(), static_cast<SyncEditorHandler&>(*this));
+        askEditorForTracks();
+        if (!tempo().hasTempo()) {
+            std::fputs("demoplayer: the production gives no bpm: the sync editor's rows stay at 0\n", stderr);
+        }
+    }
+}
+
+const MusicalTime& Workbench::tempo() const
+{
+    return demo.production().script.settings.tempo;
+}
+
+void Workbench::askEditorForTracks()
+{
+    std::vector<std::string> names;
+    for (const TrackUse& use : tracksUsed(demo.production().script)) {
+        names.push_back(use.name);
+    }
+    sync->askFor(names);
+}
+
+std::set<std::string> Workbench::tracksHeldByEditor() const
+{
+    std::set<std::string> held;
+    if (sync) {
+        for (const std::string& name : demo.syncTrackLibrary().names()) {
+            if (sync->heldByEditor(name)) {
+                held.insert(name);
+            }
+        }
+    }
+    return held;
+}
+
+void Workbench::syncWithEditor()
+{
+    if (!sync) {
+        return;
+    }
+    const bool wasConnected = sync->connected();
+    sync->update(tempo().rowAt(demo.time()), !demo.isPaused());
+    // A paused picture shows the editor's changes as they come.
+    if (demo.isPaused() && (sync->connected() || wasConnected)) {
+        pausedFrameDue = true;
+    }
+}
+
+void Workbench::editorSeeks(std::uint32_t row)
+{
+    seekTo(seekTarget(tempo().timeOfRow(row), 0, demo.production().length));
+}
+
+void Workbench::editorPauses(bool paused)
+{
+    demo.setPaused(paused);
+    pausedFrameDue = paused;
+}
+
+// The editor's save: every track into its file in the production's folder.
+void Workbench::editorSaves()
+{
+    std::string error;
+    const std::vector<std::string> names = demo.syncTrackLibrary().names();
+    if (writeTrackFiles(demo.syncTrackLibrary(), names, &error)) {
+        std::fprintf(stderr, "demoplayer: saved %zu track file%s\n", names.size(), names.size() == 1 ? "" : "s");
+    } else {
+        std::fprintf(stderr, "demoplayer: cannot save the tracks: %s\n", error.c_str());
+        overlay.showError("Cannot save the tracks: " + error);
     }
 }
 
@@ -184,7 +259,7 @@ std::vector<std::string> Workbench::productionFiles() const
 {
     const Production& production = demo.production();
     return ::productionFiles(production.musicFile, namesOf(production.textures), namesOf(production.models),
-                             shaderFiles(production.script));
+                             shaderFiles(production.script), trackFiles(production.script));
 }
 
 void Workbench::watchProduction()
@@ -206,7 +281,8 @@ void Workbench::requestReload()
     const Production& production = demo.production();
     job = std::make_unique<ReloadJob>(ReloadRequest{demo.readsArchive(), stamps, namesOf(production.textures),
                                                     namesOf(production.models), production.musicFile,
-                                                    largestTextureSide(), demo.runOptions().watch});
+                                                    largestTextureSide(), demo.runOptions().watch,
+                                                    tracksHeldByEditor()});
 }
 
 bool Workbench::reload()
@@ -274,6 +350,11 @@ long long Workbench::reloadMilliseconds() const
 
 void Workbench::finishReload()
 {
+    for (const auto& [name, keys] : staging->preparation().trackKeys) {
+        if (!(sync && sync->heldByEditor(name))) {
+            demo.syncTrackLibrary().track(name).setKeys(keys);
+        }
+    }
     const std::string summary = staging->commit();
     const PreparedReload& prepared = staging->preparation();
     const std::set<std::string>& changed = prepared.changed;
@@ -285,6 +366,9 @@ void Workbench::finishReload()
     lastReloadFailed = false;
     pausedFrameDue = demo.isPaused();
     watchProduction();
+    if (sync) {
+        askEditorForTracks();
+    }
     const std::string line = "reloaded in " + std::to_string(reloadMilliseconds()) + " ms: " + changes + "; " + summary;
     std::fprintf(stderr, "demoplayer: %s\n", line.c_str());
     overlay.setReloadResult(line, false);
@@ -335,6 +419,7 @@ void Workbench::afterTimeline()
     if (overlayOn) {
         const WindowSize window = demo.windowSize();
         overlay.draw({window.width, window.height, demo.time(), demo.production().length, demo.isPaused(), &span,
-                      demo.activeEffects(), &demo.production().script});
+                      demo.activeEffects(), &demo.production().script, &demo.syncTrackLibrary(),
+                      sync ? sync->statusText() : std::string()});
     }
 }

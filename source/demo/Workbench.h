@@ -11,6 +11,7 @@
 #include "demo/LoopSpan.h"
 #include "demo/Overlay.h"
 #include "demo/ReloadJob.h"
+#include "demo/SyncEditorLink.h"
 
 class PlayingDemo;
 class ReloadStaging;
@@ -21,10 +22,10 @@ class FileWatcher;
 
 // The demo maker's side of a live run: moving in time, the loop, the overlay, and reloading
 // the production. A plain run that uses none of its keys or options plays as without it.
-class Workbench {
+class Workbench : private SyncEditorHandler {
 public:
     explicit Workbench(PlayingDemo& demo);
-    ~Workbench();
+    ~Workbench() override;
     Workbench(const Workbench&) = delete;
     Workbench& operator=(const Workbench&) = delete;
 
@@ -75,6 +76,11 @@ public:
     // A whole reload, done before it returns; true when the new timeline plays.
     bool reload();
 
+    // Once a pass, paused or not: with --sync, what the editor sent is carried out and the row
+    // that plays is reported to it.
+    void syncWithEditor();
+    const SyncEditorLink* editorLink() const { return sync.get(); }
+
     bool overlayShown() const { return overlayOn; }
     const Overlay& overlayState() const { return overlay; }
     const LoopSpan& loop() const { return span; }
@@ -91,6 +97,13 @@ private:
     void failReload(std::string error);
     void reloadAgainIfAsked();
     long long reloadMilliseconds() const;
+
+    void editorSeeks(std::uint32_t row) override;
+    void editorPauses(bool paused) override;
+    void editorSaves() override;
+    const MusicalTime& tempo() const;
+    std::set<std::string> tracksHeldByEditor() const;
+    void askEditorForTracks();
 
     // One frame of 1/60 s from `time`, on the grid of whole frames.
     static std::uint32_t frameStep(std::uint32_t time, int direction);
@@ -112,4 +125,5 @@ private:
     // When the last advanceReload ended: what passes until the next is the frame's own work.
     Clock::time_point advanced;
     Clock::duration lastReloadWork{};
+    std::unique_ptr<SyncEditorLink> sync;
 };

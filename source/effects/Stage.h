@@ -5,6 +5,7 @@
 class Model;
 class RenderTextureStock;
 class Texture;
+class TrackLibrary;
 
 // The window's size as it is now; effects that draw over the whole window read it every frame.
 struct WindowSize {
@@ -44,4 +45,6 @@ public:
     // Where screen captures take their textures from and give them back to; null: the driver.
     virtual RenderTextureStock* renderTextureStock() const { return nullptr; }
     virtual ScriptScale scriptScale() const { return {}; }
+    // The sync tracks the production's parameters read; null: they read 0.
+    virtual TrackLibrary* syncTracks() const { return nullptr; }
 };

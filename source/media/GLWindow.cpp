@@ -52,7 +52,8 @@ bool isLoopKey(int key)
     for (int loopKey : {VirtualKey::F1, VirtualKey::F3, VirtualKey::F4, VirtualKey::F5, VirtualKey::F6, VirtualKey::F8,
                         VirtualKey::Escape, VirtualKey::F2, VirtualKey::F9, VirtualKey::Backspace, VirtualKey::PageUp,
                         VirtualKey::PageDown, VirtualKey::Home, VirtualKey::Left, VirtualKey::Right, VirtualKey::Comma,
-                        VirtualKey::Period, VirtualKey::BracketOpen, VirtualKey::BracketClose}) {
+                        VirtualKey::Period, VirtualKey::BracketOpen, VirtualKey::BracketClose, VirtualKey::Up,
+                        VirtualKey::Down, VirtualKey::Minus, VirtualKey::Equals}) {
         if (key == loopKey) {
             return true;
         }

@@ -18,7 +18,7 @@ struct KeyPair {
     int virtualKey;
 };
 
-constexpr std::array<KeyPair, 18> NamedKeys{{
+constexpr std::array<KeyPair, 20> NamedKeys{{
     {SDLK_ESCAPE, 0x1B},
     {SDLK_BACKSPACE, 0x08},
     {SDLK_TAB, 0x09},
@@ -35,6 +35,8 @@ constexpr std::array<KeyPair, 18> NamedKeys{{
     {SDLK_DELETE, 0x2E},
     {SDLK_COMMA, 0xBC},
     {SDLK_PERIOD, 0xBE},
+    {SDLK_MINUS, 0xBD},
+    {SDLK_EQUALS, 0xBB},
     {SDLK_LEFTBRACKET, 0xDB},
     {SDLK_RIGHTBRACKET, 0xDD},
 }};

@@ -1,7 +1,6 @@
 #include "script/SyncTrack.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace {
@@ -45,6 +44,21 @@ std::uint32_t getLittleEndian(const unsigned char* bytes)
 {
     return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
            static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+// The page's C++ library has no std::bit_cast.
+std::uint32_t bitsOf(float value)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+float floatOf(std::uint32_t bits)
+{
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
 }
 
 bool keptInFileName(char c)
@@ -145,7 +159,7 @@ std::vector<unsigned char> encodeTrackFile(const std::vector<TrackKey>& keys)
     putLittleEndian(bytes, static_cast<std::uint32_t>(keys.size()));
     for (const TrackKey& key : keys) {
         putLittleEndian(bytes, static_cast<std::uint32_t>(key.row));
-        putLittleEndian(bytes, std::bit_cast<std::uint32_t>(key.value));
+        putLittleEndian(bytes, bitsOf(key.value));
         bytes.push_back(static_cast<unsigned char>(key.interpolation));
     }
     return bytes;
@@ -174,7 +188,7 @@ std::optional<std::vector<TrackKey>> decodeTrackFile(const unsigned char* bytes,
                        ", where 0 to 3 (step, linear, smooth, ramp) are known";
             return std::nullopt;
         }
-        keys.push_back({static_cast<std::int32_t>(getLittleEndian(key)), std::bit_cast<float>(getLittleEndian(key + 4)),
+        keys.push_back({static_cast<std::int32_t>(getLittleEndian(key)), floatOf(getLittleEndian(key + 4)),
                         static_cast<TrackInterpolation>(interpolation)});
     }
     return keys;

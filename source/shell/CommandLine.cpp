@@ -78,7 +78,34 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> loopSpan(const std::strin
     return std::make_pair(*in, *out);
 }
 
-// --watch, --start-at MS, --loop IN-OUT, --chart OUT.png. False when the argument is none of
+// The sync editor's own default.
+constexpr const char* DefaultSyncEditor = "127.0.0.1:1338";
+
+// --sync [HOST:PORT]: the next argument is its value only when it has a colon and is no option,
+// so that "--sync DIR" still names the folder.
+bool readSyncOption(const std::vector<std::string>& arguments, std::size_t& i, RunOptions& options,
+                    std::optional<std::string>* fault)
+{
+    const std::string& argument = arguments[i];
+    if (!startsWithOption(argument, "--sync")) {
+        return false;
+    }
+    std::string text = DefaultSyncEditor;
+    if (argument.size() > 6) {
+        text = argument.substr(7);
+    } else if (i + 1 < arguments.size() && arguments[i + 1].find(':') != std::string::npos &&
+               arguments[i + 1].rfind("-", 0) != 0) {
+        text = arguments[++i];
+    }
+    std::string problem;
+    options.syncEditor = platform::parseHostPort(text, problem);
+    if (!options.syncEditor) {
+        *fault = "--sync needs the sync editor's HOST:PORT (default " + std::string(DefaultSyncEditor) + "): " + problem;
+    }
+    return true;
+}
+
+// --watch, --start-at MS, --loop IN-OUT, --chart OUT.png, --sync. False when the argument is none of
 // them; a value at fault goes into *fault.
 bool readDemoMakerOption(const std::vector<std::string>& arguments, std::size_t& i, RunOptions& options,
                          std::optional<std::string>* fault)
@@ -86,6 +113,9 @@ bool readDemoMakerOption(const std::vector<std::string>& arguments, std::size_t&
     const std::string& argument = arguments[i];
     if (argument == "--watch") {
         options.watch = true;
+        return true;
+    }
+    if (readSyncOption(arguments, i, options, fault)) {
         return true;
     }
     for (const char* name : {"--start-at", "--loop", "--chart"}) {
@@ -316,6 +346,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
     if (!line.options.chartFile.empty() && (line.options.check || !line.options.recordingTarget.empty())) {
         return usageError(error, "--chart goes with neither --check nor --capture");
     }
+    if (line.options.syncEditor &&
+        (line.options.check || !line.options.recordingTarget.empty() || !line.options.chartFile.empty())) {
+        return usageError(error, "--sync goes with a live run: --check, --capture and --chart read the track files");
+    }
     if ((line.options.watch || line.options.loop) && !line.options.recordingTarget.empty()) {
         return usageError(error, "--watch and --loop do not go with --capture, which renders once");
     }
@@ -357,6 +391,9 @@ std::string usageText()
            "  --start-at MS   start playing or capturing at demo time MS (milliseconds)\n"
            "  --loop IN-OUT   play the span from IN to OUT milliseconds over and over\n"
            "  --chart OUT.png draw the production's timeline into OUT.png and exit\n"
+           "  --sync [HOST:PORT]\n"
+           "                  take the tracks' keys live from the sync editor at HOST:PORT\n"
+           "                  (default 127.0.0.1:1338), connecting whenever it runs\n"
            "  --gl es|desktop draw through OpenGL ES 3.0 instead of OpenGL 3.3 (default\n"
            "                  desktop, or es where DEMOPLAYER_GL=es; es where no desktop GL is)\n"
            "  --texture-memory MB\n"
@@ -369,6 +406,7 @@ std::string usageText()
            "Keys while playing: F1 fullscreen on/off, F3/F4 volume down/up, F8 pause,\n"
            "F5 resume, F6 restart, Escape quit; F2 overlay, F9 reload, Left/Right 1 s,\n"
            "Page Up/Page Down 10 s, Home start, , and . one frame while paused,\n"
-           "[ and ] loop in/out, Backspace clear the loop.\n"
+           "[ and ] loop in/out, Backspace clear the loop; with a bpm, Up/Down one beat,\n"
+           "- and = one bar.\n"
            "Exit codes: 0 played to the end or quit, 1 start-up failure, 2 usage error.\n";
 }

@@ -13,6 +13,7 @@
 #include "demo/ProductionCheck.h"
 #include "demo/RunOptions.h"
 #include "media/MusicPlayer.h"
+#include "script/SyncTrack.h"
 #include "support/MalformedFiles.h"
 #include "support/ProductionFiles.h"
 #include "support/RunProgram.h"
@@ -380,6 +381,38 @@ TEST_F(ProductionCheckTest, NamesTheFileAndLineOfEveryShaderError)
         << err;
     EXPECT_NE(err.find("Cannot read shader from 'shaders/missing.glsl'"), std::string::npos) << err;
     EXPECT_NE(err.find("Line 16: blend must be none, alpha, add or multiply, not 'over'"), std::string::npos) << err;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProductionCheckTest, NamesEveryTrackFileMissingOrDamagedAndPassesGoodOnes)
+{
+    write("script.txt", "settings { bpm = 120 length = 1000 }\n"
+                        "effect ( \"television\" ) { name = \"a\" begin = 0 end = 10 layer = 1 alpha = track ( \"good\" ) }\n"
+                        "effect ( \"television\" ) { name = \"b\" begin = 0 end = 10 layer = 2\n"
+                        "  alpha = track ( \"fade:gone\" ) }\n"
+                        "effect ( \"television\" ) { name = \"c\" begin = 0 end = 10 layer = 3 alpha = track ( \"bad\" ) }\n");
+    const std::vector<unsigned char> good = encodeTrackFile({{0, 1.0f}});
+    write("sync_good.track", std::string(good.begin(), good.end()));
+    std::vector<unsigned char> bad = encodeTrackFile({{0, 1.0f}});
+    bad.back() = 7;
+    write("sync_bad.track", std::string(bad.begin(), bad.end()));
+    const ProgramResult result = check();
+    EXPECT_EQ(result.exitCode, 1);
+    const std::vector<std::string> errors = linesOf(result.err);
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          "No music named: the demo runs on a silent clock.",
+                          "Cannot read track 'fade:gone' (line 4) from 'sync_fade-3Agone.track': No such file or directory",
+                          "Cannot read track 'bad' (line 5) from 'sync_bad.track': the file is damaged: key 1 has "
+                          "interpolation 7, where 0 to 3 (step, linear, smooth, ramp) are known"}))
+        << result.err;
+
+    write("script.txt", "settings { bpm = 120 length = 1000 }\n"
+                        "effect ( \"television\" ) { name = \"a\" begin = 0 end = 10 layer = 1 alpha = track ( \"good\" ) }\n");
+    const ProgramResult clean = check();
+    EXPECT_EQ(clean.exitCode, 0) << clean.err;
 }
 
 } // namespace

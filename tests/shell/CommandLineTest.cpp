@@ -62,6 +62,7 @@ TEST_P(AcceptedCommandLine, GivesTheOptionsAndFolder)
     EXPECT_EQ(line->options.frameSize, expected.frameSize);
     EXPECT_EQ(line->options.supersample, expected.supersample);
     EXPECT_EQ(line->options.stretch, expected.stretch);
+    EXPECT_EQ(line->options.syncEditor, expected.syncEditor);
     EXPECT_EQ(line->directory, GetParam().directory);
 }
 
@@ -117,7 +118,19 @@ INSTANTIATE_TEST_SUITE_P(
                          o.windowed = true;
                          o.frameSize = std::make_pair(1, 16384);
                      }),
-                     ""}));
+                     ""},
+        // The sync editor: the default, a HOST:PORT after it or with "=", and a folder after it
+        // that is no address.
+        AcceptedCase{{"--sync"}, with([](RunOptions& o) { o.syncEditor = platform::HostPort{"127.0.0.1", 1338}; }), ""},
+        AcceptedCase{{"--watch", "--sync", "prod"}, with([](RunOptions& o) {
+                         o.watch = true;
+                         o.syncEditor = platform::HostPort{"127.0.0.1", 1338};
+                     }),
+                     "prod"},
+        AcceptedCase{{"--sync", "studio.local:2000", "prod"},
+                     with([](RunOptions& o) { o.syncEditor = platform::HostPort{"studio.local", 2000}; }), "prod"},
+        AcceptedCase{{"--sync=[::1]:1338", "prod"}, with([](RunOptions& o) { o.syncEditor = platform::HostPort{"::1", 1338}; }),
+                     "prod"}));
 
 struct RejectedCase {
     std::vector<std::string> arguments;
@@ -171,6 +184,10 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, RejectedCommandLine,
                                            RejectedCase{{"--capture", "out.avi"}, ".mp4, .mkv or .webm file, not 'out.avi'"},
                                            RejectedCase{{"--capture=clip.MOV"}, "not 'clip.MOV'"},
                                            RejectedCase{{"--new"}, "--new needs the folder"},
+                                           RejectedCase{{"--sync=localhost"}, "--sync needs the sync editor's HOST:PORT"},
+                                           RejectedCase{{"--sync", "host:0"}, "\"host:0\" is not HOST:PORT"},
+                                           RejectedCase{{"--sync", "--capture", "out"}, "--sync goes with a live run"},
+                                           RejectedCase{{"--sync", "--check"}, "--sync goes with a live run"},
                                            RejectedCase{{"--new", "a", "b"}, "--new takes its folder and no other"},
                                            RejectedCase{{"--new=a", "--watch"}, "--new takes its folder and no other"},
                                            RejectedCase{{"--capture", "o.mp4", "--size", "0x5"}, "not '0x5'"},

@@ -53,9 +53,12 @@ function requestFullscreen() {
 // F1 and the F key switch to fullscreen through the browser's request; every other key goes to
 // the player as its virtual-key number (the DOM's keyCode), the browser's own use kept where
 // the browser does not let a page have it.
+// Firefox numbers the - and = keys apart from every other browser.
+const firefoxKeys = {173: 0xBD, 61: 0xBB};
+
 function onKey(event, kind) {
   if (!playing) return;
-  const key = event.keyCode;
+  const key = firefoxKeys[event.keyCode] ?? event.keyCode;
   if (kind === Kind.KeyDown && (key === 0x70 || key === 0x46)) {
     requestFullscreen();
     event.preventDefault();

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Packs Glasswake's data tree into a solid data.dat beside script.txt and checks that
-# every entry comes back out byte for byte. Models stay outside: the player reads them
+# Packs Glasswake's data tree and its sync track files (sync_*.track, beside script.txt)
+# into a solid data.dat beside script.txt and checks that every entry comes back out byte
+# for byte. Models stay outside: the player reads them
 # from the folder.
 #
 #   tools/pack.sh [DEMOPACK]     DEMOPACK: the demopack program (default: demopack on PATH)
@@ -14,7 +15,7 @@ if ! command -v "$demopack" >/dev/null 2>&1; then
 fi
 
 cd "$production"
-files=$(find data -type f | LC_ALL=C sort)
+files=$( (find data -type f; find . -maxdepth 1 -type f -name 'sync_*.track' | sed 's|^\./||') | LC_ALL=C sort)
 rm -f data.dat.new
 # shellcheck disable=SC2086 # the data paths hold no blanks
 "$demopack" create data.dat.new --solid -C "$production" $files
