@@ -528,7 +528,8 @@ bool DemoSystem::load()
         loadingBar->draw(progressOf(++loaded, total));
     }
 
-    if (stopWhileLoading(stopSignals) || !loadTrackFiles(source)) {
+    // Track files are a few bytes each: a stop is looked for before the next picture, not here.
+    if (!loadTrackFiles(source)) {
         return false;
     }
 

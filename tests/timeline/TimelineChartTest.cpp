@@ -83,3 +83,42 @@ TEST(TimelineChartTest, LongLabelsAreCutAtTheEdgeAndTheChartStaysItsWidth)
 }
 
 } // namespace
+
+namespace {
+
+// Below the last bar, where only the background and the vertical lines are.
+int emptyRow(const RgbImage& chart)
+{
+    return chart.height - 3;
+}
+
+TEST(TimelineChartTest, ATempoDrawsALineOnEveryBeatAndAStrongerOneOnEveryBar)
+{
+    ChartContent plain = smallProduction();
+    ChartContent beats = plain;
+    beats.tempo = MusicalTime{120.0, 8};
+    const RgbImage without = drawTimelineChart(plain, 1008);
+    const RgbImage with = drawTimelineChart(beats, 1008);
+    const ChartGeometry geometry{1008, 10000};
+    const int y = emptyRow(with);
+    const Rgb background = pixelAt(without, geometry.column(750), y);
+    // 120 bpm: a beat every 500 ms, a bar every 2000 ms; the minute line at 0 stays on top.
+    const Rgb beat = pixelAt(with, geometry.column(500), y);
+    const Rgb bar = pixelAt(with, geometry.column(2000), y);
+    EXPECT_NE(beat, background);
+    EXPECT_NE(bar, background);
+    EXPECT_NE(bar, beat);
+    EXPECT_EQ(pixelAt(with, geometry.column(1500), y), beat);
+    EXPECT_EQ(pixelAt(with, geometry.column(6000), y), bar);
+    EXPECT_EQ(pixelAt(with, geometry.column(750), y), background) << "between beats";
+    EXPECT_EQ(pixelAt(without, geometry.column(500), y), background) << "no tempo, no lines";
+    EXPECT_EQ(pixelAt(with, geometry.column(0), y), pixelAt(without, geometry.column(0), y));
+
+    // Beats closer than a few pixels would fill the plot: then bars only.
+    beats.tempo.bpm = 5000.0; // a beat every 12 ms, about a pixel apart; a bar every 48 ms
+    const RgbImage dense = drawTimelineChart(beats, 1008);
+    EXPECT_EQ(pixelAt(dense, geometry.column(12), y), background);
+    EXPECT_NE(pixelAt(dense, geometry.column(48), y), background);
+}
+
+} // namespace
