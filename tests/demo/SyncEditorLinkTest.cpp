@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -351,6 +352,53 @@ TEST_F(SyncEditorLinkTest, CommandsSplitAcrossReadsAreCarriedOutWhole)
                                                    {8, -3.0f, TrackInterpolation::Step}}));
     EXPECT_EQ(handler.events, (std::vector<std::string>{"seek 12", "pause", "save"}));
     EXPECT_TRUE(link.connected());
+}
+
+// Whatever the editor sends, the link takes only sound keys: each of a valid stream's mutations
+// (bytes changed, dropped or added at random, from a fixed seed) either plays or closes the
+// connection, and the tracks hold finite values on rows 0 and up with a known interpolation.
+TEST_F(SyncEditorLinkTest, MutatedStreamsLeaveOnlySoundKeys)
+{
+    connectAskingFor({"a", "b"});
+    const std::vector<unsigned char> valid =
+        joined({FakeSyncEditor::setKeyBytes(0, 4, 2.5f, 1), FakeSyncEditor::setKeyBytes(1, 8, -3.0f, 3),
+                FakeSyncEditor::deleteKeyBytes(0, 4), FakeSyncEditor::setRowBytes(12), FakeSyncEditor::pauseBytes(true),
+                FakeSyncEditor::setKeyBytes(0, 16, 0.5f, 2)});
+    std::mt19937 random(35);
+    int connections = 1;
+    for (int stream = 0; stream < 40; ++stream) {
+        std::vector<unsigned char> bytes = valid;
+        for (int change = 0; change < 3; ++change) {
+            const std::size_t at = random() % bytes.size();
+            switch (random() % 3) {
+            case 0:
+                bytes[at] = static_cast<unsigned char>(random());
+                break;
+            case 1:
+                bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at));
+                break;
+            default:
+                bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), static_cast<unsigned char>(random()));
+            }
+        }
+        ASSERT_TRUE(editor.sendRaw(bytes)) << "stream " << stream;
+        for (int frames = 0; frames < 20; ++frames) {
+            frame(0, false);
+        }
+        for (const char* name : {"a", "b"}) {
+            for (const TrackKey& key : keysOf(name)) {
+                EXPECT_TRUE(std::isfinite(key.value)) << "stream " << stream;
+                EXPECT_GE(key.row, 0) << "stream " << stream;
+                EXPECT_LE(static_cast<int>(key.interpolation), 3) << "stream " << stream;
+            }
+        }
+        if (!link.connected()) {
+            // Back for the next stream: the link tries again a second later.
+            now += std::chrono::seconds(2);
+            ASSERT_TRUE(editor.waitForClients(++connections, Patience, idleFrame())) << link.problem();
+            ASSERT_TRUE(framesUntil([this] { return link.connected(); })) << link.problem();
+        }
+    }
 }
 
 } // namespace
