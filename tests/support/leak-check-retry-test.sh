@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The retry runs a program again, twice at most, only when LeakSanitizer's tracer died in it, and
+# The retry runs a program again, four times at most, only when LeakSanitizer's tracer died in it, and
 # passes every other outcome through unchanged.
 set -u
 retry=$(dirname "$0")/leak-check-retry.sh
+export LEAK_CHECK_RETRY_PAUSE=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -42,5 +43,5 @@ check tracer-on-stderr 0 2
 check tracer-in-output 0 2
 check failure 1 1
 check leak 23 1
-check tracer-every-time 1 3
+check tracer-every-time 1 5
 exit $((failures > 0))
