@@ -306,7 +306,7 @@ bool DemoSystem::loadTrackFiles(DataSource& source)
 {
     std::string error;
     const ReadDataFile read = [&](const std::string& path, std::string* reason) { return source.read(path, reason); };
-    if (!runLoadStep("the sync tracks", [&] { return loadTracks(playing.script, read, *tracks, {}, &error); },
+    if (!runLoadStep("the sync tracks", [&] { return loadTracks(playing.script, read, *tracks, &error); },
                      [&](const std::string& text) { error = text; })) {
         showError(ErrorCaption, error);
         return false;

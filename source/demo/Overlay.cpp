@@ -37,13 +37,15 @@ std::string number(float value)
     return text;
 }
 
-// A track's value as the run's track of that name gives it.
-float valueShown(Param component, std::uint32_t time, const TrackLibrary* tracks)
+// A track's value as the run's track of that name gives it; the declaration's own reads none.
+float valueShown(const Param& component, std::uint32_t time, const TrackLibrary* tracks)
 {
-    if (!component.track.empty() && tracks != nullptr) {
-        component.source = tracks->find(component.track);
+    if (component.track.empty() || tracks == nullptr) {
+        return component.valueAt(time);
     }
-    return component.valueAt(time);
+    Param bound = component;
+    bound.source = tracks->find(component.track);
+    return bound.valueAt(time);
 }
 
 std::string valuesText(const std::vector<Param>& components, std::uint32_t time, const TrackLibrary* tracks)

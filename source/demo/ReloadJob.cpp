@@ -82,21 +82,17 @@ bool readTune(const std::string& musicFile, DataSource& source, PreparedReload& 
 }
 
 // Every track file is read again: they are small, and the editor may have saved any of them.
-bool readTracks(const ReloadRequest& request, DataSource& source, PreparedReload& prepared)
+bool readTrackFiles(const ReloadRequest& request, DataSource& source, PreparedReload& prepared)
 {
-    for (const TrackUse& use : tracksUsed(prepared.script)) {
-        if (request.tracksHeldByEditor.count(use.name) != 0) {
-            continue;
-        }
-        std::string error;
-        std::optional<std::vector<TrackKey>> keys =
-            readTrackKeys(use, [&](const std::string& path, std::string* reason) { return source.read(path, reason); }, &error);
-        if (!keys) {
-            platform::showMessage("ERROR", error, platform::MessageIcon::Exclamation);
-            return false;
-        }
-        prepared.trackKeys.emplace_back(use.name, std::move(*keys));
+    std::string error;
+    std::optional<TrackKeysByName> keys = readTracks(
+        prepared.script, [&](const std::string& path, std::string* reason) { return source.read(path, reason); },
+        [&](const std::string& name) { return request.tracksHeldByEditor.count(name) != 0; }, &error);
+    if (!keys) {
+        platform::showMessage("ERROR", error, platform::MessageIcon::Exclamation);
+        return false;
     }
+    prepared.trackKeys = std::move(*keys);
     return true;
 }
 
@@ -133,7 +129,7 @@ bool prepare(const ReloadRequest& request, PreparedReload& prepared)
     }
     DataSource source(request.useArchive, planned, request.looseFirst);
     return decodePictures(declared, source, request.largestTextureSide, prepared) && readModels(declared, prepared) &&
-           readTracks(request, source, prepared) && (!prepared.reopenTune || readTune(musicFile, source, prepared));
+           readTrackFiles(request, source, prepared) && (!prepared.reopenTune || readTune(musicFile, source, prepared));
 }
 
 } // namespace

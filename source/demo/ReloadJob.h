@@ -8,15 +8,14 @@
 #include <set>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "demo/ReloadPlan.h"
+#include "demo/TrackFiles.h"
 #include "media/DataSource.h"
 #include "media/Model.h"
 #include "media/Texture.h"
 #include "script/ProductionScript.h"
-#include "script/SyncTrack.h"
 
 // Size and time of the last write of each file, by the name the production gives it.
 using FileStamps = std::map<std::string, std::string>;
@@ -77,7 +76,7 @@ struct PreparedReload {
     bool reopenTune = false;
     DataFile tune;
     // Every track the new script reads but those the editor holds, by name.
-    std::vector<std::pair<std::string, std::vector<TrackKey>>> trackKeys;
+    TrackKeysByName trackKeys;
 };
 
 PreparedReload prepareReload(const ReloadRequest& request);

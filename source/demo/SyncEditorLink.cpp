@@ -229,13 +229,14 @@ bool SyncEditorLink::setKey(const unsigned char* arguments)
     }
     const float value = floatFromBits(bigEndian(arguments + 8));
     const unsigned char interpolation = arguments[12];
-    const std::string where = " for track \"" + track->name() + "\" row " + std::to_string(row);
+    // Worded only for a refusal: keys come by the hundred.
+    const auto where = [&] { return " for track \"" + track->name() + "\" row " + std::to_string(row); };
     // Effects turn values into sizes and counts: NaN or infinity must not reach them.
     if (!std::isfinite(value)) {
-        return fail("sent the value " + std::to_string(value) + where);
+        return fail("sent the value " + std::to_string(value) + where());
     }
     if (interpolation > LastTrackInterpolation) {
-        return fail("sent interpolation " + std::to_string(interpolation) + where +
+        return fail("sent interpolation " + std::to_string(interpolation) + where() +
                     ", where 0 to 3 (step, linear, smooth, ramp) are known");
     }
     track->setKey({row, value, static_cast<TrackInterpolation>(interpolation)});

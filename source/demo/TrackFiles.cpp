@@ -65,21 +65,30 @@ std::optional<std::vector<TrackKey>> readTrackKeys(const TrackUse& use, const Re
     return keys;
 }
 
-bool loadTracks(const ProductionScript& script, const ReadDataFile& read, TrackLibrary& tracks,
-                const std::function<bool(const std::string&)>& keep, std::string* error)
+std::optional<TrackKeysByName> readTracks(const ProductionScript& script, const ReadDataFile& read,
+                                          const std::function<bool(const std::string&)>& skip, std::string* error)
 {
-    std::vector<std::pair<std::string, std::vector<TrackKey>>> loaded;
+    TrackKeysByName loaded;
     for (const TrackUse& use : tracksUsed(script)) {
-        if (keep && keep(use.name)) {
+        if (skip && skip(use.name)) {
             continue;
         }
         std::optional<std::vector<TrackKey>> keys = readTrackKeys(use, read, error);
         if (!keys) {
-            return false;
+            return std::nullopt;
         }
         loaded.emplace_back(use.name, std::move(*keys));
     }
-    for (auto& [name, keys] : loaded) {
+    return loaded;
+}
+
+bool loadTracks(const ProductionScript& script, const ReadDataFile& read, TrackLibrary& tracks, std::string* error)
+{
+    std::optional<TrackKeysByName> loaded = readTracks(script, read, {}, error);
+    if (!loaded) {
+        return false;
+    }
+    for (auto& [name, keys] : *loaded) {
         tracks.track(name).setKeys(std::move(keys));
     }
     return true;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "media/DataSource.h"
@@ -19,10 +20,16 @@ std::vector<std::string> trackFiles(const ProductionScript& script);
 // damaged: "Cannot read track 'NAME' (line N) from 'FILE': why", the same words in every mode.
 std::optional<std::vector<TrackKey>> readTrackKeys(const TrackUse& use, const ReadDataFile& read, std::string* error);
 
-// The keys of every track the script reads into the run's library, but for those `keep` says
-// the editor holds. False, with the first error, when one cannot be read; nothing changes then.
-bool loadTracks(const ProductionScript& script, const ReadDataFile& read, TrackLibrary& tracks,
-                const std::function<bool(const std::string&)>& keep, std::string* error);
+// Track names with their keys.
+using TrackKeysByName = std::vector<std::pair<std::string, std::vector<TrackKey>>>;
+
+// The keys of every track the script reads, but for those `skip` names (the editor holds them).
+// nullopt, with the first error, when one cannot be read.
+std::optional<TrackKeysByName> readTracks(const ProductionScript& script, const ReadDataFile& read,
+                                          const std::function<bool(const std::string&)>& skip, std::string* error);
+
+// readTracks into the run's library; nothing changes when one cannot be read.
+bool loadTracks(const ProductionScript& script, const ReadDataFile& read, TrackLibrary& tracks, std::string* error);
 
 // Each named track's file written into the working directory (the production's folder), whole
 // or not at all: a new file renamed over the old. False, with why, at the first that fails.

@@ -254,6 +254,29 @@ std::int32_t ScriptTokenizer::readInt()
     return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
 }
 
+template <typename Number>
+Number ScriptTokenizer::readDecimal()
+{
+    const bool negative = peek() == '-';
+    if (negative) {
+        ++cursor;
+    }
+    Number value = 0;
+    int digit = 0;
+    while (readDigit(digit)) {
+        value = value * Number(10) + static_cast<Number>(digit);
+    }
+    if (peek() == '.') {
+        ++cursor;
+        Number divisor = 1;
+        while (readDigit(digit)) {
+            divisor *= Number(10);
+            value = value + static_cast<Number>(digit) / divisor;
+        }
+    }
+    return negative ? -value : value;
+}
+
 char ScriptTokenizer::musicalUnitHere() const
 {
     std::size_t position = cursor;
@@ -285,33 +308,14 @@ char ScriptTokenizer::musicalUnitHere() const
 double ScriptTokenizer::readMusicalTime(char unit)
 {
     const std::size_t start = cursor;
-    const bool negative = peek() == '-';
-    if (negative) {
-        ++cursor;
-    }
     // In doubles: a time in beats is worth more digits than a float keeps.
-    double value = 0.0;
-    int digit = 0;
-    while (readDigit(digit)) {
-        value = value * 10.0 + digit;
-    }
-    if (peek() == '.') {
-        ++cursor;
-        double divisor = 1.0;
-        while (readDigit(digit)) {
-            divisor *= 10.0;
-            value += digit / divisor;
-        }
-    }
+    const double value = readDecimal<double>();
     ++cursor; // the unit
     const char* counted = unit == 'b' ? "beats" : "rows";
     if (!tempo.hasTempo()) {
         failAt(start, "Error while parsing a time",
                shownToken(text.substr(start, cursor - start)) + " counts " + counted +
                    ", but the settings give no bpm before this line");
-    }
-    if (negative) {
-        value = -value;
     }
     return unit == 'b' ? tempo.beatsToMilliseconds(value) : tempo.rowsToMilliseconds(value);
 }
@@ -345,25 +349,9 @@ float ScriptTokenizer::readFloat()
 {
     skipBlanks();
     const std::size_t start = cursor;
-    const bool negative = peek() == '-';
-    if (negative) {
-        ++cursor;
-    }
-    float value = 0.0f;
-    int digit = 0;
-    while (readDigit(digit)) {
-        value = value * 10.0f + static_cast<float>(digit);
-    }
-    if (peek() == '.') {
-        ++cursor;
-        float divisor = 1.0f;
-        while (readDigit(digit)) {
-            divisor *= 10.0f;
-            value = value + static_cast<float>(digit) / divisor;
-        }
-    }
+    const float value = readDecimal<float>();
     noteNumber(start, "a number");
-    return negative ? -value : value;
+    return value;
 }
 
 std::string ScriptTokenizer::readString()

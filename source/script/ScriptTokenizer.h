@@ -104,6 +104,9 @@ private:
     // The unit letter of a musical time standing at the cursor ("16b", "-0.5r"), or 0.
     char musicalUnitHere() const;
     double readMusicalTime(char unit);
+    // An optional minus, digits, and a fraction after a full stop, summed in Number.
+    template <typename Number>
+    Number readDecimal();
     // Remembers a number read from start to the cursor, for numberProblemHere.
     void noteNumber(std::size_t start, const char* expected);
 

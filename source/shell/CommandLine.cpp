@@ -87,12 +87,13 @@ bool readSyncOption(const std::vector<std::string>& arguments, std::size_t& i, R
                     std::optional<std::string>* fault)
 {
     const std::string& argument = arguments[i];
-    if (!startsWithOption(argument, "--sync")) {
+    const std::string name = "--sync";
+    if (!startsWithOption(argument, name)) {
         return false;
     }
     std::string text = DefaultSyncEditor;
-    if (argument.size() > 6) {
-        text = argument.substr(7);
+    if (argument.size() > name.size()) {
+        text = argument.substr(name.size() + 1);
     } else if (i + 1 < arguments.size() && arguments[i + 1].find(':') != std::string::npos &&
                arguments[i + 1].rfind("-", 0) != 0) {
         text = arguments[++i];
