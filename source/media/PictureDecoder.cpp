@@ -127,20 +127,45 @@ std::string pngSizeProblem(std::span<const std::uint8_t> bytes, int maxSide)
     return checkPictureSize(bigEndian(bytes, 16), bigEndian(bytes, 20), maxSide);
 }
 
-// libpng allocates what a chunk's length claims before it reads the chunk.
+// Deflate turns one byte into 1032 at the very most.
+constexpr std::uint64_t deflateMostExpansion = 1032;
+
+// The filtered rows the header promises, without interlacing (which only adds to them).
+std::uint64_t pngRawBytes(std::span<const std::uint8_t> bytes)
+{
+    const std::uint64_t width = bigEndian(bytes, 16);
+    const std::uint64_t height = bigEndian(bytes, 20);
+    const std::uint64_t depth = bytes[24];
+    const std::uint8_t colourType = bytes[25];
+    const std::uint64_t samples = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    return height * (1 + (width * samples * depth + 7) / 8);
+}
+
+// libpng allocates what a chunk's length claims before it reads the chunk, and the picture
+// before its data: both are held to what the file's bytes can hold.
 std::string pngChunkProblem(std::span<const std::uint8_t> bytes)
 {
     constexpr std::size_t signatureSize = 8;
-    constexpr std::size_t chunkFrame = 12; // length, type and CRC
-    for (std::size_t at = signatureSize; at + chunkFrame <= bytes.size();) {
+    constexpr std::size_t chunkHead = 8;   // length and type
+    constexpr std::size_t chunkFrame = 12; // and the CRC
+    std::uint64_t imageData = 0;
+    for (std::size_t at = signatureSize; at + chunkHead <= bytes.size();) {
         const std::uint64_t length = bigEndian(bytes, at);
-        const std::uint64_t room = bytes.size() - at - chunkFrame;
-        if (length > room) {
-            const std::string type(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
+        const std::string type(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
+        const std::uint64_t left = bytes.size() - at;
+        if (length + chunkFrame > left) {
             return "truncated: chunk '" + type + "' claims " + std::to_string(length) + " bytes, " +
-                   std::to_string(length - room) + " more than the file holds";
+                   std::to_string(length + chunkFrame - left) + " more than the file holds";
         }
+        if (type == "IEND") {
+            break;
+        }
+        imageData += type == "IDAT" ? length : 0;
         at += chunkFrame + static_cast<std::size_t>(length);
+    }
+    if (bytes.size() >= 26 && pngRawBytes(bytes) > imageData * deflateMostExpansion + deflateMostExpansion) {
+        return "damaged: its " + std::to_string(imageData) + " bytes of image data cannot hold a " +
+               std::to_string(bigEndian(bytes, 16)) + " x " + std::to_string(bigEndian(bytes, 20)) + " picture";
     }
     return "";
 }
@@ -225,13 +250,31 @@ void jpegProgress(j_common_ptr jpeg)
     }
 }
 
-bool readJpegInto(jpeg_decompress_struct& jpeg, JpegErrors& errors, int maxSide, DecodedPicture& picture)
+// Every 8 x 8 block of the first component codes its DC value: a bit at least with Huffman
+// codes, a sliver of one with the adaptive arithmetic coder. A file too small for its blocks is
+// refused before libjpeg sizes its buffers (a progressive one, the whole picture's) by the header.
+std::string jpegSizeProblem(const jpeg_decompress_struct& jpeg, std::size_t fileSize)
+{
+    const std::uint64_t blocks = (std::uint64_t{jpeg.image_width} + 7) / 8 * ((std::uint64_t{jpeg.image_height} + 7) / 8);
+    const std::uint64_t blocksPerByte = jpeg.arith_code ? 8 * 64 : 8;
+    if (blocks <= fileSize * blocksPerByte) {
+        return "";
+    }
+    return "damaged: its " + std::to_string(fileSize) + " bytes cannot hold a " + std::to_string(jpeg.image_width) +
+           " x " + std::to_string(jpeg.image_height) + " picture";
+}
+
+bool readJpegInto(jpeg_decompress_struct& jpeg, JpegErrors& errors, int maxSide, std::size_t fileSize,
+                  DecodedPicture& picture)
 {
     if (setjmp(errors.jump) != 0) {
         return false;
     }
     jpeg_read_header(&jpeg, TRUE);
     errors.error = checkPictureSize(jpeg.image_width, jpeg.image_height, maxSide);
+    if (errors.error.empty()) {
+        errors.error = jpegSizeProblem(jpeg, fileSize);
+    }
     if (!errors.error.empty()) {
         return false;
     }
@@ -269,7 +312,7 @@ std::optional<DecodedPicture> decodeJpeg(std::span<const std::uint8_t> bytes, in
         jpeg_create_decompress(&jpeg);
         jpeg.progress = &progress;
         jpeg_mem_src(&jpeg, bytes.data(), static_cast<unsigned long>(bytes.size()));
-        read = readJpegInto(jpeg, errors, maxSide, picture);
+        read = readJpegInto(jpeg, errors, maxSide, bytes.size(), picture);
     }
     jpeg_destroy_decompress(&jpeg);
     if (read && errors.warning.empty()) {

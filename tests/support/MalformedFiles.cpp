@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 
@@ -317,6 +318,41 @@ Bytes pngHeaderOnly(std::uint32_t width, std::uint32_t height)
     return out;
 }
 
+// A PNG of the given size whose image data is `data`: a chunk of that length, or only the
+// chunk's head claiming `claimed` bytes when given.
+Bytes pngWithData(std::uint32_t width, std::uint32_t height, const Bytes& data, std::optional<std::uint32_t> claimed = {})
+{
+    Bytes out = pngHeaderOnly(width, height);
+    putBig(out, claimed.value_or(static_cast<std::uint32_t>(data.size())));
+    const std::size_t chunkStart = out.size();
+    out.insert(out.end(), {'I', 'D', 'A', 'T'});
+    out.insert(out.end(), data.begin(), data.end());
+    if (claimed) {
+        return out;
+    }
+    putBig(out, static_cast<std::uint32_t>(crc32(0, out.data() + chunkStart, static_cast<uInt>(out.size() - chunkStart))));
+    putBig(out, 0);
+    const std::size_t endStart = out.size();
+    out.insert(out.end(), {'I', 'E', 'N', 'D'});
+    putBig(out, static_cast<std::uint32_t>(crc32(0, out.data() + endStart, 4)));
+    return out;
+}
+
+// The JPEG with its frame header saying width x height.
+Bytes jpegClaiming(Bytes jpeg, std::uint16_t width, std::uint16_t height)
+{
+    for (std::size_t at = 2; at + 9 < jpeg.size(); ++at) {
+        if (jpeg[at] == 0xFF && (jpeg[at + 1] == 0xC0 || jpeg[at + 1] == 0xC2)) {
+            jpeg[at + 5] = static_cast<std::uint8_t>(height >> 8);
+            jpeg[at + 6] = static_cast<std::uint8_t>(height);
+            jpeg[at + 7] = static_cast<std::uint8_t>(width >> 8);
+            jpeg[at + 8] = static_cast<std::uint8_t>(width);
+            return jpeg;
+        }
+    }
+    throw std::logic_error("the JPEG has no frame header");
+}
+
 std::vector<MalformedFile> malformedPictures()
 {
     const Bytes png = pngFile();
@@ -333,8 +369,15 @@ std::vector<MalformedFile> malformedPictures()
         {"png_text_chunk_claiming_2_GB", ".png", withPngTextClaim(png, 0x7FFFFFFF),
          "chunk 'tEXt' claims 2147483647 bytes, 2147483"},
         {"png_height_0", ".png", pngHeaderOnly(4, 0), "height 0 is not a picture size"},
+        // 44 bytes whose header promises 16384 x 16384 and whose data chunk claims 2 GB.
+        {"png_data_claiming_2_GB", ".png", pngWithData(16384, 16384, {0x78, 0x9C, 0x03}, 0x7FFFFFFF),
+         "truncated: chunk 'IDAT' claims 2147483647 bytes"},
+        {"png_16384_square_from_3_bytes", ".png", pngWithData(16384, 16384, {0x78, 0x9C, 0x03}),
+         "damaged: its 3 bytes of image data cannot hold a 16384 x 16384 picture"},
         {"jpeg_cut_in_half", ".jpg", truncated(jpeg, jpeg.size() / 2), "truncated"},
         {"jpeg_cut_to_header", ".jpg", truncated(jpeg, 40), "truncated"},
+        {"jpeg_16384_square_in_a_small_file", ".jpg", jpegClaiming(jpeg, 16384, 16384),
+         "cannot hold a 16384 x 16384 picture"},
         {"bmp_cut_to_40_bytes", ".bmp", truncated(bmp, 40), "truncated"},
         {"bmp_cut_in_half", ".bmp", truncated(bmp, bmp.size() / 2), "truncated"},
         {"bmp_huge_data_offset", ".bmp", withLittle(bmp, 10, 0x7FFFFFF0, 4), "truncated"},
