@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "demo/DemoSystem.h"
+#include "demo/player/DemoSystem.h"
 #include "media/MusicPlayer.h"
 
 // Shared by the benchmarks that play a whole production.

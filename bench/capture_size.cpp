@@ -17,8 +17,8 @@
 #include <string>
 #include <utility>
 
-#include "demo/DemoSystem.h"
-#include "demo/FramePipeline.h"
+#include "demo/player/DemoSystem.h"
+#include "demo/record/FramePipeline.h"
 #include "render/PixelReader.h"
 #include "media/MusicPlayer.h"
 #include "platform/GLSurface.h"

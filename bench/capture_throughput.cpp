@@ -35,8 +35,8 @@
 #include <utility>
 #include <vector>
 
-#include "demo/Recording.h"
-#include "demo/RunOptions.h"
+#include "demo/record/Recording.h"
+#include "demo/player/RunOptions.h"
 #include "media/ImageFiles.h"
 #include "platform/GLSurface.h"
 #include "platform/VideoEncoder.h"

@@ -20,7 +20,7 @@
 
 #include "BenchDemo.h"
 #include "BenchFrames.h"
-#include "demo/DemoSystem.h"
+#include "demo/player/DemoSystem.h"
 #include "effects/BitmapStandardEffect.h"
 #include "effects/FramebufferClearEffect.h"
 #include "effects/ShaderStandardEffect.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "demo/DemoSystem.h"
+#include "demo/player/DemoSystem.h"
 #include "platform/IsolationHelper.h"
 
 namespace fs = std::filesystem;

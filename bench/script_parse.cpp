@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "demo/DemoSystem.h"
+#include "demo/player/DemoSystem.h"
 #include "script/ScriptError.h"
 #include "script/ScriptParser.h"
 

@@ -32,8 +32,8 @@
 #include <vector>
 
 #include "BenchDemo.h"
-#include "demo/DemoSystem.h"
-#include "demo/Workbench.h"
+#include "demo/player/DemoSystem.h"
+#include "demo/live/Workbench.h"
 #include "platform/IsolationHelper.h"
 #include "platform/GLSurface.h"
 #include "media/GLWindow.h"

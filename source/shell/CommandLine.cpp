@@ -4,7 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "demo/RecordingOutputs.h"
+#include "demo/record/RecordingOutputs.h"
 
 namespace {
 

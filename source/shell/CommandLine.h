@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/RunOptions.h"
+#include "demo/player/RunOptions.h"
 #include "platform/GLSurface.h"
 
 struct CommandLine {

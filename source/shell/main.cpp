@@ -9,11 +9,11 @@
 #include <system_error>
 #include <vector>
 
-#include "demo/Recording.h"
-#include "demo/DemoSystem.h"
-#include "demo/ProductionChart.h"
-#include "demo/ProductionCheck.h"
-#include "demo/ProductionReading.h"
+#include "demo/record/Recording.h"
+#include "demo/player/DemoSystem.h"
+#include "demo/tools/ProductionChart.h"
+#include "demo/tools/ProductionCheck.h"
+#include "demo/load/ProductionReading.h"
 #include "platform/IsolationHelper.h"
 #include "platform/DialogView.h"
 #include "platform/GLSurface.h"

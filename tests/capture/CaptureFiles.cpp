@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "demo/RunOptions.h"
+#include "demo/player/RunOptions.h"
 #include "platform/GLSurface.h"
 #include "support/ProductionFiles.h"
 #include "support/TempDirectory.h"

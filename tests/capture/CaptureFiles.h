@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/Recording.h"
+#include "demo/record/Recording.h"
 #include "support/RunProgram.h"
 
 // Productions made for capture tests and readers for what a capture writes.

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "capture/CaptureFiles.h"
-#include "demo/Recording.h"
+#include "demo/record/Recording.h"
 #include "support/ProductionFiles.h"
 #include "support/RunProgram.h"
 #include "support/TempDirectory.h"

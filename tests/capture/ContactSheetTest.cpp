@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/ContactSheet.h"
+#include "demo/record/ContactSheet.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "capture/CaptureFiles.h"
-#include "demo/DemoSystem.h"
+#include "demo/player/DemoSystem.h"
 #include "support/LoadedProduction.h"
 #include "support/TempDirectory.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "capture/CaptureFiles.h"
-#include "demo/DemoSystem.h"
+#include "demo/player/DemoSystem.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"
 #include "media/RenderTarget.h"

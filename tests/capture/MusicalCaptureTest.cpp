@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "capture/CaptureFiles.h"
-#include "demo/RunOptions.h"
+#include "demo/player/RunOptions.h"
 #include "libs/rararchive/ArchiveWriter.h"
 #include "media/ImageFiles.h"
 #include "platform/GLSurface.h"

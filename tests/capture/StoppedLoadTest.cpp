@@ -10,8 +10,8 @@
 #include <string>
 
 #include "capture/CaptureFiles.h"
-#include "demo/Recording.h"
-#include "demo/RunOptions.h"
+#include "demo/record/Recording.h"
+#include "demo/player/RunOptions.h"
 #include "platform/StopSignals.h"
 #include "support/ProductionFiles.h"
 #include "support/RunProgram.h"

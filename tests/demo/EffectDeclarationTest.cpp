@@ -6,7 +6,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "demo/DemoSystem.h"
+#include "demo/player/DemoSystem.h"
 #include "effects/BitmapBlurEffect.h"
 #include "effects/BitmapStandardEffect.h"
 #include "effects/BlurMotionEffect.h"

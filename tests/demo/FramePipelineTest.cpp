@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/FramePipeline.h"
+#include "demo/record/FramePipeline.h"
 
 namespace {
 

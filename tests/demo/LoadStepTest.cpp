@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/LoadStep.h"
+#include "demo/load/LoadStep.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "demo/LoadingScreen.h"
+#include "demo/load/LoadingScreen.h"
 #include "media/GLWindow.h"
 #include "media/Texture.h"
 #include "support/GLTestContext.h"

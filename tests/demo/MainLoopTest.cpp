@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "demo/Production.h"
+#include "demo/player/Production.h"
 #include "effects/Effect.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"

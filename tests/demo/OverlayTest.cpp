@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "demo/LoopSpan.h"
-#include "demo/Overlay.h"
+#include "demo/live/LoopSpan.h"
+#include "demo/live/Overlay.h"
 #include "effects/EffectFixture.h"
 #include "effects/FadeStandardEffect.h"
 #include "render/Renderer.h"

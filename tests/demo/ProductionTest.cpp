@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/LoadingScreen.h"
+#include "demo/load/LoadingScreen.h"
 #include "media/GLWindow.h"
 #include "support/GLTestContext.h"
 #include "support/LoadedProduction.h"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "demo/FrameObserver.h"
-#include "demo/Workbench.h"
+#include "demo/player/FrameObserver.h"
+#include "demo/live/Workbench.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"
 #include "render/Renderer.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "demo/Production.h"
-#include "demo/ResourceBudget.h"
+#include "demo/player/Production.h"
+#include "demo/load/ResourceBudget.h"
 #include "script/ScriptParser.h"
 #include "support/GLTestContext.h"
 #include "support/LoadedProduction.h"

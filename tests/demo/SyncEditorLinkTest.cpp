@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "demo/SyncEditorLink.h"
+#include "demo/live/SyncEditorLink.h"
 #include "support/FakeSyncEditor.h"
 
 namespace {

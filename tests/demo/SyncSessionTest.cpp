@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "demo/FrameObserver.h"
-#include "demo/Recording.h"
-#include "demo/Workbench.h"
+#include "demo/player/FrameObserver.h"
+#include "demo/record/Recording.h"
+#include "demo/live/Workbench.h"
 #include "media/GLWindow.h"
 #include "media/ImageFiles.h"
 #include "media/MusicPlayer.h"

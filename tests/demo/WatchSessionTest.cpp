@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "demo/FrameObserver.h"
-#include "demo/Workbench.h"
+#include "demo/player/FrameObserver.h"
+#include "demo/live/Workbench.h"
 #include "libs/rararchive/ArchiveWriter.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "demo/EffectFactory.h"
+#include "demo/player/EffectFactory.h"
 #include "effects/EffectFixture.h"
 #include "script/EffectTypes.h"
 #include "script/ScriptError.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "demo/ProductionCheck.h"
-#include "demo/RunOptions.h"
+#include "demo/tools/ProductionCheck.h"
+#include "demo/player/RunOptions.h"
 #include "media/MusicPlayer.h"
 #include "script/SyncTrack.h"
 #include "support/MalformedFiles.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "demo/TimelineChart.h"
+#include "demo/tools/TimelineChart.h"
 #include "support/PngReader.h"
 #include "support/ProductionFiles.h"
 #include "support/RunProgram.h"

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "demo/ProductionChart.h"
-#include "demo/RunOptions.h"
+#include "demo/tools/ProductionChart.h"
+#include "demo/player/RunOptions.h"
 #include "support/RunProgram.h"
 #include "support/TempDirectory.h"
 

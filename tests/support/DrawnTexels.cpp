@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "demo/DemoSystem.h"
+#include "demo/player/DemoSystem.h"
 #include "effects/ScreenSpace.h"
 #include "media/Texture.h"
 #include "render/TextureObject.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "demo/DemoSystem.h"
+#include "demo/player/DemoSystem.h"
 #include "support/TempDirectory.h"
 
 // Keeps this process away from any display, so that windows stay offscreen and no message box

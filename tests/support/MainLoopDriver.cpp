@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "demo/DemoSystem.h"
-#include "demo/Workbench.h"
+#include "demo/player/DemoSystem.h"
+#include "demo/live/Workbench.h"
 #include "media/MusicPlayer.h"
 #include "platform/WindowEvents.h"
 

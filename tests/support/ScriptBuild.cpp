@@ -1,6 +1,6 @@
 #include "support/ScriptBuild.h"
 
-#include "demo/DemoSystem.h"
+#include "demo/player/DemoSystem.h"
 #include "script/ProductionScript.h"
 #include "script/ScriptError.h"
 #include "script/ScriptParser.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "demo/DemoSystem.h"
-#include "demo/FrameObserver.h"
-#include "demo/Timeline.h"
+#include "demo/player/DemoSystem.h"
+#include "demo/player/FrameObserver.h"
+#include "demo/player/Timeline.h"
 #include "media/GLWindow.h"
 #include "render/Renderer.h"
 #include "support/GLTestContext.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/LoopSpan.h"
+#include "demo/live/LoopSpan.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/ReloadPlan.h"
+#include "demo/load/ReloadPlan.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/TimelineChart.h"
+#include "demo/tools/TimelineChart.h"
 
 namespace {
 

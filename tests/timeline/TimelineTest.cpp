@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/Timeline.h"
+#include "demo/player/Timeline.h"
 
 namespace {
 
