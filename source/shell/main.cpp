@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "demo/record/Recording.h"
+#include "demo/player/ExitCodes.h"
 #include "demo/player/DemoSystem.h"
 #include "demo/tools/ProductionChart.h"
 #include "demo/tools/ProductionCheck.h"
@@ -24,9 +25,6 @@
 
 namespace {
 
-constexpr int ExitPlayed = 0;
-constexpr int ExitFailure = 1;
-constexpr int ExitUsage = 2;
 
 int play(const RunOptions& options)
 {
@@ -34,9 +32,9 @@ int play(const RunOptions& options)
         std::fputs("demoplayer: there is no display to show the launch dialog on; "
                    "use --no-dialog to play without it, or --capture OUTDIR to render it to pictures\n",
                    stderr);
-        return ExitFailure;
+        return ExitFailed;
     }
-    int result = ExitFailure;
+    int result = ExitFailed;
     {
         DemoSystem demo(options);
         demo.useLaunchDialog(runLaunchDialog);
@@ -91,7 +89,7 @@ int makeNewProduction(const std::string& folder)
     const std::string error = writeNewProduction(folder);
     if (!error.empty()) {
         std::fprintf(stderr, "demoplayer: %s\n", error.c_str());
-        return ExitFailure;
+        return ExitFailed;
     }
     std::printf("Made a new production in %s. Play it while you change its script.txt:\n"
                 "  demoplayer --watch --no-dialog --windowed %s\n",
@@ -133,7 +131,7 @@ int main(int argc, char** argv)
     if (!line->directory.empty() && ::chdir(line->directory.c_str()) != 0) {
         std::fprintf(stderr, "demoplayer: cannot enter the production folder '%s': %s\n", line->directory.c_str(),
                      std::strerror(errno));
-        return ExitFailure;
+        return ExitFailed;
     }
     if (const std::optional<std::string> missing = missingScript(line->directory)) {
         const bool plainRun = !options.check && options.recordingTarget.empty() && options.chartFile.empty();
@@ -142,7 +140,7 @@ int main(int argc, char** argv)
         } else {
             std::fprintf(stderr, "demoplayer: %s\n", missing->c_str());
         }
-        return ExitFailure;
+        return ExitFailed;
     }
     if (options.check) {
         return checkProduction(options);

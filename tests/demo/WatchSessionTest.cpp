@@ -162,6 +162,52 @@ TEST_F(WatchSession, AMissingPictureAtStartLoadsOnceSaved)
     EXPECT_NE(demo().production().textures.find("wall")->glName(), 0u);
 }
 
+// Whatever the budget refuses at start, a reload refuses with the same words, and the old
+// timeline plays on.
+TEST_F(WatchSession, AReloadThatBreaksTheBudgetIsRefusedInTheWordsOfAStart)
+{
+    const struct {
+        const char* what;
+        std::string addition;
+        std::function<void()> files;
+        const char* words;
+    } cases[] = {
+        {"a capture texture",
+         "effect ( \"fade_crossfade\" ) { name = \"big\" begin = 0 end = 600000 layer = 2 alpha = 0.5 "
+         "textureSizeX = 4096 textureSizeY = 4096 }\n",
+         [] {}, "the render textures of 1 effects need"},
+        {"a picture", "graphic { name = \"huge\" file = \"data/graphics/huge.png\" }\n",
+         [] { writeImage("data/graphics/huge.png", 2048, 1024, 3, plain({1, 2, 3, 255})); },
+         "the textures up to 'data/graphics/huge.png' (2048 x 1024)"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.what);
+        RunOptions options = watching(true);
+        options.textureMemoryMegabytes = 16;
+        load(options);
+        const std::string good = readFileText("script.txt");
+        item.files();
+        writeFileText("script.txt", good + item.addition);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(startOnOfflineClock(demo()));
+        testing::internal::GetCapturedStderr();
+        const std::string atStart = demo().workbench()->overlayState().reloadResult();
+        EXPECT_NE(atStart.find(item.words), std::string::npos) << atStart;
+        EXPECT_NE(atStart.find("more than the limit of 16 MB"), std::string::npos) << atStart;
+
+        ASSERT_TRUE(reloaded([&] { writeFileText("script.txt", good); }));
+        ASSERT_FALSE(demo().workbench()->overlayState().reloadFailed());
+        const Effect* playing = demo().production().effects.find("tint");
+        ASSERT_NE(playing, nullptr);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(reloaded([&] { writeFileText("script.txt", good + item.addition); }));
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(demo().workbench()->overlayState().reloadFailed());
+        EXPECT_EQ(demo().workbench()->overlayState().reloadResult(), atStart);
+        EXPECT_EQ(demo().production().effects.find("tint"), playing) << "the old timeline plays on";
+    }
+}
+
 TEST_F(WatchSession, LoopAloneStartsAtItsInPoint)
 {
     RunOptions options = watching(false);

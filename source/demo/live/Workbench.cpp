@@ -278,11 +278,10 @@ void Workbench::requestReload()
     demo.getReadyForReloads();
     reloadBegan = Clock::now();
     jobJustStarted = true;
-    const Production& production = demo.production();
-    job = std::make_unique<ReloadJob>(ReloadRequest{demo.readsArchive(), stamps, namesOf(production.textures),
-                                                    namesOf(production.models), production.musicFile,
-                                                    largestTextureSide(), demo.runOptions().watch,
-                                                    tracksHeldByEditor()});
+    ReloadRequest request = demo.reloadRequest();
+    request.stamps = stamps;
+    request.tracksHeldByEditor = tracksHeldByEditor();
+    job = std::make_unique<ReloadJob>(std::move(request));
 }
 
 bool Workbench::reload()
@@ -319,12 +318,13 @@ void Workbench::advanceReload()
 void Workbench::startStaging()
 {
     PreparedReload prepared = job->take();
+    const ReloadRequest request = job->request();
     job.reset();
     if (!prepared.ready) {
         failReload(prepared.error);
         return;
     }
-    staging = std::make_unique<ReloadStaging>(demo, std::move(prepared));
+    staging = std::make_unique<ReloadStaging>(demo, request, std::move(prepared));
 }
 
 // At least one piece, then as many as the budget holds; the swap once all are done.
@@ -350,11 +350,8 @@ long long Workbench::reloadMilliseconds() const
 
 void Workbench::finishReload()
 {
-    for (const auto& [name, keys] : staging->preparation().trackKeys) {
-        if (!(sync && sync->heldByEditor(name))) {
-            demo.syncTrackLibrary().track(name).setKeys(keys);
-        }
-    }
+    applyTrackKeys(staging->preparation().trackKeys, demo.syncTrackLibrary(),
+                   [this](const std::string& name) { return sync && sync->heldByEditor(name); });
     const std::string summary = staging->commit();
     const PreparedReload& prepared = staging->preparation();
     const std::set<std::string>& changed = prepared.changed;

@@ -33,15 +33,15 @@ std::optional<ProductionScript> readProductionScript(ScriptParser& parser)
     }
 }
 
-std::optional<DecodedPicture> readPicture(const Texture& texture, DataSource& source, int maxSide)
+std::optional<DecodedPicture> readPicture(const std::string& file, DataSource& source, int maxSide)
 {
     std::string reason;
-    const std::optional<DataFile> data = source.read(texture.file, &reason);
+    const std::optional<DataFile> data = source.read(file, &reason);
     if (!data) {
-        reportUnreadable(texture.file, reason);
+        reportUnreadable(file, reason);
         return std::nullopt;
     }
-    std::optional<DecodedPicture> picture = texture.decode(data->data(), data->size, maxSide);
+    std::optional<DecodedPicture> picture = Texture(file, file).decode(data->data(), data->size, maxSide);
     if (picture) {
         turnUpsideDown(*picture);
     }

@@ -25,9 +25,9 @@ bool reportScriptError(const std::string& text);
 // script.txt, parsed.
 std::optional<ProductionScript> readProductionScript(ScriptParser& parser);
 
-// The texture's file from the source, decoded and turned bottom row first for upload; no
+// A texture's file from the source, decoded and turned bottom row first for upload; no
 // side may exceed maxSide.
-std::optional<DecodedPicture> readPicture(const Texture& texture, DataSource& source, int maxSide);
+std::optional<DecodedPicture> readPicture(const std::string& file, DataSource& source, int maxSide);
 
 // Streams are told by the name's last three characters (mp3, ogg), exactly as written.
 bool isStreamName(const std::string& file);

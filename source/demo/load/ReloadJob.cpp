@@ -11,6 +11,8 @@
 #include "platform/DataFileName.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadPriority.h"
+#include "script/EffectTypes.h"
+#include "script/ScriptError.h"
 #include "script/ScriptParser.h"
 
 namespace {
@@ -42,18 +44,6 @@ std::set<std::string> changedSince(const FileStamps& before, bool archiveMatters
     return changed;
 }
 
-bool decodePictures(const Production& declared, DataSource& source, int maxSide, PreparedReload& prepared)
-{
-    for (const std::string& name : prepared.textures.loaded) {
-        std::optional<DecodedPicture> picture = readPicture(*declared.textures.find(name), source, maxSide);
-        if (!picture) {
-            return false;
-        }
-        prepared.pictures.emplace(name, std::move(*picture));
-    }
-    return true;
-}
-
 bool readModels(const Production& declared, PreparedReload& prepared)
 {
     for (const std::string& name : prepared.models.loaded) {
@@ -67,69 +57,86 @@ bool readModels(const Production& declared, PreparedReload& prepared)
     return true;
 }
 
-bool readTune(const std::string& musicFile, DataSource& source, PreparedReload& prepared)
+// The budget's account before any picture is decoded: the script's render textures, then the
+// textures in name order, a file counted once, the kept ones at their playing size.
+bool checkBudget(const ReloadRequest& request, PreparedReload& prepared)
 {
-    if (musicFile.empty()) {
-        return true;
+    prepared.budget = ResourceBudget(request.limits);
+    // Held for the whole run, and counted first, as the first load counts it.
+    if (request.loadingPicture) {
+        prepared.budget.takePicture(LoadingPictureFile, request.loadingPicture->first, request.loadingPicture->second);
     }
-    std::string reason;
-    std::optional<DataFile> data = source.read(musicFile, &reason);
-    if (!data) {
-        return reportUnreadable(musicFile, reason);
+    const std::vector<std::string> problems = prepared.budget.checkScript(prepared.script);
+    for (const std::string& problem : problems) {
+        platform::showMessage("ERROR", problem, platform::MessageIcon::Exclamation);
     }
-    prepared.tune = std::move(*data);
+    return problems.empty();
+}
+
+// The script caps capture sizes for any GL; this window's GL may take less. Without a GL to
+// ask (largestSide 0) the script's cap stands.
+void checkCaptureSides(const EffectDeclaration& effect, int largestSide)
+{
+    for (const KeySpec& spec : effect.type->keys) {
+        if (spec.key != "textureSizeX" && spec.key != "textureSizeY") {
+            continue;
+        }
+        const std::int32_t side = effect.values.integer(spec.key);
+        if (largestSide > 0 && side > largestSide) {
+            const std::string key(spec.key);
+            throw ScriptError(effect.closingBraceLine,
+                              key + " must be 1 to " + std::to_string(largestSide) + ", the largest texture this GL takes",
+                              key + " = " + std::to_string(side) + " on line " +
+                                  std::to_string(effect.values.keyLine(spec.key)));
+        }
+    }
+}
+
+bool checkDeclarations(const ReloadRequest& request, const ProductionScript& script)
+{
+    try {
+        for (const EffectDeclaration& effect : script.effects) {
+            checkCaptureSides(effect, request.largestTextureSide);
+        }
+    } catch (const ScriptError& error) {
+        return reportScriptError(error.what());
+    }
     return true;
 }
 
-// Every track file is read again: they are small, and the editor may have saved any of them.
-bool readTrackFiles(const ReloadRequest& request, DataSource& source, PreparedReload& prepared)
+bool chargePicture(PreparedReload& prepared, const std::string& file, PictureSize size)
 {
-    std::string error;
-    std::optional<TrackKeysByName> keys = readTracks(
-        prepared.script, [&](const std::string& path, std::string* reason) { return source.read(path, reason); },
-        [&](const std::string& name) { return request.tracksHeldByEditor.count(name) != 0; }, &error);
-    if (!keys) {
-        platform::showMessage("ERROR", error, platform::MessageIcon::Exclamation);
-        return false;
+    const std::string problem = prepared.budget.takePicture(file, size.first, size.second);
+    if (!problem.empty()) {
+        platform::showMessage("ERROR", problem, platform::MessageIcon::Exclamation);
     }
-    prepared.trackKeys = std::move(*keys);
-    return true;
+    return problem.empty();
 }
 
-bool prepare(const ReloadRequest& request, PreparedReload& prepared)
+// A kept texture counts at the size it plays at, once for its file.
+bool chargeKeptPicture(const ReloadRequest& request, PreparedReload& prepared, const std::string& file)
 {
-    prepared.changed = changedSince(request.stamps, request.useArchive || request.looseFirst);
-    const std::string scriptStamp = stampOf(ScriptFileName);
-    ScriptParser parser;
-    std::optional<ProductionScript> script = readProductionScript(parser);
-    if (!script) {
-        return false;
-    }
-    prepared.script = std::move(*script);
-    // The libraries as the new script declares them, unloaded: the names a reload plans with
-    // and the files the models' materials are matched against.
+    const auto size = request.pictureSizes.find(file);
+    return size == request.pictureSizes.end() || !prepared.countedFiles.insert(file).second ||
+           chargePicture(prepared, file, size->second);
+}
+
+// Every picture, model, track and tune the plan loads, on the job's thread. The textures are
+// counted in the budget in name order, kept or loaded, as a first load counts them.
+bool decodeAll(const ReloadRequest& request, PreparedReload& prepared)
+{
     const Production declared = assembleProduction(prepared.script, declareResources(prepared.script), {0, 0});
-    const std::string& musicFile = prepared.script.settings.music;
-    prepared.stamps = stampFiles(productionFiles(musicFile, namesOf(declared.textures), namesOf(declared.models),
-                                                 shaderFiles(prepared.script), trackFiles(prepared.script)));
-    prepared.stamps[ScriptFileName] = scriptStamp;
-    prepared.textures = planReload(request.textures, namesOf(declared.textures), prepared.changed);
-    prepared.models = planReload(request.models, namesOf(declared.models), prepared.changed);
-    prepared.reopenTune = musicFile != request.musicFile || prepared.changed.count(musicFile) != 0;
-
-    // One archive session for everything read, in the order it is read.
-    std::vector<std::string> planned;
-    for (const std::string& name : prepared.textures.loaded) {
-        planned.push_back(declared.textures.find(name)->file);
+    DataSource source(request.useArchive, prepared.plannedFiles, request.looseFirst);
+    const std::set<std::string> loaded(prepared.textures.loaded.begin(), prepared.textures.loaded.end());
+    for (const auto& [name, texture] : declared.textures) {
+        const bool counted = loaded.contains(name) ? decodePicture(request, prepared, texture->file, source)
+                                                   : chargeKeptPicture(request, prepared, texture->file);
+        if (!counted) {
+            return false;
+        }
     }
-    const std::vector<std::string> tracks = trackFiles(prepared.script);
-    planned.insert(planned.end(), tracks.begin(), tracks.end());
-    if (prepared.reopenTune && !musicFile.empty()) {
-        planned.push_back(musicFile);
-    }
-    DataSource source(request.useArchive, planned, request.looseFirst);
-    return decodePictures(declared, source, request.largestTextureSide, prepared) && readModels(declared, prepared) &&
-           readTrackFiles(request, source, prepared) && (!prepared.reopenTune || readTune(musicFile, source, prepared));
+    return readModels(declared, prepared) && readTrackFiles(request, prepared, source) &&
+           (!prepared.reopenTune || readTune(prepared, source));
 }
 
 } // namespace
@@ -160,13 +167,109 @@ std::vector<std::string> productionFiles(const std::string& musicFile, const std
     return files;
 }
 
+std::vector<std::string> productionFiles(const ProductionScript& script)
+{
+    const Production declared = assembleProduction(script, declareResources(script), {0, 0});
+    return productionFiles(script.settings.music, namesOf(declared.textures), namesOf(declared.models),
+                           shaderFiles(script), trackFiles(script));
+}
+
+bool planLoad(const ReloadRequest& request, PreparedReload& prepared)
+{
+    prepared.changed = changedSince(request.stamps, request.useArchive || request.looseFirst);
+    const std::string scriptStamp = stampOf(ScriptFileName);
+    ScriptParser parser;
+    std::optional<ProductionScript> script = readProductionScript(parser);
+    if (!script) {
+        return false;
+    }
+    prepared.script = std::move(*script);
+    if (!checkBudget(request, prepared) || !checkDeclarations(request, prepared.script)) {
+        return false;
+    }
+    // The libraries as the new script declares them, unloaded: the names a load plans with
+    // and the files the models' materials are matched against.
+    const Production declared = assembleProduction(prepared.script, declareResources(prepared.script), {0, 0});
+    const std::string& musicFile = prepared.script.settings.music;
+    prepared.stamps = stampFiles(productionFiles(prepared.script));
+    prepared.stamps[ScriptFileName] = scriptStamp;
+    prepared.textures = planReload(request.textures, namesOf(declared.textures), prepared.changed);
+    prepared.models = planReload(request.models, namesOf(declared.models), prepared.changed);
+    prepared.reopenTune =
+        request.fromNothing || musicFile != request.musicFile || prepared.changed.count(musicFile) != 0;
+
+    // One archive session for everything read, in the order it is read.
+    for (const std::string& name : prepared.textures.loaded) {
+        prepared.plannedFiles.push_back(declared.textures.find(name)->file);
+    }
+    const std::vector<std::string> shaders = shaderFiles(prepared.script);
+    prepared.plannedFiles.insert(prepared.plannedFiles.end(), shaders.begin(), shaders.end());
+    const std::vector<std::string> tracks = trackFiles(prepared.script);
+    prepared.plannedFiles.insert(prepared.plannedFiles.end(), tracks.begin(), tracks.end());
+    if (prepared.reopenTune && !musicFile.empty()) {
+        prepared.plannedFiles.push_back(musicFile);
+    }
+    return true;
+}
+
+bool decodePicture(const ReloadRequest& request, PreparedReload& prepared, const std::string& file, DataSource& source)
+{
+    if (prepared.pictures.contains(file)) {
+        return true; // another texture of the file has it
+    }
+    std::optional<DecodedPicture> picture = readPicture(file, source, request.largestTextureSide);
+    if (!picture) {
+        return false;
+    }
+    // A kept texture of the file counted it already.
+    if (prepared.countedFiles.insert(file).second && !chargePicture(prepared, file, {picture->width, picture->height})) {
+        return false;
+    }
+    prepared.pictures.emplace(file, std::move(*picture));
+    return true;
+}
+
+// Every track file is read again: they are small, and the editor may have saved any of them.
+bool readTrackFiles(const ReloadRequest& request, PreparedReload& prepared, DataSource& source)
+{
+    std::string error;
+    std::optional<TrackKeysByName> keys = readTracks(
+        prepared.script, [&](const std::string& path, std::string* reason) { return source.read(path, reason); },
+        [&](const std::string& name) { return request.tracksHeldByEditor.count(name) != 0; }, &error);
+    if (!keys) {
+        platform::showMessage("ERROR", error, platform::MessageIcon::Exclamation);
+        return false;
+    }
+    prepared.trackKeys = std::move(*keys);
+    prepared.tracksRead = true;
+    return true;
+}
+
+// A tune that cannot be read is the opening's to report: the demo then plays on a silent clock.
+bool readTune(PreparedReload& prepared, DataSource& source)
+{
+    const std::string& musicFile = prepared.script.settings.music;
+    prepared.tuneRead = true;
+    if (musicFile.empty()) {
+        return true;
+    }
+    std::string reason;
+    std::optional<DataFile> data = source.read(musicFile, &reason);
+    if (data) {
+        prepared.tune = std::move(*data);
+    } else {
+        prepared.tuneReadError = reason;
+    }
+    return true;
+}
+
 PreparedReload prepareReload(const ReloadRequest& request)
 {
     PreparedReload prepared;
     // Messages only go to stderr and are kept: nobody may be asked anything mid-reload.
     platform::QuietMessages quiet;
     try {
-        prepared.ready = prepare(request, prepared);
+        prepared.ready = planLoad(request, prepared) && decodeAll(request, prepared);
     } catch (const std::exception& error) {
         platform::showMessage("ERROR", std::string("Reload stopped: ") + error.what(),
                               platform::MessageIcon::Exclamation);
@@ -177,9 +280,9 @@ PreparedReload prepareReload(const ReloadRequest& request)
 }
 
 ReloadJob::ReloadJob(ReloadRequest request)
-    : thread([this, request = std::move(request)] {
+    : asked(std::move(request)), thread([this] {
           platform::yieldToRenderer();
-          PreparedReload prepared = prepareReload(request);
+          PreparedReload prepared = prepareReload(asked);
           const std::lock_guard<std::mutex> hold(lock);
           result = std::move(prepared);
           done = true;

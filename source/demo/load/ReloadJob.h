@@ -5,12 +5,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "demo/load/ReloadPlan.h"
+#include "demo/load/ResourceBudget.h"
 #include "demo/load/TrackFiles.h"
 #include "media/DataSource.h"
 #include "media/Model.h"
@@ -39,26 +41,40 @@ std::vector<std::string> productionFiles(const std::string& musicFile, const std
                                          const std::vector<ResourceName>& models,
                                          const std::vector<std::string>& shaders,
                                          const std::vector<std::string>& tracks);
+// The files a script names, as above.
+std::vector<std::string> productionFiles(const ProductionScript& script);
 
-// What the playing production is made of, copied on the render thread so that the job
-// shares nothing with it.
+// The width and height of a texture's picture.
+using PictureSize = std::pair<int, int>;
+
+// What a load starts from: the playing production, copied on the render thread so that the job
+// shares nothing with it, or nothing at all for the first load. Every load plans against it
+// (the script read and checked against the budget), decodes what it plans to load (no GL; on the
+// job's thread, or piece by piece before each upload), uploads and assembles (ReloadStaging).
 struct ReloadRequest {
     bool useArchive = false;
     // The playing production's files, as they were when it loaded.
     FileStamps stamps;
     std::vector<ResourceName> textures;
     std::vector<ResourceName> models;
+    // What the playing textures' pictures measure, by file: the kept ones count in the budget.
+    std::map<std::string, PictureSize> pictureSizes;
+    // The loading screen's picture, held for the whole run.
+    std::optional<PictureSize> loadingPicture;
     std::string musicFile;
+    // The first load: everything loads, and the tune is opened even when the script names none.
+    bool fromNothing = false;
     // Of the GL, asked on the render thread.
     int largestTextureSide = 0;
     // A --watch session: loose files first, data.dat looked for anew.
     bool looseFirst = false;
     // Tracks whose keys come from the sync editor: their files are not read.
     std::set<std::string> tracksHeldByEditor;
+    ResourceLimits limits;
 };
 
-// The part of a reload that needs no GL: the script read again, the pictures that changed or
-// are new decoded, such models read, the tune's bytes when it changed.
+// A load's plan and what it decoded: the script read again, the pictures that changed or are new
+// decoded, such models read, the tune's bytes when it changed.
 struct PreparedReload {
     bool ready = false;
     // "CAPTION: text" of the first message when not ready.
@@ -69,16 +85,35 @@ struct PreparedReload {
     ProductionScript script;
     ReloadPlan textures;
     ReloadPlan models;
-    // By name, for each texture in textures.loaded.
+    // Decoded pictures by file, for the textures in textures.loaded.
     std::map<std::string, DecodedPicture> pictures;
     // By name, for each model in models.loaded; read, never drawn.
     std::map<std::string, std::unique_ptr<Model>> loadedModels;
     bool reopenTune = false;
     DataFile tune;
+    bool tuneRead = false;
+    // Why the tune's file could not be read; the tune then plays as silence.
+    std::string tuneReadError;
     // Every track the new script reads but those the editor holds, by name.
     TrackKeysByName trackKeys;
+    bool tracksRead = false;
+    // Every data file the load reads, in the order it reads them.
+    std::vector<std::string> plannedFiles;
+    // The account of the new production's textures, kept ones included, and the files counted.
+    ResourceBudget budget{ResourceLimits{}};
+    std::set<std::string> countedFiles;
 };
 
+// The plan: the script read and checked against the budget, what is kept, loaded and freed.
+// False after the message.
+bool planLoad(const ReloadRequest& request, PreparedReload& prepared);
+// The picture of a texture the plan loads, decoded and counted in the budget, unless another
+// texture of its file has it already; false after the message.
+bool decodePicture(const ReloadRequest& request, PreparedReload& prepared, const std::string& file, DataSource& source);
+bool readTrackFiles(const ReloadRequest& request, PreparedReload& prepared, DataSource& source);
+bool readTune(PreparedReload& prepared, DataSource& source);
+
+// Plan and decode, on any thread: every message goes to stderr and the first is kept.
 PreparedReload prepareReload(const ReloadRequest& request);
 
 // prepareReload on a thread of its own.
@@ -94,8 +129,11 @@ public:
     bool finishedWithin(std::chrono::steady_clock::duration time);
     // Waits when it is not finished yet.
     PreparedReload take();
+    const ReloadRequest& request() const { return asked; }
 
 private:
+    // Read by the thread only.
+    const ReloadRequest asked;
     PreparedReload result;
     std::mutex lock;
     std::condition_variable ended;

@@ -1,7 +1,10 @@
 #include "demo/load/ReloadStaging.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
+#include <map>
+#include <optional>
 #include <utility>
 
 #include "demo/player/EffectFactory.h"
@@ -55,31 +58,65 @@ std::unique_ptr<Resource> carriedOver(Library& playing, std::unique_ptr<Resource
 
 } // namespace
 
-ReloadStaging::ReloadStaging(PlayingDemo& demo, PreparedReload preparedReload)
-    : demo(demo), prepared(std::move(preparedReload)), window(demo.windowSize())
+ReloadStaging::ReloadStaging(PlayingDemo& demo, ReloadRequest request, PreparedReload preparedReload, bool quietMessages)
+    : demo(demo), request(std::move(request)), prepared(std::move(preparedReload)), quietMessages(quietMessages),
+      window(demo.windowSize())
 {
     stageTextures();
     stageModels();
     stageEffects();
+    stageTracks();
     stageTune();
 }
 
 ReloadStaging::~ReloadStaging() = default;
 
+DataSource& ReloadStaging::dataSource()
+{
+    if (!source) {
+        source = std::make_unique<DataSource>(request.useArchive, prepared.plannedFiles, request.looseFirst);
+    }
+    return *source;
+}
+
+std::size_t ReloadStaging::count(PieceKind kind) const
+{
+    return static_cast<std::size_t>(
+        std::count_if(pieces.begin(), pieces.end(), [kind](const Piece& piece) { return piece.kind == kind; }));
+}
+
+// New textures of one file share one picture, as in a first load; the pieces go in name order,
+// the order the budget counts them in.
 void ReloadStaging::stageTextures()
 {
+    std::map<std::string, const Texture*> firstOfFile;
+    std::map<std::string, std::size_t> uploads;
     stageResources(prepared.script.graphics, prepared.textures, demo.production().textures, textures, newTextures,
-                   [this](const GraphicDeclaration& graphic, std::size_t i, bool indexed) {
-                       if (indexed) {
-                           pieces.emplace_back([this, i] { return uploadPicture(*newTextures[i]); });
+                   [&](const GraphicDeclaration& graphic, std::size_t i, bool indexed) {
+                       auto texture = std::make_unique<Texture>(graphic.name, graphic.file);
+                       const auto [first, isFirst] = firstOfFile.emplace(graphic.file, texture.get());
+                       if (!isFirst) {
+                           texture->sharePictureOf(*first->second);
                        }
-                       return std::make_unique<Texture>(graphic.name, graphic.file);
+                       if (indexed) {
+                           uploads[graphic.name] = i;
+                       }
+                       return texture;
                    });
+    for (const auto& [name, i] : uploads) {
+        pieces.push_back({PieceKind::Texture, newTextures[i]->file, [this, i = i] { return uploadPicture(*newTextures[i]); }});
+    }
 }
 
 bool ReloadStaging::uploadPicture(Texture& texture)
 {
-    const auto pixels = prepared.pictures.find(texture.name);
+    if (texture.glName() != 0) {
+        return true; // it shares the picture of a texture of the same file
+    }
+    if (!decodePicture(request, prepared, texture.file, dataSource())) {
+        return false;
+    }
+    const auto pixels = prepared.pictures.find(texture.file);
     texture.upload(pixels->second);
     prepared.pictures.erase(pixels);
     return true;
@@ -87,14 +124,31 @@ bool ReloadStaging::uploadPicture(Texture& texture)
 
 void ReloadStaging::stageModels()
 {
+    std::map<std::string, std::size_t> loads;
     stageResources(prepared.script.models, prepared.models, demo.production().models, models, newModels,
-                   [this](const ModelDeclaration& model, std::size_t, bool indexed) {
+                   [&](const ModelDeclaration& model, std::size_t i, bool indexed) {
                        const auto loaded = prepared.loadedModels.find(model.name);
                        if (indexed && loaded != prepared.loadedModels.end()) {
                            return std::move(loaded->second);
                        }
+                       if (indexed) {
+                           loads[model.name] = i;
+                       }
                        return std::make_unique<Model>(model.name, model.file, model.texturesPath);
                    });
+    for (const auto& [name, i] : loads) {
+        pieces.push_back({PieceKind::Model, newModels[i]->file, [this, i = i] { return loadModel(*newModels[i]); }});
+    }
+}
+
+// The materials are matched against the files the script declares.
+bool ReloadStaging::loadModel(Model& model)
+{
+    TextureLibrary declared;
+    for (const GraphicDeclaration& graphic : prepared.script.graphics) {
+        declared.insert(graphic.name, std::make_unique<Texture>(graphic.name, graphic.file));
+    }
+    return model.load(declared);
 }
 
 bool ReloadStaging::shaderFileChanged(const EffectDeclaration& declaration) const
@@ -137,95 +191,132 @@ void ReloadStaging::stageEffects()
             ++keptEffects;
             continue;
         }
-        // Made in script order, as a load makes them, so the random generator is drawn in
-        // the same order.
-        pieces.emplace_back([this, i] {
-            newEffects[i] = demo.makeEffect(prepared.script.effects[i], {textures, models});
-            effects[i] = newEffects[i].get();
-            auto* shader = dynamic_cast<ShaderStandardEffect*>(effects[i]);
-            return shader == nullptr || buildShaderOf(*shader);
-        });
+        // Made in script order, as every load makes them, so the random generator is drawn in
+        // the same order. Only a shader in force is built: no other draws.
+        const bool shader = last[i] && declared[i].type->kind == EffectKind::ShaderStandard;
+        const std::string file = shader ? declared[i].values.text("file") : std::string(ScriptFileName);
+        pieces.push_back({shader ? PieceKind::Shader : PieceKind::Effect, file, [this, i, shader] {
+                              newEffects[i] = demo.makeEffect(prepared.script.effects[i], {textures, models});
+                              effects[i] = newEffects[i].get();
+                              return !shader || buildShaderOf(dynamic_cast<ShaderStandardEffect&>(*effects[i]));
+                          }});
     }
 }
 
-// Small text read here, on the render thread: the job never sees the effects.
+// Small text read here, on the render thread: the job never sees the effects. With --watch, a
+// first load's shader that does not build leaves its effect blank until a saved fix.
 bool ReloadStaging::buildShaderOf(ShaderStandardEffect& shader)
 {
-    DataSource source(demo.readsArchive(), {shader.settings.file}, demo.runOptions().watch);
-    const std::string error = loadShaderFile(shader, source);
-    if (!error.empty()) {
-        platform::showMessage("Shader error", error, platform::MessageIcon::Exclamation);
-        return false;
+    const std::string error = loadShaderFile(shader, dataSource());
+    if (error.empty()) {
+        return true;
     }
-    return true;
+    std::fprintf(stderr, "demoplayer: %s\n", error.c_str());
+    if (request.fromNothing && request.looseFirst) {
+        return true;
+    }
+    platform::showMessage("Shader error", error, platform::MessageIcon::Exclamation);
+    return false;
+}
+
+void ReloadStaging::stageTracks()
+{
+    if (!prepared.tracksRead) {
+        pieces.push_back({PieceKind::Tracks, "", [this] { return readTrackFiles(request, prepared, dataSource()); }});
+    }
 }
 
 void ReloadStaging::stageTune()
 {
     if (prepared.reopenTune) {
-        pieces.emplace_back([this] { return openTune(); });
+        pieces.push_back({PieceKind::Tune, prepared.script.settings.music, [this] { return openTune(); }});
     }
 }
 
+// A tune that cannot be read or played is told; a first load then plays on the silent clock.
 bool ReloadStaging::openTune()
 {
+    if (!prepared.tuneRead) {
+        readTune(prepared, dataSource());
+    }
     tune = std::make_unique<MusicPlayer>();
     if (demo.usesOfflineClock()) {
         tune->useOfflineClock();
     }
     const std::string& file = prepared.script.settings.music;
     if (file.empty()) {
-        // A production without music plays on the silent clock.
         tune->open(nullptr, false, 0);
         return true;
     }
     if (!tune->open(prepared.tune.data(), isStreamName(file), prepared.tune.size)) {
-        platform::showMessage("ERROR", "Cannot play \"" + file + "\": " + tune->openError(),
+        const std::string reason = prepared.tune.data() != nullptr ? tune->openError() : prepared.tuneReadError;
+        std::fprintf(stderr, "demoplayer: cannot play \"%s\": %s\n", file.c_str(), reason.c_str());
+        platform::showMessage("VesperSystem",
+                              "Error while trying to load the tune \nor setting up the sound.\n\"" + file + "\"",
                               platform::MessageIcon::Exclamation);
-        return false;
+        // A reload keeps the tune that plays.
+        return request.fromNothing;
     }
     return true;
 }
 
 bool ReloadStaging::step()
 {
-    platform::QuietMessages quiet;
+    std::optional<platform::QuietMessages> quiet;
+    if (quietMessages) {
+        quiet.emplace();
+    }
     bool done = false;
     try {
-        done = pieces[next]();
+        done = pieces[next].run();
     } catch (const std::exception& error) {
         platform::showMessage("ERROR", std::string("Reload stopped: ") + error.what(),
                               platform::MessageIcon::Exclamation);
     }
+    const std::string message = quiet ? quiet->first() : std::string();
     if (!done) {
-        failure = quiet.first();
+        failure = message;
         return false;
+    }
+    if (!message.empty()) {
+        shown.push_back(message);
     }
     ++next;
     return true;
 }
 
-std::string ReloadStaging::commit()
+AssembledLoad ReloadStaging::assemble()
 {
     const std::size_t madeEffects = prepared.script.effects.size() - keptEffects;
-    // What is left of the old production goes at the end, with its GL objects.
-    Production old = demo.releaseProduction();
+    AssembledLoad load;
+    // What is left of the old production goes once the new one plays, with its GL objects.
+    load.replaced = demo.releaseProduction();
     DeclaredObjects objects;
     for (std::size_t i = 0; i < textures.size(); ++i) {
-        objects.textures.push_back(carriedOver(old.textures, newTextures[i], textures[i]));
+        objects.textures.push_back(carriedOver(load.replaced.textures, newTextures[i], textures[i]));
     }
     for (std::size_t i = 0; i < models.size(); ++i) {
-        objects.models.push_back(carriedOver(old.models, newModels[i], models[i]));
+        objects.models.push_back(carriedOver(load.replaced.models, newModels[i], models[i]));
     }
     for (std::size_t i = 0; i < effects.size(); ++i) {
-        objects.effects.push_back(carriedOver(old.effects, newEffects[i], effects[i]));
+        objects.effects.push_back(carriedOver(load.replaced.effects, newEffects[i], effects[i]));
     }
-    demo.playProduction(assembleProduction(std::move(prepared.script), std::move(objects), window));
-    if (tune) {
-        demo.replaceTune(std::move(tune), std::move(prepared.tune));
-    }
+    load.production = assembleProduction(std::move(prepared.script), std::move(objects), window);
+    load.tune = std::move(tune);
+    load.tuneBytes = std::move(prepared.tune);
     std::string summary = counted("textures", prepared.textures) + "; " + counted("models", prepared.models) +
                           "; effects " + std::to_string(keptEffects) + " kept, " +
                           std::to_string(madeEffects) + " made";
-    return prepared.reopenTune ? summary + "; tune reopened" : summary;
+    load.summary = prepared.reopenTune ? summary + "; tune reopened" : summary;
+    return load;
+}
+
+std::string ReloadStaging::commit()
+{
+    AssembledLoad load = assemble();
+    demo.playProduction(std::move(load.production));
+    if (load.tune) {
+        demo.replaceTune(std::move(load.tune), std::move(load.tuneBytes));
+    }
+    return load.summary;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "demo/load/ReloadJob.h"
+#include "demo/player/Production.h"
 #include "effects/Stage.h"
 
 class PlayingDemo;
@@ -16,12 +17,35 @@ class MusicPlayer;
 class ShaderStandardEffect;
 class Texture;
 
-// The render thread's half of a reload, once the job prepared the rest: the new pictures
-// uploaded, new and changed effects made and a changed tune opened, a piece at a time between
-// frames while the old timeline plays on; then the new production swapped in at once.
+// What a finished load hands over: the production, the tune when it was opened anew, and what is
+// left of the production it replaces, to go once the new one plays.
+struct AssembledLoad {
+    Production production;
+    std::unique_ptr<MusicPlayer> tune;
+    DataFile tuneBytes;
+    Production replaced;
+    // One line of what was kept, loaded and freed.
+    std::string summary;
+};
+
+// The render thread's half of a load, once the plan is made: what the plan loads and was not
+// decoded yet decoded, the pictures uploaded, new and changed effects made and a new tune opened,
+// a piece at a time (between frames while the old timeline plays on, or behind the loading
+// screen for the first load); then the new production assembled at once.
 class ReloadStaging {
 public:
-    ReloadStaging(PlayingDemo& demo, PreparedReload prepared);
+    // What the next piece does, for the loading screen and the log.
+    enum class PieceKind { Texture, Model, Effect, Shader, Tracks, Tune };
+    struct Piece {
+        PieceKind kind;
+        // The file it reads, where it reads one.
+        std::string file;
+        std::function<bool()> run;
+    };
+
+    // With quietMessages every message of a piece goes to stderr and is kept, for error() or
+    // notices(), as nobody may be asked anything mid-reload.
+    ReloadStaging(PlayingDemo& demo, ReloadRequest request, PreparedReload prepared, bool quietMessages = true);
     // What was staged and not committed goes with it, GL objects included.
     ~ReloadStaging();
     ReloadStaging(const ReloadStaging&) = delete;
@@ -30,7 +54,14 @@ public:
     // Does the next piece; false when it failed, with its message in error().
     bool step();
     bool complete() const { return next == pieces.size(); }
+    const Piece& nextPiece() const { return pieces[next]; }
+    // How many pieces of the kind there are.
+    std::size_t count(PieceKind kind) const;
     const std::string& error() const { return failure; }
+    // Messages of pieces that went on all the same, such as a tune that plays as silence.
+    const std::vector<std::string>& notices() const { return shown; }
+    // The staged production, made of the staged objects and those of the playing one it keeps.
+    AssembledLoad assemble();
     // Swaps the staged production in and frees what the old one alone used. Returns one line
     // of what was kept, loaded and freed.
     std::string commit();
@@ -46,12 +77,19 @@ private:
     Effect* reusable(std::size_t declaration) const;
     // A kept declaration still needs a new effect when its shader file was written.
     bool shaderFileChanged(const EffectDeclaration& declaration) const;
+    void stageTracks();
     bool buildShaderOf(ShaderStandardEffect& shader);
     bool uploadPicture(Texture& texture);
+    bool loadModel(Model& model);
     bool openTune();
+    DataSource& dataSource();
 
     PlayingDemo& demo;
+    ReloadRequest request;
     PreparedReload prepared;
+    bool quietMessages;
+    // Read lazily: a reload's job decoded everything, a first load decodes piece by piece.
+    std::unique_ptr<DataSource> source;
     WindowSize window;
     // One per declaration: the playing object where it is kept, the staged one otherwise.
     std::vector<Texture*> textures;
@@ -63,7 +101,8 @@ private:
     std::vector<std::unique_ptr<Effect>> newEffects;
     std::size_t keptEffects = 0;
     std::unique_ptr<MusicPlayer> tune;
-    std::vector<std::function<bool()>> pieces;
+    std::vector<Piece> pieces;
     std::size_t next = 0;
     std::string failure;
+    std::vector<std::string> shown;
 };

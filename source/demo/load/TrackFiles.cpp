@@ -82,16 +82,14 @@ std::optional<TrackKeysByName> readTracks(const ProductionScript& script, const 
     return loaded;
 }
 
-bool loadTracks(const ProductionScript& script, const ReadDataFile& read, TrackLibrary& tracks, std::string* error)
+void applyTrackKeys(const TrackKeysByName& keys, TrackLibrary& tracks,
+                    const std::function<bool(const std::string&)>& skip)
 {
-    std::optional<TrackKeysByName> loaded = readTracks(script, read, {}, error);
-    if (!loaded) {
-        return false;
+    for (const auto& [name, trackKeys] : keys) {
+        if (!(skip && skip(name))) {
+            tracks.track(name).setKeys(trackKeys);
+        }
     }
-    for (auto& [name, keys] : *loaded) {
-        tracks.track(name).setKeys(std::move(keys));
-    }
-    return true;
 }
 
 bool writeTrackFiles(const TrackLibrary& tracks, const std::vector<std::string>& names, std::string* error)

@@ -28,8 +28,9 @@ using TrackKeysByName = std::vector<std::pair<std::string, std::vector<TrackKey>
 std::optional<TrackKeysByName> readTracks(const ProductionScript& script, const ReadDataFile& read,
                                           const std::function<bool(const std::string&)>& skip, std::string* error);
 
-// readTracks into the run's library; nothing changes when one cannot be read.
-bool loadTracks(const ProductionScript& script, const ReadDataFile& read, TrackLibrary& tracks, std::string* error);
+// The keys read into the run's library, but for the tracks `skip` names (the editor took them).
+void applyTrackKeys(const TrackKeysByName& keys, TrackLibrary& tracks,
+                    const std::function<bool(const std::string&)>& skip = {});
 
 // Each named track's file written into the working directory (the production's folder), whole
 // or not at all: a new file renamed over the old. False, with why, at the first that fails.

@@ -1,4 +1,5 @@
 #include "demo/player/DemoSystem.h"
+#include "demo/player/ExitCodes.h"
 
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "demo/live/LoopSpan.h"
 #include "demo/load/ProductionReading.h"
 #include "demo/load/ReloadJob.h"
+#include "demo/load/ReloadStaging.h"
 #include "demo/load/ShaderFiles.h"
 #include "demo/player/Timeline.h"
 #include "demo/load/TrackFiles.h"
@@ -26,6 +28,7 @@
 #include "media/MusicPlayer.h"
 #include "media/RenderTarget.h"
 #include "render/Renderer.h"
+#include "render/TextureObject.h"
 #include "platform/FreedMemory.h"
 #include "platform/GLSurface.h"
 #include "platform/MessageBox.h"
@@ -33,15 +36,12 @@
 #include "platform/WindowEvents.h"
 #include "script/EffectTypes.h"
 #include "script/ScriptError.h"
-#include "script/ScriptParser.h"
 
 namespace {
 
 constexpr const char* LogFileName = "log.txt";
 constexpr const char* ErrorCaption = "ERROR";
 
-constexpr int ExitPlayed = 0;
-constexpr int ExitStopped = 1;
 
 // Volume steps of the keyboard, and the drop that silences the tune whatever its level.
 constexpr std::int32_t VolumeStep = 10;
@@ -67,11 +67,11 @@ std::string quoted(const std::string& file)
     return text;
 }
 
-// The step's failure names the file being loaded.
+// The step's failure names what was loading.
 template <typename Step>
-bool loadStep(const std::string& file, Step&& step)
+bool loadStep(const std::string& what, Step&& step)
 {
-    return runLoadStep(quoted(file), std::forward<Step>(step), [](const std::string& text) { showError(ErrorCaption, text); });
+    return runLoadStep(what, std::forward<Step>(step), [](const std::string& text) { showError(ErrorCaption, text); });
 }
 
 // SIGINT or SIGTERM while loading ends the load after the file at hand.
@@ -123,29 +123,10 @@ bool findMultitexture()
     return true;
 }
 
-// The script caps capture sizes for any GL; this window's GL may take less. Without a GL to
-// ask (largestSide 0) the script's cap stands.
-void checkCaptureSides(const EffectDeclaration& effect, int largestSide)
-{
-    for (const KeySpec& spec : effect.type->keys) {
-        if (spec.key != "textureSizeX" && spec.key != "textureSizeY") {
-            continue;
-        }
-        const std::int32_t side = effect.values.integer(spec.key);
-        if (largestSide > 0 && side > largestSide) {
-            const std::string key(spec.key);
-            throw ScriptError(effect.closingBraceLine,
-                              key + " must be 1 to " + std::to_string(largestSide) + ", the largest texture this GL takes",
-                              key + " = " + std::to_string(side) + " on line " +
-                                  std::to_string(effect.values.keyLine(spec.key)));
-        }
-    }
-}
-
 } // namespace
 
 DemoSystem::DemoSystem(RunOptions options)
-    : options(std::move(options)), budget(resourceLimits(this->options)), glWindow(std::make_unique<GLWindow>()), musicPlayer(std::make_unique<MusicPlayer>())
+    : options(std::move(options)), glWindow(std::make_unique<GLWindow>()), musicPlayer(std::make_unique<MusicPlayer>())
 {
     // With --watch the effects the load makes already take their textures from the stock.
     if (this->options.watch && !recording()) {
@@ -210,7 +191,6 @@ bool DemoSystem::init()
     if (recording()) {
         musicPlayer->useOfflineClock();
     }
-    parser = std::make_unique<ScriptParser>();
     paused = false;
     if (!findMultitexture()) {
         return false;
@@ -231,10 +211,6 @@ bool DemoSystem::loadOrWaitForFix()
         return false;
     }
     startError = quiet.first();
-    startFiles = productionFiles(playing.musicFile, namesOf(playing.textures), namesOf(playing.models),
-                                 shaderFiles(playing.script), trackFiles(playing.script));
-    // Nothing half loaded plays: the first reload that works loads everything anew.
-    releaseProduction();
     return true;
 }
 
@@ -249,92 +225,23 @@ void DemoSystem::openLog()
     }
 }
 
-bool DemoSystem::loadTexture(Texture& texture, DataSource& source)
+// Counted in the budget first: it is held for the whole run.
+bool DemoSystem::loadLoadingPicture()
 {
-    if (texture.glName() != 0) {
-        return true; // it shares the picture of a texture of the same file
-    }
-    const std::optional<DecodedPicture> picture = readPicture(texture, source, largestTextureSide());
+    DataSource source(useArchive, {LoadingPictureFile}, options.watch);
+    const std::optional<DecodedPicture> picture = readPicture(LoadingPictureFile, source, largestTextureSide());
     if (!picture) {
         return false;
     }
-    if (const std::string problem = budget.takePicture(texture.file, picture->width, picture->height); !problem.empty()) {
+    if (const std::string problem = ResourceBudget(resourceLimits(options)).takePicture(LoadingPictureFile, picture->width, picture->height);
+        !problem.empty()) {
         showError(ErrorCaption, problem);
         return false;
     }
-    texture.upload(*picture);
+    loadingImage = std::make_unique<Texture>("loading", LoadingPictureFile);
+    loadingImage->upload(*picture);
+    loadingPictureSize = PictureSize{picture->width, picture->height};
     return true;
-}
-
-bool DemoSystem::readScript()
-{
-    std::optional<ProductionScript> script = readProductionScript(*parser);
-    if (!script) {
-        return false;
-    }
-    const std::vector<std::string> tooMuch = budget.checkScript(*script);
-    for (const std::string& problem : tooMuch) {
-        showError(ErrorCaption, problem);
-    }
-    if (!tooMuch.empty()) {
-        return false;
-    }
-    try {
-        build(std::move(*script));
-    } catch (const ScriptError& error) {
-        return reportScriptError(error.what());
-    }
-    return true;
-}
-
-// With --watch a shader that does not build leaves its effect blank until a saved fix.
-bool DemoSystem::loadShader(ShaderStandardEffect& shader, DataSource& source)
-{
-    const std::string error = loadShaderFile(shader, source);
-    if (error.empty()) {
-        return true;
-    }
-    std::fprintf(stderr, "demoplayer: %s\n", error.c_str());
-    if (options.watch && !recording()) {
-        return true;
-    }
-    showError("Shader error", error);
-    return false;
-}
-
-bool DemoSystem::loadTrackFiles(DataSource& source)
-{
-    std::string error;
-    const ReadDataFile read = [&](const std::string& path, std::string* reason) { return source.read(path, reason); };
-    if (!runLoadStep("the sync tracks", [&] { return loadTracks(playing.script, read, *tracks, &error); },
-                     [&](const std::string& text) { error = text; })) {
-        showError(ErrorCaption, error);
-        return false;
-    }
-    return true;
-}
-
-void DemoSystem::loadMusic(DataSource& source)
-{
-    const std::string& musicFile = playing.musicFile;
-    if (musicFile.empty()) {
-        // A production without music is valid: it plays on the silent clock.
-        musicPlayer->open(nullptr, false, 0);
-        return;
-    }
-    std::string reason;
-    std::optional<DataFile> data = source.read(musicFile, &reason);
-    if (data) {
-        musicData = std::move(*data);
-    }
-    // Opened even without data: the player then keeps a silent clock for the demo.
-    if (!musicPlayer->open(musicData.data(), isStreamName(musicFile), musicData.size)) {
-        if (data) {
-            reason = musicPlayer->openError();
-        }
-        std::fprintf(stderr, "demoplayer: cannot play \"%s\": %s\n", musicFile.c_str(), reason.c_str());
-        showError("VesperSystem", "Error while trying to load the tune \nor setting up the sound.\n" + quoted(musicFile));
-    }
 }
 
 void DemoSystem::build(ProductionScript declared)
@@ -357,7 +264,6 @@ void DemoSystem::build(ProductionScript declared)
 
 std::unique_ptr<Effect> DemoSystem::makeEffect(const EffectDeclaration& declaration, const DeclaredResources& resources)
 {
-    checkCaptureSides(declaration, largestTextureSide());
     return buildEffect(declaration, *this, resources);
 }
 
@@ -450,24 +356,6 @@ Model* DemoSystem::findModel(const std::string& name) const
     return playing.models.find(name);
 }
 
-// Model files are read by the 3DS reader from the directory tree, so they are not listed.
-std::vector<std::string> DemoSystem::plannedDataFiles() const
-{
-    std::vector<std::string> files;
-    for (const auto& [name, texture] : playing.textures) {
-        files.push_back(texture->file);
-    }
-    for (const ShaderStandardEffect* shader : shaderEffects(playing.effects)) {
-        files.push_back(shader->settings.file);
-    }
-    const std::vector<std::string> tracked = trackFiles(playing.script);
-    files.insert(files.end(), tracked.begin(), tracked.end());
-    if (!playing.musicFile.empty()) {
-        files.push_back(playing.musicFile);
-    }
-    return files;
-}
-
 bool DemoSystem::load()
 {
     if (glWindow->log) {
@@ -480,73 +368,85 @@ bool DemoSystem::load()
     useArchive = archiveAvailable();
 
     writeLog("Loading \"loading\" screen.\n");
-    loadingImage = std::make_unique<Texture>("loading", LoadingPictureFile);
-    DataSource pictureSource(useArchive, {LoadingPictureFile}, options.watch);
-    if (!loadStep(loadingImage->file, [&] { return loadTexture(*loadingImage, pictureSource); })) {
+    if (!loadStep(quoted(LoadingPictureFile), [&] { return loadLoadingPicture(); })) {
         return false;
     }
     loadingBar = std::make_unique<LoadingScreen>(*glWindow, loadingImage.get());
     loadingBar->draw(0.0f);
 
     writeLog("Parsing demo script.\n");
-    if (!loadStep(ScriptFileName, [&] { return readScript(); })) {
+    // The first load is a reload from nothing, run to its end behind the loading screen.
+    ReloadRequest request = reloadRequest();
+    request.fromNothing = true;
+    PreparedReload prepared;
+    const bool planned = loadStep(quoted(ScriptFileName), [&] { return planLoad(request, prepared); });
+    // With --watch, what to watch for a fix when it does not load.
+    startFiles = productionFiles(prepared.script);
+    if (!planned) {
         return false;
     }
-
-    // Every file the load reads from the data source, in the order it reads them.
-    DataSource source(useArchive, plannedDataFiles(), options.watch);
-    const std::vector<ShaderStandardEffect*> shaders = shaderEffects(playing.effects);
-    // The tune is the last step, so the bar is full once it is open.
-    const std::size_t total = playing.textures.size() + playing.models.size() + shaders.size() + 1;
-    std::size_t loaded = 0;
-    writeLog("Beginning texture loading...\n");
-    for (const auto& [name, texture] : playing.textures) {
-        writeLog("     texture :" + texture->file + "\n");
-        if (stopWhileLoading(stopSignals) ||
-            !loadStep(texture->file, [&, &texture = texture] { return loadTexture(*texture, source); })) {
-            return false;
-        }
-        loadingBar->draw(progressOf(++loaded, total));
-    }
-    writeLog("Ended texture loading...\n");
-
-    writeLog("Beginning model loading...\n");
-    for (const auto& [name, model] : playing.models) {
-        writeLog("     model :" + model->file + "\n");
-        if (stopWhileLoading(stopSignals) ||
-            !loadStep(model->file, [&, &model = model] { return model->load(playing.textures); })) {
-            return false;
-        }
-        loadingBar->draw(progressOf(++loaded, total));
-    }
-    writeLog("Ended model loading...\n");
-
-    for (ShaderStandardEffect* shader : shaders) {
-        if (stopWhileLoading(stopSignals) || !loadStep(shader->settings.file, [&] { return loadShader(*shader, source); })) {
-            return false;
-        }
-        loadingBar->draw(progressOf(++loaded, total));
-    }
-
-    // Track files are a few bytes each: a stop is looked for before the next picture, not here.
-    if (!loadTrackFiles(source)) {
+    ReloadStaging staging(*this, request, std::move(prepared), false);
+    if (!loadPieces(staging)) {
         return false;
     }
-
-    writeLog("Beginning music loading...\n");
-    if (!loadStep(playing.musicFile, [&] {
-            loadMusic(source);
-            return true;
-        })) {
-        return false;
-    }
-    loadingBar->draw(progressOf(loaded + 1, total));
-    writeLog("Ended music loading...\n");
+    applyTrackKeys(staging.preparation().trackKeys, *tracks);
+    AssembledLoad loaded = staging.assemble();
+    playing = std::move(loaded.production);
+    musicPlayer = std::move(loaded.tune);
+    musicData = std::move(loaded.tuneBytes);
     if (spareTextures) {
         // Behind the loading screen, so that the first reload finds them too.
         spareTextures->prepareForReloads();
     }
     writeLog("Preloading completed...\n");
+    return true;
+}
+
+// The pieces in their order: textures, models, effects (the shaders' counting for the bar), the
+// tracks and the tune; a stop signal is looked for before each texture, model and shader.
+bool DemoSystem::loadPieces(ReloadStaging& staging)
+{
+    using Kind = ReloadStaging::PieceKind;
+    // The tune is the last step, so the bar is full once it is open.
+    const std::size_t total = staging.count(Kind::Texture) + staging.count(Kind::Model) + staging.count(Kind::Shader) + 1;
+    std::size_t loaded = 0;
+    const auto run = [&](const std::function<bool(Kind)>& belongs, const char* logPrefix) {
+        while (!staging.complete() && belongs(staging.nextPiece().kind)) {
+            const ReloadStaging::Piece& piece = staging.nextPiece();
+            const Kind kind = piece.kind;
+            if (logPrefix != nullptr) {
+                writeLog(logPrefix + piece.file + "\n");
+            }
+            const bool stoppable = kind == Kind::Texture || kind == Kind::Model || kind == Kind::Shader;
+            const std::string what = kind == Kind::Tracks ? std::string("the sync tracks") : quoted(piece.file);
+            if ((stoppable && stopWhileLoading(stopSignals)) || !loadStep(what, [&] { return staging.step(); })) {
+                return false;
+            }
+            if (stoppable) {
+                loadingBar->draw(progressOf(++loaded, total));
+            }
+        }
+        return true;
+    };
+    writeLog("Beginning texture loading...\n");
+    if (!run([](Kind kind) { return kind == Kind::Texture; }, "     texture :")) {
+        return false;
+    }
+    writeLog("Ended texture loading...\n");
+    writeLog("Beginning model loading...\n");
+    if (!run([](Kind kind) { return kind == Kind::Model; }, "     model :")) {
+        return false;
+    }
+    writeLog("Ended model loading...\n");
+    if (!run([](Kind kind) { return kind != Kind::Tune; }, nullptr)) {
+        return false;
+    }
+    writeLog("Beginning music loading...\n");
+    if (!run([](Kind kind) { return kind == Kind::Tune; }, nullptr)) {
+        return false;
+    }
+    loadingBar->draw(progressOf(loaded + 1, total));
+    writeLog("Ended music loading...\n");
     return true;
 }
 
@@ -801,7 +701,7 @@ int DemoSystem::finishPlaying()
 {
     // A loop that had to stop leaves the log as it was.
     if (stopped) {
-        return ExitStopped;
+        return ExitFailed;
     }
     writeLog("Demo finished.");
     if (logFile != nullptr) {
@@ -853,6 +753,25 @@ void DemoSystem::replaceTune(std::unique_ptr<MusicPlayer> tune, DataFile bytes)
     std::swap(musicData, bytes);
     // The old tune goes before the bytes it plays from.
     tune.reset();
+}
+
+ReloadRequest DemoSystem::reloadRequest() const
+{
+    ReloadRequest request;
+    request.useArchive = useArchive;
+    request.textures = namesOf(playing.textures);
+    request.models = namesOf(playing.models);
+    for (const auto& [name, texture] : playing.textures) {
+        if (const render::TextureObject* picture = texture->textureObject()) {
+            request.pictureSizes.emplace(texture->file, PictureSize{picture->width(), picture->height()});
+        }
+    }
+    request.loadingPicture = loadingPictureSize;
+    request.musicFile = playing.musicFile;
+    request.largestTextureSide = largestTextureSide();
+    request.looseFirst = options.watch;
+    request.limits = resourceLimits(options);
+    return request;
 }
 
 RenderTextureStock& DemoSystem::getReadyForReloads()

@@ -26,7 +26,7 @@ class GLWindow;
 class LoadingScreen;
 class MusicPlayer;
 class RenderTarget;
-class ScriptParser;
+class ReloadStaging;
 class ShaderStandardEffect;
 class Workbench;
 
@@ -73,8 +73,8 @@ public:
     // With --watch: playing reached the demo's end and holds its last frame, paused.
     bool atEnd() const { return heldAtEnd; }
 
-    // Makes the script's textures and models (not loaded yet) and its effects, in script
-    // order, and plays them from then on.
+    // Makes the script's textures and models (not loaded: for tests and benchmarks of the
+    // timeline) and its effects, in script order, and plays them from then on.
     void build(ProductionScript declared);
 
     GLWindow& window() const { return *glWindow; }
@@ -108,6 +108,7 @@ public:
     void replaceTune(std::unique_ptr<MusicPlayer> tune, DataFile bytes) override;
     RenderTextureStock& getReadyForReloads() override;
     TrackLibrary& syncTrackLibrary() override { return *tracks; }
+    ReloadRequest reloadRequest() const override;
 
 private:
     void applyStartChoices();
@@ -121,12 +122,8 @@ private:
     bool recording() const { return !options.recordingTarget.empty(); }
     void openLog();
     void writeLog(const std::string& line);
-    bool loadTexture(Texture& texture, DataSource& source);
-    std::vector<std::string> plannedDataFiles() const;
-    bool readScript();
-    void loadMusic(DataSource& source);
-    bool loadShader(ShaderStandardEffect& shader, DataSource& source);
-    bool loadTrackFiles(DataSource& source);
+    bool loadLoadingPicture();
+    bool loadPieces(ReloadStaging& staging);
     bool handleKeys();
     bool loadOrWaitForFix();
     bool demoEnded();
@@ -135,16 +132,15 @@ private:
     void seekOnBeats(std::uint32_t now);
 
     RunOptions options;
-    ResourceBudget budget;
     std::unique_ptr<GLWindow> glWindow;
     std::unique_ptr<MusicPlayer> musicPlayer;
-    std::unique_ptr<ScriptParser> parser;
     std::FILE* logFile = nullptr;
     bool useArchive = false;
     bool quitChosenInDialog = false;
     // The loading picture (not one of the script's textures) and the screen that shows it.
     std::unique_ptr<Texture> loadingImage;
     std::unique_ptr<LoadingScreen> loadingBar;
+    std::optional<std::pair<int, int>> loadingPictureSize;
     // The tune plays from this buffer, so it lives as long as the tune.
     DataFile musicData;
 

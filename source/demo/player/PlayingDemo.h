@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "demo/load/ReloadJob.h"
 #include "demo/player/EffectFactory.h"
 #include "demo/player/Production.h"
 #include "effects/Stage.h"
@@ -54,6 +55,11 @@ public:
     // Keeps freed memory for the process's next allocations and makes the stock of spare
     // render textures, once; reloads need both.
     virtual RenderTextureStock& getReadyForReloads() = 0;
+
+    // What a reload starts from: the playing production's names, files and picture sizes, and
+    // the run's data source, GL and budget; the file stamps and the editor's tracks are the
+    // workbench's to add.
+    virtual ReloadRequest reloadRequest() const = 0;
 
     // The sync tracks the effects read; they outlive every production the run plays.
     virtual TrackLibrary& syncTrackLibrary() = 0;

@@ -1,4 +1,5 @@
 #include "demo/record/Recording.h"
+#include "demo/player/ExitCodes.h"
 
 #include <chrono>
 #include <cstdio>
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
 
 using Clock = std::chrono::steady_clock;
 

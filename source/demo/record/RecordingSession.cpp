@@ -1,4 +1,5 @@
 #include "demo/record/RecordingSession.h"
+#include "demo/player/ExitCodes.h"
 
 #include <unistd.h>
 
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr int ExitDone = 0;
-constexpr int ExitFailed = 1;
 constexpr int SheetColumns = 4;
 constexpr int SheetRows = 4;
 constexpr int ThumbnailFactor = 4;

@@ -1,4 +1,5 @@
 #include "demo/tools/ProductionChart.h"
+#include "demo/player/ExitCodes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -54,7 +55,7 @@ int chartProduction(const RunOptions& options)
     const std::optional<DataFile> text = readDataFile("script.txt", false, &reason);
     if (!text) {
         std::fprintf(stderr, "demoplayer: cannot read \"script.txt\": %s\n", reason.c_str());
-        return 1;
+        return ExitFailed;
     }
     ChartContent content;
     try {
@@ -62,12 +63,12 @@ int chartProduction(const RunOptions& options)
     } catch (const ScriptError& error) {
         // The words a start would show, without the box.
         std::fprintf(stderr, "Script error: %s\n", error.what());
-        return 1;
+        return ExitFailed;
     }
     if (!writePng(options.chartFile, drawTimelineChart(content, chartWidth), &reason)) {
         std::fprintf(stderr, "demoplayer: %s\n", reason.c_str());
-        return 1;
+        return ExitFailed;
     }
     std::fprintf(stderr, "Chart of %zu effects written to %s\n", content.bars.size(), options.chartFile.c_str());
-    return 0;
+    return ExitPlayed;
 }

@@ -1,4 +1,5 @@
 #include "demo/tools/ProductionCheck.h"
+#include "demo/player/ExitCodes.h"
 
 #include <cstdio>
 #include <map>
@@ -255,12 +256,12 @@ int checkProduction(const RunOptions& options)
 {
     std::string scriptText;
     if (!readScript(scriptText)) {
-        return 1;
+        return ExitFailed;
     }
     ProductionScript script;
     if (!checkStep("'script.txt'", [&] { return parseScript(scriptText, script); }) ||
         !checkResourceBudget(script, options)) {
-        return 1;
+        return ExitFailed;
     }
     // Decoders' messages go to stderr only: a check opens no window.
     const platform::QuietMessages quiet;
@@ -268,14 +269,14 @@ int checkProduction(const RunOptions& options)
     const bool filesGood = checkFiles(script, fileWarnings);
     const std::size_t warnings = reportWarnings(fileWarnings, script);
     if (!filesGood) {
-        return 1;
+        return ExitFailed;
     }
     if (options.strict && warnings > 0) {
         reportLine(counted(warnings, "warning") + ", which --strict counts as errors");
-        return 1;
+        return ExitFailed;
     }
     std::printf("OK: %s, %s, %s\n", counted(latestByName(script.graphics).size(), "texture").c_str(),
                 counted(latestByName(script.models).size(), "model").c_str(),
                 counted(latestByName(script.effects).size(), "effect").c_str());
-    return 0;
+    return ExitPlayed;
 }

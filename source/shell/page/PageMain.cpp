@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "demo/player/DemoSystem.h"
+#include "demo/player/ExitCodes.h"
 #include "demo/player/FrameObserver.h"
 #include "demo/record/RecordingFrames.h"
 #include "media/MusicPlayer.h"
@@ -84,7 +85,7 @@ int playLive(RunOptions options)
 {
     DemoSystem demo(options);
     if (!demo.init()) {
-        return 1;
+        return ExitFailed;
     }
     FrameReport report(demo);
     demo.setFrameObserver(&report);
@@ -102,7 +103,7 @@ int renderFixedFrames(RunOptions options, const std::set<std::uint32_t>& wanted,
     options.recordingTarget = "page";
     DemoSystem demo(options);
     if (!demo.init()) {
-        return 1;
+        return ExitFailed;
     }
     demo.startPlaying();
     const std::int64_t first = demo.music().isStream ? std::max<std::int32_t>(demo.production().start, 0) : 0;
@@ -118,7 +119,7 @@ int renderFixedFrames(RunOptions options, const std::set<std::uint32_t>& wanted,
     }
     demo.setFrameObserver(nullptr);
     demo.shutdown();
-    return 0;
+    return ExitPlayed;
 }
 
 int runPage(int argc, char** argv)
@@ -140,7 +141,7 @@ int runPage(int argc, char** argv)
     }
     if (::chdir(ProductionFolder) != 0 || ::access("script.txt", R_OK) != 0) {
         platform::showMessage("Error", std::string("No script.txt in ") + ProductionFolder, platform::MessageIcon::Stop);
-        return 1;
+        return ExitFailed;
     }
     return fixedTimes.empty() ? playLive(options) : renderFixedFrames(options, fixedTimes, fixedFps);
 }
@@ -153,7 +154,7 @@ int runPageReportingFaults(int argc, char** argv)
     } catch (const std::exception& fault) {
         platform::showMessage("Error", std::string("The player stopped on an error: ") + fault.what(),
                               platform::MessageIcon::Stop);
-        return 1;
+        return ExitFailed;
     }
 }
 
