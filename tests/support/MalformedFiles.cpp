@@ -383,6 +383,8 @@ std::vector<MalformedFile> malformedPictures()
         {"bmp_huge_data_offset", ".bmp", withLittle(bmp, 10, 0x7FFFFFF0, 4), "truncated"},
         {"bmp_67109120_wide", ".bmp", withLittle(bmp, 18, 67109120, 4), "width 67109120 is larger than 16384"},
         {"bmp_height_0", ".bmp", withLittle(bmp, 22, 0, 4), "height 0 is not a picture size"},
+        {"bmp_16384_square_in_a_small_file", ".bmp", withLittle(withLittle(bmp, 18, 16384, 4), 22, 16384, 4),
+         "truncated: its 822 bytes cannot hold a 16384 x 16384 picture"},
         {"bmp_3000000000_colours", ".bmp", withLittle(withLittle(bmp, 28, 8, 2), 46, 3000000000u, 4),
          "3000000000 colours for 8 bits per pixel"},
         {"bmp_colour_table_past_data", ".bmp", withLittle(bmp, 46, 256, 4), "colour table of 256 entries runs into"},
@@ -394,6 +396,13 @@ std::vector<MalformedFile> malformedPictures()
          "run-length data runs past the picture by 124 pixels"},
         {"tga_65535_wide", ".tga", withLittle(tga, 12, 65535, 2), "width 65535 is larger than 16384"},
         {"tga_height_0", ".tga", withLittle(tga, 14, 0, 2), "height 0 is not a picture size"},
+        {"tga_16384_square_in_a_small_file", ".tga", withLittle(withLittle(tga, 12, 16384, 2), 14, 16384, 2),
+         "truncated: its 786 bytes cannot hold a 16384 x 16384 picture"},
+        // At most 128 pixels a packet of 4 bytes: 8 MB at the least.
+        {"tga_run_length_16384_square_in_a_small_file", ".tga",
+         withLittle(withLittle(rleTga, 12, 16384, 2), 14, 16384, 2),
+         "truncated: its " + std::to_string(rleTga.size()) +
+             " bytes, even run-length coded, cannot hold a 16384 x 16384 picture"},
         {"tga_colour_mapped_without_map", ".tga", withByte(tga, 2, 1), "colour-mapped picture without a colour map"},
         {"text", ".jpg", Bytes{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'},
          "not a picture format we read"},
