@@ -7,8 +7,10 @@
 #include <iterator>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <stdexcept>
 
+#include "libs/rararchive/ArchiveWriter.h"
 #include "support/TempDirectory.h"
 
 namespace {
@@ -444,10 +446,52 @@ std::vector<MalformedFile> malformedModels()
     };
 }
 
+namespace {
+
+// An archive of one entry of random bytes, which pack to about their own size, its header then
+// claiming `claimed` bytes.
+Bytes archiveClaiming(std::size_t realBytes, std::uint32_t claimed)
+{
+    std::mt19937 random(7);
+    Bytes data(realBytes);
+    for (std::uint8_t& byte : data) {
+        byte = static_cast<std::uint8_t>(random());
+    }
+    // Inside a solid stream an entry is packed even when that makes it no smaller.
+    rararchive::PackOptions solid;
+    solid.solid = true;
+    rararchive::PackResult packed =
+        rararchive::packArchive(std::vector<rararchive::PackFile>{{MalformedArchiveEntry, std::move(data)}}, solid);
+    if (!packed.ok) {
+        throw std::logic_error("cannot pack an archive: " + packed.error);
+    }
+    // The entry's header, with its CRC (the low half of the CRC-32 of all but itself) made right.
+    Bytes& archive = packed.archive;
+    constexpr std::size_t header = rararchive::kMarkerSize + rararchive::kMainHeaderSize;
+    setLittle(archive, header + 11, claimed, 4);
+    const std::size_t headerSize = archive.at(header + 5) | std::size_t{archive.at(header + 6)} << 8;
+    const uLong crc = crc32(0, archive.data() + header + 2, static_cast<uInt>(headerSize - 2));
+    setLittle(archive, header, static_cast<std::uint32_t>(crc), 2);
+    return archive;
+}
+
+} // namespace
+
+std::vector<MalformedFile> malformedArchives()
+{
+    return {
+        // 1 MB of packed data could unpack to 2 GB at the format's greatest ratio, but these
+        // give 1 MB: the 2 GB must not be taken before the bytes come.
+        {"archive_entry_claiming_2_GB_from_1_MB", ".dat", archiveClaiming(1 << 20, 2000000000),
+         "of 2000000000 Bytes."},
+    };
+}
+
 MalformedFile malformedFile(const std::string& name)
 {
-    for (const std::vector<MalformedFile>& files : {malformedPictures(), malformedModels()}) {
-        for (const MalformedFile& file : files) {
+    // Each table made only when the ones before lack the name: an archive takes a while to pack.
+    for (const auto makeFiles : {malformedPictures, malformedModels, malformedArchives}) {
+        for (const MalformedFile& file : makeFiles()) {
             if (file.name == name) {
                 return file;
             }
