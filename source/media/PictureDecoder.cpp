@@ -164,8 +164,7 @@ std::string pngChunkProblem(std::span<const std::uint8_t> bytes)
         at += chunkFrame + static_cast<std::size_t>(length);
     }
     if (bytes.size() >= 26 && pngRawBytes(bytes) > imageData * deflateMostExpansion + deflateMostExpansion) {
-        return "damaged: its " + std::to_string(imageData) + " bytes of image data cannot hold a " +
-               std::to_string(bigEndian(bytes, 16)) + " x " + std::to_string(bigEndian(bytes, 20)) + " picture";
+        return tooFewBytes("damaged", imageData, "bytes of image data", bigEndian(bytes, 16), bigEndian(bytes, 20));
     }
     return "";
 }
@@ -260,8 +259,7 @@ std::string jpegSizeProblem(const jpeg_decompress_struct& jpeg, std::size_t file
     if (blocks <= fileSize * blocksPerByte) {
         return "";
     }
-    return "damaged: its " + std::to_string(fileSize) + " bytes cannot hold a " + std::to_string(jpeg.image_width) +
-           " x " + std::to_string(jpeg.image_height) + " picture";
+    return tooFewBytes("damaged", fileSize, "bytes", jpeg.image_width, jpeg.image_height);
 }
 
 bool readJpegInto(jpeg_decompress_struct& jpeg, JpegErrors& errors, int maxSide, std::size_t fileSize,

@@ -153,6 +153,14 @@ std::string checkPictureSize(std::int64_t width, std::int64_t height, int maxSid
     return "";
 }
 
+std::string tooFewBytes(const char* fault, std::uint64_t bytes, const char* what, std::int64_t width,
+                        std::int64_t height)
+{
+    std::string reason = fault;
+    reason.append(": its ").append(std::to_string(bytes)).append(" ").append(what).append(" cannot hold a ");
+    return reason.append(std::to_string(width)).append(" x ").append(std::to_string(height)).append(" picture");
+}
+
 bool readBmpHeader(std::span<const std::uint8_t> bytes, int maxSide, PictureHeader& header, std::string& error)
 {
     constexpr std::size_t fileHeaderSize = 14;
@@ -207,7 +215,7 @@ bool readBmpHeader(std::span<const std::uint8_t> bytes, int maxSide, PictureHead
     }
     const std::uint64_t rowBytes = (static_cast<std::uint64_t>(header.width) * static_cast<std::uint64_t>(depth) + 31) / 32 * 4;
     if (dataOffset + rowBytes * static_cast<std::uint64_t>(header.height) > bytes.size()) {
-        return fail(error, "truncated");
+        return fail(error, tooFewBytes("truncated", bytes.size(), "bytes", header.width, header.height));
     }
     return true;
 }
@@ -240,7 +248,8 @@ bool readTgaHeader(std::span<const std::uint8_t> bytes, int maxSide, PictureHead
     const bool runLength = imageType >= 9;
     const std::uint64_t leastData = runLength ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
     if (dataStart + leastData > bytes.size()) {
-        return fail(error, "truncated");
+        return fail(error, tooFewBytes("truncated", bytes.size(), runLength ? "bytes, even run-length coded," : "bytes",
+                                       header.width, header.height));
     }
     if (runLength) {
         error = checkRunLengthData(bytes.subspan(static_cast<std::size_t>(dataStart)), pixels, pixelBytes);

@@ -28,3 +28,8 @@ std::optional<PictureHeader> readPictureSize(std::span<const std::uint8_t> bytes
 
 // "" when width x height fits within maxSide, else why not ("width 67109120 is larger than 16384").
 std::string checkPictureSize(std::int64_t width, std::int64_t height, int maxSide);
+
+// Why a file is refused whose bytes are too few for the picture its header promises: "truncated:
+// its 786 bytes cannot hold a 16384 x 16384 picture", `what` naming the bytes counted.
+std::string tooFewBytes(const char* fault, std::uint64_t bytes, const char* what, std::int64_t width,
+                        std::int64_t height);

@@ -41,12 +41,15 @@ void PrintTo(const Refusal& refusal, std::ostream* out)
     *out << refusal.label;
 }
 
-// A damaged file of support/MalformedFiles in place of the good file at path.
-Refusal damaged(const char* label, const char* mode, const char* file, const char* path)
+// A damaged file of support/MalformedFiles in place of the good file at path, or written at
+// `writtenAt` (data.dat for an archive, whose entry is path).
+Refusal damaged(const char* label, const char* mode, const char* file, const char* path,
+                const char* writtenAt = nullptr)
 {
     const MalformedFile bad = malformedFile(file);
-    return {label, mode, path, bad.reason, [bytes = bad.bytes, path](const fs::path& production) {
-                writeFileBytes(production / path, bytes);
+    const char* written = writtenAt != nullptr ? writtenAt : path;
+    return {label, mode, path, bad.reason, [bytes = bad.bytes, written](const fs::path& production) {
+                writeFileBytes(production / written, bytes);
             }};
 }
 
@@ -155,6 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
         damaged("capture_bmp_cut_in_half", "--capture", "bmp_cut_in_half", picture),
         damaged("check_png_text_chunk_claiming_2_GB", "--check", "png_text_chunk_claiming_2_GB", picture),
         damaged("capture_png_text_chunk_claiming_2_GB", "--capture", "png_text_chunk_claiming_2_GB", picture),
+        // Within the address space the claim would not fit: the reason must still be the damage.
+        damaged("check_archive_entry_claiming_2_GB", "--check", "archive_entry_claiming_2_GB_from_1_MB", picture,
+                "data.dat"),
         Refusal{"check_fifo_picture", "--check", picture, "not a regular file but a FIFO", fifoAt(picture)},
         Refusal{"capture_fifo_picture", "--capture", picture, "not a regular file but a FIFO", fifoAt(picture)},
         Refusal{"check_fifo_tune", "--check", tune, "not a regular file but a FIFO", fifoAt(tune)},

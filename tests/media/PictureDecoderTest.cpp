@@ -3,11 +3,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "media/PictureDecoder.h"
 #include "support/MalformedFiles.h"
@@ -210,57 +205,6 @@ TEST(PictureDecoder, HoldsSidesToTheLimitGiven)
     EXPECT_FALSE(decodePicture(rawTga(65, 2, false, pattern), 64, error));
     EXPECT_EQ(error, "width 65 is larger than 64");
     EXPECT_TRUE(decodePicture(rawTga(64, 2, false, pattern), 64, error)) << error;
-}
-
-} // namespace
-
-namespace {
-
-// How far the process's peak resident memory rose while `work` ran, in a child of its own so
-// that nothing of this process's past counts. -1 when the child could not say.
-long peakGrowthKilobytes(const std::function<void()>& work)
-{
-    int pipe[2];
-    if (::pipe(pipe) != 0) {
-        return -1;
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe[0]);
-        rusage before{};
-        ::getrusage(RUSAGE_SELF, &before);
-        work();
-        rusage after{};
-        ::getrusage(RUSAGE_SELF, &after);
-        const long grown = after.ru_maxrss - before.ru_maxrss;
-        const bool written = ::write(pipe[1], &grown, sizeof grown) == static_cast<ssize_t>(sizeof grown);
-        ::_exit(written ? 0 : 1);
-    }
-    ::close(pipe[1]);
-    long grown = -1;
-    if (::read(pipe[0], &grown, sizeof grown) != static_cast<ssize_t>(sizeof grown)) {
-        grown = -1;
-    }
-    ::close(pipe[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return grown;
-}
-
-// Headers that promise a 16384 x 16384 picture in a few bytes: refused before the picture's
-// memory is taken.
-TEST(PictureDecoder, TakesMemoryForWhatTheFileCanHoldNotForWhatItsHeaderClaims)
-{
-    constexpr long Limit = 100 * 1024;
-    for (const char* name : {"png_data_claiming_2_GB", "png_16384_square_from_3_bytes", "jpeg_16384_square_in_a_small_file"}) {
-        const MalformedFile file = malformedFile(name);
-        const long grown = peakGrowthKilobytes([&] {
-            std::string error;
-            static_cast<void>(decodePicture(file.bytes, 16384, error));
-        });
-        EXPECT_GE(grown, 0) << name;
-        EXPECT_LT(grown, Limit) << name << " (" << file.bytes.size() << " bytes) took " << grown << " kB more";
-    }
 }
 
 } // namespace

@@ -7,8 +7,10 @@
 #include <iterator>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <stdexcept>
 
+#include "libs/rararchive/ArchiveWriter.h"
 #include "support/TempDirectory.h"
 
 namespace {
@@ -383,6 +385,8 @@ std::vector<MalformedFile> malformedPictures()
         {"bmp_huge_data_offset", ".bmp", withLittle(bmp, 10, 0x7FFFFFF0, 4), "truncated"},
         {"bmp_67109120_wide", ".bmp", withLittle(bmp, 18, 67109120, 4), "width 67109120 is larger than 16384"},
         {"bmp_height_0", ".bmp", withLittle(bmp, 22, 0, 4), "height 0 is not a picture size"},
+        {"bmp_16384_square_in_a_small_file", ".bmp", withLittle(withLittle(bmp, 18, 16384, 4), 22, 16384, 4),
+         "truncated: its 822 bytes cannot hold a 16384 x 16384 picture"},
         {"bmp_3000000000_colours", ".bmp", withLittle(withLittle(bmp, 28, 8, 2), 46, 3000000000u, 4),
          "3000000000 colours for 8 bits per pixel"},
         {"bmp_colour_table_past_data", ".bmp", withLittle(bmp, 46, 256, 4), "colour table of 256 entries runs into"},
@@ -394,6 +398,13 @@ std::vector<MalformedFile> malformedPictures()
          "run-length data runs past the picture by 124 pixels"},
         {"tga_65535_wide", ".tga", withLittle(tga, 12, 65535, 2), "width 65535 is larger than 16384"},
         {"tga_height_0", ".tga", withLittle(tga, 14, 0, 2), "height 0 is not a picture size"},
+        {"tga_16384_square_in_a_small_file", ".tga", withLittle(withLittle(tga, 12, 16384, 2), 14, 16384, 2),
+         "truncated: its 786 bytes cannot hold a 16384 x 16384 picture"},
+        // At most 128 pixels a packet of 4 bytes: 8 MB at the least.
+        {"tga_run_length_16384_square_in_a_small_file", ".tga",
+         withLittle(withLittle(rleTga, 12, 16384, 2), 14, 16384, 2),
+         "truncated: its " + std::to_string(rleTga.size()) +
+             " bytes, even run-length coded, cannot hold a 16384 x 16384 picture"},
         {"tga_colour_mapped_without_map", ".tga", withByte(tga, 2, 1), "colour-mapped picture without a colour map"},
         {"text", ".jpg", Bytes{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'},
          "not a picture format we read"},
@@ -435,10 +446,52 @@ std::vector<MalformedFile> malformedModels()
     };
 }
 
+namespace {
+
+// An archive of one entry of random bytes, which pack to about their own size, its header then
+// claiming `claimed` bytes.
+Bytes archiveClaiming(std::size_t realBytes, std::uint32_t claimed)
+{
+    std::mt19937 random(7);
+    Bytes data(realBytes);
+    for (std::uint8_t& byte : data) {
+        byte = static_cast<std::uint8_t>(random());
+    }
+    // Inside a solid stream an entry is packed even when that makes it no smaller.
+    rararchive::PackOptions solid;
+    solid.solid = true;
+    rararchive::PackResult packed =
+        rararchive::packArchive(std::vector<rararchive::PackFile>{{MalformedArchiveEntry, std::move(data)}}, solid);
+    if (!packed.ok) {
+        throw std::logic_error("cannot pack an archive: " + packed.error);
+    }
+    // The entry's header, with its CRC (the low half of the CRC-32 of all but itself) made right.
+    Bytes& archive = packed.archive;
+    constexpr std::size_t header = rararchive::kMarkerSize + rararchive::kMainHeaderSize;
+    setLittle(archive, header + 11, claimed, 4);
+    const std::size_t headerSize = archive.at(header + 5) | std::size_t{archive.at(header + 6)} << 8;
+    const uLong crc = crc32(0, archive.data() + header + 2, static_cast<uInt>(headerSize - 2));
+    setLittle(archive, header, static_cast<std::uint32_t>(crc), 2);
+    return archive;
+}
+
+} // namespace
+
+std::vector<MalformedFile> malformedArchives()
+{
+    return {
+        // 1 MB of packed data could unpack to 2 GB at the format's greatest ratio, but these
+        // give 1 MB: the 2 GB must not be taken before the bytes come.
+        {"archive_entry_claiming_2_GB_from_1_MB", ".dat", archiveClaiming(1 << 20, 2000000000),
+         "of 2000000000 Bytes."},
+    };
+}
+
 MalformedFile malformedFile(const std::string& name)
 {
-    for (const std::vector<MalformedFile>& files : {malformedPictures(), malformedModels()}) {
-        for (const MalformedFile& file : files) {
+    // Each table made only when the ones before lack the name: an archive takes a while to pack.
+    for (const auto makeFiles : {malformedPictures, malformedModels, malformedArchives}) {
+        for (const MalformedFile& file : makeFiles()) {
             if (file.name == name) {
                 return file;
             }

@@ -36,7 +36,10 @@ void PrintTo(const MalformedFile& file, std::ostream* out);
 
 std::vector<MalformedFile> malformedPictures();
 std::vector<MalformedFile> malformedModels();
-// The picture or model of that name; throws when there is none.
+// Archives (".dat") whose one entry is MalformedArchiveEntry.
+std::vector<MalformedFile> malformedArchives();
+inline constexpr const char* MalformedArchiveEntry = "data/graphics/zeta.png";
+// The picture, model or archive of that name; throws when there is none.
 MalformedFile malformedFile(const std::string& name);
 
 // A 3DS file with a camera, a one-triangle mesh and a keyframed node; the pieces vary by case.

@@ -45,18 +45,10 @@ std::string implausibleSize(const FileHeader& header, std::uint32_t packedBytes)
                          header.unpackedSize, packedBytes);
 }
 
-bool allocateOutput(OutputBuffer& output, MallocBuffer& owner, std::uint32_t size)
-{
-    // At least one byte, so that an empty entry still hands back a buffer.
-    owner.reset(static_cast<std::uint8_t*>(std::malloc(std::max<std::size_t>(size, 1))));
-    output = OutputBuffer{owner.get(), size, 0};
-    return owner != nullptr;
-}
-
 bool outputIsWhole(const FileHeader& header, const OutputBuffer& output)
 {
     return !output.overran && output.count == header.unpackedSize &&
-           Crc32::of(std::span<const std::uint8_t>(output.data, output.count)) == header.dataCrc;
+           Crc32::of(std::span<const std::uint8_t>(output.data(), output.count)) == header.dataCrc;
 }
 
 MallocBuffer copyOf(const std::uint8_t* data, std::size_t size)
@@ -101,7 +93,7 @@ ExtractionResult ArchiveSession::take(const std::string& entryName)
     } else if (find(canonical)) {
         result.ok = true;
         result.size = output_.count;
-        result.data = std::move(outputOwner_);
+        result.data = output_.take();
         if (requestsToCome(canonical) > 1)
             hold(canonical, HeldEntry{copyOf(result.data.get(), result.size), result.size});
     }
@@ -197,7 +189,9 @@ bool ArchiveSession::walkTo(const std::string& canonical)
             log_.error(sizeProblem);
             break;
         }
-        if (role == Role::Wanted && !allocateOutput(output_, outputOwner_, header.unpackedSize)) {
+        if (role == Role::Wanted)
+            output_ = OutputBuffer(header.unpackedSize);
+        if (role == Role::Wanted && !output_.data()) {
             log_.error("can't allocate memory for the file decompression",
                        formatMessage("Entry >%s< needs %u Bytes.", shown(header).c_str(), header.unpackedSize));
             break;
@@ -244,6 +238,8 @@ bool ArchiveSession::processEntry(const FileHeader& header, Role role)
     if (role == Role::Held)
         return keepPassedEntry(header);
     Rar20Decoder::Result result = decodeEntry(header, wanted ? &output_ : nullptr);
+    if (result == Rar20Decoder::Result::OutOfMemory)
+        return false;
     if (result == Rar20Decoder::Result::Overrun) {
         log_.explain(formatMessage("Entry >%s< unpacks to more than the %u Bytes its header gives.",
                                    shown(header).c_str(), header.unpackedSize));
@@ -263,14 +259,15 @@ bool ArchiveSession::processEntry(const FileHeader& header, Role role)
 // fails the way it always has.
 bool ArchiveSession::keepPassedEntry(const FileHeader& header)
 {
-    MallocBuffer owner;
     OutputBuffer output;
-    bool allocated = implausibleSize(header, reader_.dataPresent(header)).empty() && allocateOutput(output, owner, header.unpackedSize);
+    if (implausibleSize(header, reader_.dataPresent(header)).empty())
+        output = OutputBuffer(header.unpackedSize);
+    bool allocated = output.data() != nullptr;
     output.tolerateOverrun = true;
     Rar20Decoder::Result result = decodeEntry(header, allocated ? &output : nullptr);
     if (allocated && result == Rar20Decoder::Result::Complete && outputIsWhole(header, output))
-        hold(canonicalName(header.name), HeldEntry{std::move(owner), output.count});
-    return result != Rar20Decoder::Result::Overrun;
+        hold(canonicalName(header.name), HeldEntry{output.take(), output.count});
+    return result != Rar20Decoder::Result::Overrun && result != Rar20Decoder::Result::OutOfMemory;
 }
 
 bool ArchiveSession::acceptsEntry(const FileHeader& header, bool wanted)
@@ -305,13 +302,19 @@ Rar20Decoder::Result ArchiveSession::decodeEntry(const FileHeader& header, Outpu
 {
     ArchiveReader::DataSource source = reader_.dataSource(header);
     if (header.method == kStoredMethod) {
+        // No more than the packed bytes the file holds, which the size was checked against.
+        if (output && !output->makeRoom(header.unpackedSize)) {
+            log_.error("can't allocate memory for the file decompression",
+                       formatMessage("Entry >%s< needs %u Bytes.", shown(header).c_str(), header.unpackedSize));
+            return Rar20Decoder::Result::OutOfMemory;
+        }
         if (output)
-            output->count = source.read(output->data, header.unpackedSize);
+            output->count = source.read(output->data(), header.unpackedSize);
         return Rar20Decoder::Result::Complete;
     }
     if (!decoder_ && !(decoder_ = Rar20Decoder::create())) {
         log_.error("Can't allocate memory for decompression!", "The 1 MiB window could not be allocated.");
-        return Rar20Decoder::Result::Overrun;
+        return Rar20Decoder::Result::OutOfMemory;
     }
     bool solidEntry = (header.flags & kSolidEntryFlag) != 0;
     return decoder_->unpack(source, solidEntry, header.unpackedSize, output, log_);
@@ -326,7 +329,7 @@ bool ArchiveSession::checkOutput(const FileHeader& header)
         return false;
     }
     if (!outputIsWhole(header, output_)) {
-        std::uint32_t crc = Crc32::of(std::span<const std::uint8_t>(output_.data, output_.count));
+        std::uint32_t crc = Crc32::of(std::span<const std::uint8_t>(output_.data(), output_.count));
         log_.error("CRC32 error - file couldn't be decompressed correctly!",
                    formatMessage("Entry >%s< (%s, %u packed Bytes): the unpacked data's CRC-32 is %08X, its header "
                                  "says %08X.",

@@ -17,12 +17,6 @@
 
 namespace rararchive {
 
-struct FreeDeleter {
-    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
-};
-// The entry's bytes come from malloc so that C callers can release them with free.
-using MallocBuffer = std::unique_ptr<std::uint8_t[], FreeDeleter>;
-
 struct ExtractionResult {
     bool ok = false;
     MallocBuffer data;
@@ -106,7 +100,6 @@ private:
     bool opened_ = false;
     bool usable_ = false; // the reader stands at a block boundary with the decoder state that belongs there
     OutputBuffer output_;
-    MallocBuffer outputOwner_;
     Statistics statistics_;
 };
 

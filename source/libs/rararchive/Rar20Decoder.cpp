@@ -1,5 +1,6 @@
 #include "libs/rararchive/Rar20Decoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <span>
@@ -28,7 +29,35 @@ void copyOverlapping(std::uint8_t* to, const std::uint8_t* from, std::uint32_t l
         to[i] = from[i];
 }
 
+// What an entry's buffer starts with, and the least it grows by.
+constexpr std::size_t kFirstOutputPart = 64 * 1024;
+
 } // namespace
+
+OutputBuffer::OutputBuffer(std::size_t capacity) : capacity_(capacity)
+{
+    allocate(std::max<std::size_t>(std::min(capacity, kFirstOutputPart), 1));
+}
+
+bool OutputBuffer::allocate(std::size_t size)
+{
+    auto* grown = static_cast<std::uint8_t*>(std::realloc(storage_.get(), size));
+    if (!grown)
+        return false;
+    static_cast<void>(storage_.release());
+    storage_.reset(grown);
+    allocated_ = size;
+    return true;
+}
+
+bool OutputBuffer::makeRoom(std::size_t more)
+{
+    std::size_t needed = count + more;
+    if (needed <= allocated_)
+        return true;
+    // Doubling keeps the copies of a long entry to about its own size; the header's size caps it.
+    return allocate(std::max(needed, std::min(std::max(allocated_ * 2, kFirstOutputPart), capacity_)));
+}
 
 std::unique_ptr<Rar20Decoder> Rar20Decoder::create()
 {
@@ -65,16 +94,18 @@ Rar20Decoder::Result Rar20Decoder::unpack(PackedSource& source, bool solid, std:
         input.ensureLookahead();
         if (input.overrun())
             return Result::Truncated;
-        if (flushedPos_ != writePos_ && ((flushedPos_ - writePos_) & kWindowMask) < kFlushMargin &&
-            !flush(output, log))
-            return Result::Overrun;
+        if (flushedPos_ != writePos_ && ((flushedPos_ - writePos_) & kWindowMask) < kFlushMargin) {
+            Result flushed = flush(output, log);
+            if (flushed != Result::Complete)
+                return flushed;
+        }
         if (multimediaMode_)
             decodeAudioStep(input, remaining);
         else if (decodeLzRun(input, remaining) == 0 && !decodeLzStep(input, remaining))
             readTables(input);
     }
     readTrailingTables(input);
-    return flush(output, log) ? Result::Complete : Result::Overrun;
+    return flush(output, log);
 }
 
 // One LZ step from a BitInput or a BitRun; false for a table switch, which the caller reads.
@@ -246,26 +277,33 @@ void Rar20Decoder::readTrailingTables(BitInput& input)
     }
 }
 
-bool Rar20Decoder::flush(OutputBuffer* output, DebugLog& log)
+Rar20Decoder::Result Rar20Decoder::flush(OutputBuffer* output, DebugLog& log)
 {
     std::uint32_t pending = (writePos_ - flushedPos_) & kWindowMask;
     std::uint32_t from = flushedPos_;
     flushedPos_ = writePos_;
-    if (!output)
-        return true;
-    if (output->overran || output->count + pending > output->capacity) {
-        if (output->tolerateOverrun) {
-            output->overran = true;
-            return true;
+    if (!output || output->overran)
+        return Result::Complete;
+    bool tooLong = output->count + pending > output->capacity();
+    bool noRoom = !tooLong && !output->makeRoom(pending);
+    if (tooLong || noRoom) {
+        // An entry kept on the side is only spoilt: the stream goes on for the entries after it.
+        output->overran = output->tolerateOverrun;
+        if (output->overran)
+            return Result::Complete;
+        if (noRoom) {
+            log.error("can't allocate memory for the file decompression",
+                      formatMessage("No memory for more than the %zu Bytes unpacked so far.", output->count));
+            return Result::OutOfMemory;
         }
         log.error("Fatal! Buffer overrun during decompression!");
-        return false;
+        return Result::Overrun;
     }
     std::uint32_t firstPart = std::min<std::uint32_t>(pending, kWindowSize - from);
-    std::memcpy(output->data + output->count, window_.get() + from, firstPart);
-    std::memcpy(output->data + output->count + firstPart, window_.get(), pending - firstPart);
+    std::memcpy(output->data() + output->count, window_.get() + from, firstPart);
+    std::memcpy(output->data() + output->count + firstPart, window_.get(), pending - firstPart);
     output->count += pending;
-    return true;
+    return Result::Complete;
 }
 
 } // namespace rararchive

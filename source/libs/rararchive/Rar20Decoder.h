@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "libs/rararchive/AudioPredictor.h"
@@ -14,22 +15,47 @@ namespace rararchive {
 
 class DebugLog;
 
-// The buffer that receives the wanted entry.
-struct OutputBuffer {
-    std::uint8_t* data = nullptr;
-    std::size_t capacity = 0;
+struct FreeDeleter {
+    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+};
+// The entry's bytes come from malloc so that C callers can release them with free.
+using MallocBuffer = std::unique_ptr<std::uint8_t[], FreeDeleter>;
+
+// The buffer that receives the wanted entry. Its memory grows as the bytes really come, up to the
+// size the entry's header gives: a few packed bytes may claim gigabytes.
+class OutputBuffer {
+public:
+    OutputBuffer() = default;
+    // Null storage when not even its first part can be had.
+    explicit OutputBuffer(std::size_t capacity);
+
+    // Room for `more` bytes behind those held; false when memory runs out. The capacity is the
+    // caller's to check.
+    bool makeRoom(std::size_t more);
+    std::uint8_t* data() const { return storage_.get(); }
+    std::size_t capacity() const { return capacity_; }
+    // The bytes, at least one allocated so that an empty entry still hands back a buffer.
+    MallocBuffer take() { return std::move(storage_); }
+
     std::size_t count = 0;
     // For an entry only kept on the side: more bytes than it should have mark it as spoilt instead
     // of stopping the stream, which the entries after it still need.
     bool tolerateOverrun = false;
     bool overran = false;
+
+private:
+    bool allocate(std::size_t size);
+
+    MallocBuffer storage_;
+    std::size_t allocated_ = 0;
+    std::size_t capacity_ = 0;
 };
 
 // RAR 2.0 decompression: LZ blocks and multimedia (audio) blocks through a 1 MiB window. The window,
 // match history, predictor and code lengths carry over between the entries of a solid stream.
 class Rar20Decoder {
 public:
-    enum class Result { Complete, Overrun, Truncated };
+    enum class Result { Complete, Overrun, Truncated, OutOfMemory };
 
     // Null when the window cannot be allocated.
     static std::unique_ptr<Rar20Decoder> create();
@@ -58,7 +84,7 @@ private:
         window_[writePos_] = value;
         writePos_ = (writePos_ + 1) & kWindowMask;
     }
-    bool flush(OutputBuffer* output, DebugLog& log);
+    Result flush(OutputBuffer* output, DebugLog& log);
 
     std::unique_ptr<std::uint8_t[]> window_;
     std::uint32_t writePos_ = 0;
