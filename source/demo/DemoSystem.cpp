@@ -210,7 +210,7 @@ bool DemoSystem::init()
     if (recording()) {
         musicPlayer->useOfflineClock();
     }
-    parser = std::make_unique<ScriptParser>();
+    parser = std::make_unique<ScriptParser>(effectTypes());
     paused = false;
     if (!findMultitexture()) {
         return false;

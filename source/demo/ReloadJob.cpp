@@ -11,6 +11,7 @@
 #include "platform/DataFileName.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadPriority.h"
+#include "script/EffectTypes.h"
 #include "script/ScriptParser.h"
 
 namespace {
@@ -100,7 +101,7 @@ bool prepare(const ReloadRequest& request, PreparedReload& prepared)
 {
     prepared.changed = changedSince(request.stamps, request.useArchive || request.looseFirst);
     const std::string scriptStamp = stampOf(ScriptFileName);
-    ScriptParser parser;
+    ScriptParser parser(effectTypes());
     std::optional<ProductionScript> script = readProductionScript(parser);
     if (!script) {
         return false;

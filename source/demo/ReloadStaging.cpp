@@ -99,7 +99,7 @@ void ReloadStaging::stageModels()
 
 bool ReloadStaging::shaderFileChanged(const EffectDeclaration& declaration) const
 {
-    return declaration.type->kind == EffectKind::ShaderStandard &&
+    return declaration.type == &ShaderStandardEffect::descriptor.type &&
            prepared.changed.count(declaration.values.text("file")) != 0;
 }
 
