@@ -4,6 +4,7 @@
 #include <string>
 
 #include "demo/player/DemoSystem.h"
+#include "script/EffectTypes.h"
 #include "script/ScriptError.h"
 #include "script/ScriptParser.h"
 
@@ -47,7 +48,7 @@ int main()
         DemoSystem demo;
         const auto start = std::chrono::steady_clock::now();
         try {
-            demo.build(ScriptParser().parse(script));
+            demo.build(ScriptParser(effectTypes()).parse(script));
         } catch (const ScriptError& error) {
             std::fprintf(stderr, "%s\n", error.what());
             return 1;

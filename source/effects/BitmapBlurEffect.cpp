@@ -1,5 +1,6 @@
 #include "effects/BitmapBlurEffect.h"
 
+#include <memory>
 #include <utility>
 
 #include "effects/Conversions.h"
@@ -8,10 +9,30 @@
 
 namespace {
 
+constexpr KeySpec textureKey[] = {{"texture", ValueKind::TextureName}};
+constexpr KeySpec blurKeys[] = {
+    {"times", ValueKind::Param},
+    {"displacementX", ValueKind::Param},
+    {"displacementY", ValueKind::Param},
+};
+constexpr auto keys = joinedKeys(textureKey, BitmapEffect::squareKeys, blurKeys);
+
 constexpr float SwitchedOff = -1.0f;
 constexpr float CopyOpacity = 0.1f;
 
 } // namespace
+
+constinit const EffectDescriptor BitmapBlurEffect::descriptor{
+    .type = {.keyword = "bitmap_blur", .keys = keys, .warnsOfZBehindTheEye = true},
+    .carriesState = false,
+    .make = [](EffectHeader header, const EffectValues& values) -> std::unique_ptr<Effect> {
+        return std::make_unique<BitmapBlurEffect>(
+            std::move(header), values.texture("texture"), values.param("x"), values.param("y"), values.param("z"),
+            values.param("width"), values.param("height"), values.param("angleX"), values.param("angleY"),
+            values.param("angleZ"), values.param("alpha"), values.param("times"), values.param("displacementX"),
+            values.param("displacementY"));
+    },
+};
 
 BitmapBlurEffect::BitmapBlurEffect(EffectHeader header, Texture* texture, Param x, Param y, Param z, Param width,
                                    Param height, Param angleX, Param angleY, Param angleZ, Param alpha, Param times,

@@ -6,6 +6,7 @@
 #include "effects/Effect.h"
 #include "media/Texture.h"
 #include "script/Curve.h"
+#include "script/DeclaredValues.h"
 
 // A texture on a flat, transparent square placed, scaled and rotated in the 3D scene.
 // The unscaled square spans -1 to 1 on both axes.
@@ -13,6 +14,13 @@ class BitmapEffect : public Effect {
 public:
     BitmapEffect(EffectHeader header, Texture* texture, Param x, Param y, Param z, Param width, Param height,
                  Param angleX, Param angleY, Param angleZ, Param alpha);
+
+    // The script's keys of the square, in the order the constructor takes them.
+    static constexpr KeySpec squareKeys[] = {
+        {"x", ValueKind::Param},      {"y", ValueKind::Param},      {"z", ValueKind::Param},
+        {"width", ValueKind::Param},  {"height", ValueKind::Param}, {"angleX", ValueKind::Param},
+        {"angleY", ValueKind::Param}, {"angleZ", ValueKind::Param}, {"alpha", ValueKind::Param},
+    };
 
     Param x;
     Param y;

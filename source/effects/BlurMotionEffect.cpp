@@ -1,9 +1,32 @@
 #include "effects/BlurMotionEffect.h"
 
+#include <memory>
 #include <utility>
 
 #include "effects/ScreenSpace.h"
 #include "render/Renderer.h"
+
+namespace {
+
+constexpr KeySpec keys[] = {
+    OffscreenEffect::textureSizeXKey,
+    OffscreenEffect::textureSizeYKey,
+    {"interval", ValueKind::Param},
+    {"newAlpha", ValueKind::Float},
+};
+
+} // namespace
+
+constinit const EffectDescriptor BlurMotionEffect::descriptor{
+    .type = {.keyword = "blur_motion", .keys = keys},
+    // Its trail holds what earlier renders drew.
+    .carriesState = true,
+    .make = [](EffectHeader header, const EffectValues& values) -> std::unique_ptr<Effect> {
+        return std::make_unique<BlurMotionEffect>(std::move(header), values.integer("textureSizeX"),
+                                                  values.integer("textureSizeY"), values.param("interval"),
+                                                  values.real("newAlpha"));
+    },
+};
 
 using render::Capability;
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "effects/EffectDescriptor.h"
 #include "effects/IntervalPhase.h"
 #include "effects/OffscreenEffect.h"
 #include "script/Curve.h"
@@ -11,6 +12,8 @@
 // in between.
 class BlurMotionEffect : public OffscreenEffect {
 public:
+    static const EffectDescriptor descriptor;
+
     BlurMotionEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY, Param interval,
                      float newAlpha);
 

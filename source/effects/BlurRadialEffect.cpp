@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "effects/Conversions.h"
@@ -9,6 +10,12 @@
 #include "render/Renderer.h"
 
 namespace {
+
+constexpr KeySpec keys[] = {
+    OffscreenEffect::textureSizeXKey,
+    OffscreenEffect::textureSizeYKey,
+    {"times", ValueKind::Param},
+};
 
 using render::Capability;
 
@@ -23,6 +30,15 @@ std::int32_t copyCount(float copies)
 }
 
 } // namespace
+
+constinit const EffectDescriptor BlurRadialEffect::descriptor{
+    .type = {.keyword = "blur_radial", .keys = keys},
+    .carriesState = false,
+    .make = [](EffectHeader header, const EffectValues& values) -> std::unique_ptr<Effect> {
+        return std::make_unique<BlurRadialEffect>(std::move(header), values.integer("textureSizeX"),
+                                                  values.integer("textureSizeY"), values.param("times"));
+    },
+};
 
 BlurRadialEffect::BlurRadialEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY,
                                    Param times)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "effects/EffectDescriptor.h"
 #include "effects/OffscreenEffect.h"
 #include "script/Curve.h"
 
@@ -10,6 +11,8 @@
 // for a radial streak.
 class BlurRadialEffect : public OffscreenEffect {
 public:
+    static const EffectDescriptor descriptor;
+
     BlurRadialEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY, Param times);
 
     void render(std::uint32_t time) override;

@@ -1,5 +1,6 @@
 #include "effects/BlurStandardEffect.h"
 
+#include <memory>
 #include <utility>
 
 #include "effects/Conversions.h"
@@ -8,11 +9,28 @@
 
 namespace {
 
+constexpr KeySpec keys[] = {
+    OffscreenEffect::textureSizeXKey,
+    OffscreenEffect::textureSizeYKey,
+    {"times", ValueKind::Param},
+    {"displacement", ValueKind::Param},
+};
+
 using render::Capability;
 
 constexpr float CopyOpacity = 0.3f;
 
 } // namespace
+
+constinit const EffectDescriptor BlurStandardEffect::descriptor{
+    .type = {.keyword = "blur_standard", .keys = keys},
+    .carriesState = false,
+    .make = [](EffectHeader header, const EffectValues& values) -> std::unique_ptr<Effect> {
+        return std::make_unique<BlurStandardEffect>(std::move(header), values.integer("textureSizeX"),
+                                                    values.integer("textureSizeY"), values.param("times"),
+                                                    values.param("displacement"));
+    },
+};
 
 BlurStandardEffect::BlurStandardEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY,
                                        Param times, Param displacement)

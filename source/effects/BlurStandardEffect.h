@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <string>
 
+#include "effects/EffectDescriptor.h"
 #include "effects/OffscreenEffect.h"
 #include "script/Curve.h"
 
 // Blurs the captured picture by rounds of faint shifted copies, recapturing after each pass.
 class BlurStandardEffect : public OffscreenEffect {
 public:
+    static const EffectDescriptor descriptor;
+
     BlurStandardEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY, Param times,
                        Param displacement);
 

@@ -1,5 +1,6 @@
 #include "effects/DistortionPixelizeEffect.h"
 
+#include <memory>
 #include <utility>
 
 #include "effects/Conversions.h"
@@ -7,6 +8,13 @@
 #include "render/Renderer.h"
 
 namespace {
+
+constexpr KeySpec keys[] = {
+    OffscreenEffect::textureSizeXKey,
+    OffscreenEffect::textureSizeYKey,
+    {"meshSizeX", ValueKind::Int, 1, OffscreenEffect::MostCells},
+    {"meshSizeY", ValueKind::Int, 1, OffscreenEffect::MostCells},
+};
 
 // Texture span inside a cell: next to nothing, so the whole cell samples one point.
 constexpr float PointSpan = 0.000001f;
@@ -23,6 +31,16 @@ float texStep(float cell, std::int32_t windowSize)
 }
 
 } // namespace
+
+constinit const EffectDescriptor DistortionPixelizeEffect::descriptor{
+    .type = {.keyword = "distortion_pixelize", .keys = keys},
+    .carriesState = false,
+    .make = [](EffectHeader header, const EffectValues& values) -> std::unique_ptr<Effect> {
+        return std::make_unique<DistortionPixelizeEffect>(std::move(header), values.integer("textureSizeX"),
+                                                          values.integer("textureSizeY"), values.integer("meshSizeX"),
+                                                          values.integer("meshSizeY"));
+    },
+};
 
 DistortionPixelizeEffect::DistortionPixelizeEffect(EffectHeader header, std::int32_t textureSizeX,
                                                    std::int32_t textureSizeY, std::int32_t meshSizeX,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "effects/EffectDescriptor.h"
 #include "effects/OffscreenEffect.h"
 #include "effects/Stage.h"
 
@@ -10,6 +11,8 @@
 // corner. The cell size follows the window's size.
 class DistortionPixelizeEffect : public OffscreenEffect {
 public:
+    static const EffectDescriptor descriptor;
+
     DistortionPixelizeEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY,
                              std::int32_t meshSizeX, std::int32_t meshSizeY);
 

@@ -1,11 +1,25 @@
 #include "effects/DistortionStandardEffect.h"
 
+#include <memory>
 #include <utility>
 
 #include "effects/Random.h"
 #include "render/Renderer.h"
 
 namespace {
+
+constexpr KeySpec keys[] = {
+    OffscreenEffect::textureSizeXKey,
+    OffscreenEffect::textureSizeYKey,
+    // The mesh divides by its quad counts.
+    {"numQuadsX", ValueKind::Int, 1, OffscreenEffect::MostCells},
+    {"numQuadsY", ValueKind::Int, 1, OffscreenEffect::MostCells},
+    {"interval", ValueKind::Param},
+    {"aspectRatio", ValueKind::Float},
+    {"heightRange", ValueKind::Param},
+    {"horizontalRange", ValueKind::Param},
+    {"verticalRange", ValueKind::Param},
+};
 
 // One of 100 evenly spaced values from -span/2 up to span/2 - span/100.
 float randomOffset(float span)
@@ -19,6 +33,19 @@ std::size_t vertexCount(std::uint32_t numQuadsX, std::uint32_t numQuadsY)
 }
 
 } // namespace
+
+constinit const EffectDescriptor DistortionStandardEffect::descriptor{
+    .type = {.keyword = "distortion_standard", .keys = keys},
+    // The offsets of its mesh are drawn from the random generator when made.
+    .carriesState = true,
+    .make = [](EffectHeader header, const EffectValues& values) -> std::unique_ptr<Effect> {
+        return std::make_unique<DistortionStandardEffect>(
+            std::move(header), values.integer("textureSizeX"), values.integer("textureSizeY"),
+            values.integer("numQuadsX"), values.integer("numQuadsY"), values.param("interval"),
+            values.real("aspectRatio"), values.param("heightRange"), values.param("horizontalRange"),
+            values.param("verticalRange"));
+    },
+};
 
 DistortionStandardEffect::DistortionStandardEffect(EffectHeader header, std::int32_t textureSizeX,
                                                    std::int32_t textureSizeY, std::int32_t numQuadsX,

@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "effects/EffectDescriptor.h"
 #include "effects/MeshDistortionEffect.h"
 
 // The captured picture on a 3D grid whose inner vertices jump to new random offsets once
 // per interval.
 class DistortionStandardEffect : public MeshDistortionEffect {
 public:
+    static const EffectDescriptor descriptor;
+
     DistortionStandardEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY,
                              std::int32_t numQuadsX, std::int32_t numQuadsY, Param interval, float aspectRatio,
                              Param heightRange, Param horizontalRange, Param verticalRange);

@@ -1,6 +1,7 @@
 #include "effects/DistortionWaterEffect.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "effects/Conversions.h"
@@ -9,9 +10,35 @@
 
 namespace {
 
+constexpr KeySpec keys[] = {
+    OffscreenEffect::textureSizeXKey,
+    OffscreenEffect::textureSizeYKey,
+    // The height fields hold 65 x 65 vertices, and drops land at random inside the border.
+    {"numQuadsX", ValueKind::Int, 2, 64},
+    {"numQuadsY", ValueKind::Int, 2, 64},
+    {"numGenerators", ValueKind::Param},
+    {"generatorsHeight", ValueKind::Param},
+    {"damping", ValueKind::Param},
+    {"interval", ValueKind::Param},
+    {"aspectRatio", ValueKind::Float},
+};
+
 constexpr std::int32_t MaxQuads = DistortionWaterEffect::MaxVertices - 1;
 
 } // namespace
+
+constinit const EffectDescriptor DistortionWaterEffect::descriptor{
+    .type = {.keyword = "distortion_water", .keys = keys},
+    // Its height fields carry the waves of earlier renders, and it draws random numbers when made.
+    .carriesState = true,
+    .make = [](EffectHeader header, const EffectValues& values) -> std::unique_ptr<Effect> {
+        return std::make_unique<DistortionWaterEffect>(
+            std::move(header), values.integer("textureSizeX"), values.integer("textureSizeY"),
+            values.integer("numQuadsX"), values.integer("numQuadsY"), values.param("numGenerators"),
+            values.param("generatorsHeight"), values.param("damping"), values.param("interval"),
+            values.real("aspectRatio"));
+    },
+};
 
 DistortionWaterEffect::DistortionWaterEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY,
                                              std::int32_t numQuadsX, std::int32_t numQuadsY, Param numGenerators,

@@ -4,12 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "effects/EffectDescriptor.h"
 #include "effects/MeshDistortionEffect.h"
 
 // The captured picture on a 3D grid whose vertex depths follow a water surface: once per
 // interval drops fall on random grid points and the ripples spread and fade.
 class DistortionWaterEffect : public MeshDistortionEffect {
 public:
+    static const EffectDescriptor descriptor;
+
     // Vertices per side of the height buffers: at most 64 quads across or up.
     static constexpr std::uint32_t MaxVertices = 65;
     using HeightField = std::array<std::array<float, MaxVertices>, MaxVertices>;

@@ -1,9 +1,29 @@
 #include "effects/FadeCrossfadeEffect.h"
 
+#include <memory>
 #include <utility>
 
 #include "effects/ScreenSpace.h"
 #include "render/Renderer.h"
+
+namespace {
+
+constexpr KeySpec keys[] = {
+    {"alpha", ValueKind::Param},
+    OffscreenEffect::textureSizeXKey,
+    OffscreenEffect::textureSizeYKey,
+};
+
+} // namespace
+
+constinit const EffectDescriptor FadeCrossfadeEffect::descriptor{
+    .type = {.keyword = "fade_crossfade", .keys = keys},
+    .carriesState = false,
+    .make = [](EffectHeader header, const EffectValues& values) -> std::unique_ptr<Effect> {
+        return std::make_unique<FadeCrossfadeEffect>(std::move(header), values.integer("textureSizeX"),
+                                                     values.integer("textureSizeY"), values.param("alpha"));
+    },
+};
 
 FadeCrossfadeEffect::FadeCrossfadeEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY,
                                          Param alpha)

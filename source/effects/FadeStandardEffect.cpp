@@ -1,9 +1,27 @@
 #include "effects/FadeStandardEffect.h"
 
+#include <memory>
 #include <utility>
 
 #include "effects/ScreenSpace.h"
 #include "render/Renderer.h"
+
+namespace {
+
+constexpr KeySpec keys[] = {
+    {"fadeColor", ValueKind::Colour},
+    {"alpha", ValueKind::Param},
+};
+
+} // namespace
+
+constinit const EffectDescriptor FadeStandardEffect::descriptor{
+    .type = {.keyword = "fade_standard", .keys = keys},
+    .carriesState = false,
+    .make = [](EffectHeader header, const EffectValues& values) -> std::unique_ptr<Effect> {
+        return std::make_unique<FadeStandardEffect>(std::move(header), values.color("fadeColor"), values.param("alpha"));
+    },
+};
 
 FadeStandardEffect::FadeStandardEffect(EffectHeader header, Color fadeColor, Param alpha)
     : Effect(std::move(header)), alpha(std::move(alpha)), fadeColor(fadeColor)

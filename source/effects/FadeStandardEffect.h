@@ -4,12 +4,15 @@
 #include <string>
 
 #include "effects/Effect.h"
+#include "effects/EffectDescriptor.h"
 #include "script/Color.h"
 #include "script/Curve.h"
 
 // A flat colour of animated opacity over everything drawn before it.
 class FadeStandardEffect : public Effect {
 public:
+    static const EffectDescriptor descriptor;
+
     FadeStandardEffect(EffectHeader header, Color fadeColor, Param alpha);
 
     // Leaves the blend function at (One, One).

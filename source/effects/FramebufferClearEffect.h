@@ -4,11 +4,14 @@
 #include <string>
 
 #include "effects/Effect.h"
+#include "effects/EffectDescriptor.h"
 #include "script/Color.h"
 
 // Clears any of the colour, stencil and depth buffers.
 class FramebufferClearEffect : public Effect {
 public:
+    static const EffectDescriptor descriptor;
+
     FramebufferClearEffect(EffectHeader header, bool clearColor, bool clearStencil, bool clearDepth, Color colorValue,
                            std::int32_t stencilValue, float depthValue);
 

@@ -4,6 +4,7 @@
 
 #include "effects/Effect.h"
 #include "effects/FrameCapture.h"
+#include "script/DeclaredValues.h"
 
 // Base of the effects that let the effects before them draw into a small capture region,
 // copy it into a texture and draw that texture, transformed, over the whole window.
@@ -12,6 +13,15 @@ class OffscreenEffect : public Effect {
 public:
     // Layer of sub-effects: never on the timeline.
     static constexpr std::int32_t SubEffectLayer = -1;
+    // The largest capture texture side a script may ask for: at or below what llvmpipe and real
+    // GPUs take (the GL's own maximum is checked again where the texture is made).
+    static constexpr std::int32_t MostCaptureSide = 8192;
+    // The script's capture region size; an empty one has nothing to copy.
+    static constexpr KeySpec textureSizeXKey{"textureSizeX", ValueKind::Int, 1, MostCaptureSide};
+    static constexpr KeySpec textureSizeYKey{"textureSizeY", ValueKind::Int, 1, MostCaptureSide};
+    // Of the effects drawing their capture through a mesh: every cell is drawn each frame, and far
+    // more than a window has pixels for only costs time.
+    static constexpr std::int32_t MostCells = 256;
 
     OffscreenEffect(EffectHeader header, std::int32_t textureSizeX, std::int32_t textureSizeY);
 

@@ -1,6 +1,7 @@
 #include "effects/ShaderStandardEffect.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "effects/OffscreenEffect.h"
@@ -9,6 +10,15 @@
 #include "media/Texture.h"
 
 namespace {
+
+constexpr KeySpec keys[] = {
+    {"file", ValueKind::Text},
+    {"channel0", ValueKind::Channel},
+    {"channel1", ValueKind::Channel},
+    {"channel2", ValueKind::Channel},
+    {"channel3", ValueKind::Channel},
+    {"blend", ValueKind::Text},
+};
 
 // The player's own uniforms, by their index in givenUniforms().
 enum Given {
@@ -71,7 +81,44 @@ std::vector<std::string> namesOf(const std::vector<UniformSetting>& settings)
     return names;
 }
 
+ShaderChannel channelOf(const EffectValues& values, std::string_view key)
+{
+    const ResourceReference& reference = values.channel(key);
+    if (reference.name.empty()) {
+        return {};
+    }
+    if (reference.name == ScreenChannel) {
+        return {nullptr, true};
+    }
+    return {values.texture(reference), false};
+}
+
+ShaderSettings shaderSettings(const EffectValues& values)
+{
+    if (std::string problem = shaderDeclarationProblem(values.text("file"), values.text("blend")); !problem.empty()) {
+        values.fail(problem);
+    }
+    ShaderSettings settings;
+    settings.file = values.text("file");
+    const std::string_view channelKeys[ShaderChannelCount] = {"channel0", "channel1", "channel2", "channel3"};
+    for (std::size_t index = 0; index < ShaderChannelCount; ++index) {
+        settings.channels[index] = channelOf(values, channelKeys[index]);
+    }
+    settings.blend = shaderBlendNamed(values.text("blend")).value_or(ShaderBlend::None);
+    settings.uniforms = values.uniforms();
+    return settings;
+}
+
 } // namespace
+
+constinit const EffectDescriptor ShaderStandardEffect::descriptor{
+    .type = {.keyword = "shader_standard", .keys = keys, .takesUniforms = true},
+    // Its frame count (iFrame) runs on in a kept effect; a change of its file rebuilds it in place.
+    .carriesState = false,
+    .make = [](EffectHeader header, const EffectValues& values) -> std::unique_ptr<Effect> {
+        return std::make_unique<ShaderStandardEffect>(std::move(header), shaderSettings(values));
+    },
+};
 
 std::optional<ShaderBlend> shaderBlendNamed(std::string_view word)
 {
@@ -88,6 +135,17 @@ std::optional<ShaderBlend> shaderBlendNamed(std::string_view word)
         return ShaderBlend::Multiply;
     }
     return std::nullopt;
+}
+
+std::string shaderDeclarationProblem(const std::string& file, const std::string& blend)
+{
+    if (file.empty()) {
+        return "shader_standard needs a file";
+    }
+    if (!shaderBlendNamed(blend)) {
+        return "blend must be none, alpha, add or multiply, not '" + blend + "'";
+    }
+    return {};
 }
 
 std::variant<BuiltShader, std::string> buildShader(const std::string& file, const std::string& text,

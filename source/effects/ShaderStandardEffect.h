@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "effects/Effect.h"
+#include "effects/EffectDescriptor.h"
 #include "effects/ScreenCapture.h"
 #include "render/Program.h"
 #include "render/Renderer.h"
@@ -21,6 +22,10 @@ enum class ShaderBlend { None, Alpha, Add, Multiply };
 
 // "none" (or nothing), "alpha", "add", "multiply"; nullopt for any other word.
 std::optional<ShaderBlend> shaderBlendNamed(std::string_view word);
+
+// What is wrong with a shader declaration's file and blend words (the script layer reads them
+// as plain text), or empty.
+std::string shaderDeclarationProblem(const std::string& file, const std::string& blend);
 
 // What one of iChannel0..3 samples: a texture, the frame drawn so far, or nothing.
 struct ShaderChannel {
@@ -56,6 +61,8 @@ std::variant<BuiltShader, std::string> buildShader(const std::string& file, cons
 // A GLSL fragment shader over the whole window. It draws nothing until it has a program.
 class ShaderStandardEffect : public Effect {
 public:
+    static const EffectDescriptor descriptor;
+
     ShaderStandardEffect(EffectHeader header, ShaderSettings settings);
 
     // Builds the program from the file's text; on failure the program it had stays and the

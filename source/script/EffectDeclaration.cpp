@@ -83,30 +83,31 @@ bool switchedOff(ScriptTokenizer& tokenizer)
     return !tokenizer.atEnd() && tokenizer.tryToken(".");
 }
 
-std::vector<std::string_view> typeKeywords()
+std::vector<std::string_view> typeKeywords(const EffectTypeTable& types)
 {
     std::vector<std::string_view> keywords;
-    for (const EffectType& type : effectTypes()) {
+    for (const EffectType& type : types) {
         keywords.push_back(type.keyword);
     }
     return keywords;
 }
 
 // Why a declaration of an unknown type cannot hold what stands at the cursor.
-std::string unknownTypeProblem(const ScriptTokenizer& tokenizer, const std::string& keyword)
+std::string unknownTypeProblem(const ScriptTokenizer& tokenizer, const std::string& keyword,
+                               const EffectTypeTable& types)
 {
     const std::string numberProblem = tokenizer.numberProblemHere();
     if (!numberProblem.empty()) {
         return numberProblem;
     }
-    return "\"" + keyword + "\" is not an effect type" + didYouMean(keyword, typeKeywords()) +
+    return "\"" + keyword + "\" is not an effect type" + didYouMean(keyword, typeKeywords(types)) +
            ", so only name, begin, end and layer may stand in its declaration, not " +
            shownToken(tokenizer.tokenHere());
 }
 
-std::string unknownTypeWarning(const std::string& keyword)
+std::string unknownTypeWarning(const std::string& keyword, const EffectTypeTable& types)
 {
-    return "effect type \"" + keyword + "\" is unknown" + didYouMean(keyword, typeKeywords()) +
+    return "effect type \"" + keyword + "\" is unknown" + didYouMean(keyword, typeKeywords(types)) +
            ": the declaration creates nothing";
 }
 
@@ -129,19 +130,20 @@ BlockKeys typeKeys(const EffectType& type)
 
 } // namespace
 
-void readEffectDeclaration(ScriptTokenizer& tokenizer, const DeclaredNames& names, ProductionScript& script)
+void readEffectDeclaration(ScriptTokenizer& tokenizer, const EffectTypeTable& types, const DeclaredNames& names,
+                           ProductionScript& script)
 {
     const int line = tokenizer.lineNumber();
     const ScriptTokenizer::Block block(tokenizer, "effect declaration");
     const std::string keyword = readTypeKeyword(tokenizer);
     EffectHeader header = readHeader(tokenizer);
-    const EffectType* type = findEffectType(keyword);
+    const EffectType* type = types.find(keyword);
     if (type == nullptr) {
         // An unknown type with an empty body is accepted and creates nothing.
         if (!tokenizer.tryToken("}")) {
-            tokenizer.fail("Error while parsing resources", unknownTypeProblem(tokenizer, keyword));
+            tokenizer.fail("Error while parsing resources", unknownTypeProblem(tokenizer, keyword, types));
         }
-        script.readingWarnings.push_back({line, unknownTypeWarning(keyword)});
+        script.readingWarnings.push_back({line, unknownTypeWarning(keyword, types)});
         return;
     }
     DeclaredValues values(type->keys, type->takesUniforms);

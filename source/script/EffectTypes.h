@@ -6,51 +6,65 @@
 
 #include "script/DeclaredValues.h"
 
-// The largest capture texture side a script may ask for: at or below what llvmpipe and real
-// GPUs take (the GL's own maximum is checked again where the texture is made).
-constexpr std::int32_t MostCaptureSide = 8192;
-
-// Every effect type the script knows, in the order the keywords are compared. Whatever maps a
-// type to something switches over this, so a new type cannot be left out of one of them.
-enum class EffectKind {
-    FramebufferClear,
-    FadeStandard,
-    FadeCrossfade,
-    DistortionStandard,
-    DistortionPixelize,
-    DistortionWater,
-    BlurStandard,
-    BlurRadial,
-    BlurMotion,
-    BitmapStandard,
-    BitmapBlur,
-    Scissor,
-    StencilStatus,
-    SceneStandard,
-    Viewport,
-    Television,
-    Sequence,
-    Metaballs,
-    Fire,
-    Abstract01,
-    ParticleExpansion,
-    ShaderStandard,
-};
-
-constexpr std::size_t EffectKindCount = static_cast<std::size_t>(EffectKind::ShaderStandard) + 1;
-
-// An effect type as the script knows it: its keyword and the keys of its body.
+// An effect type as the script knows it: its keyword and the keys of its body. The types
+// themselves are described beside their effects, a layer up.
 struct EffectType {
-    EffectKind kind;
     std::string_view keyword;
     // In the order the declaration reader tries them.
     std::span<const KeySpec> keys;
     // Other words in the body set uniforms of the type's shader, checked when it is built.
     bool takesUniforms = false;
+    // Its z key places a picture in front of the eye: ScriptWarnings names a z that never does.
+    bool warnsOfZBehindTheEye = false;
 };
 
-// Every type, in EffectKind order.
-std::span<const EffectType> effectTypes();
+// The types a parser reads declarations of, in the order their keywords are compared.
+class EffectTypeTable {
+public:
+    // Reads the table as const EffectType&.
+    class Iterator {
+    public:
+        using value_type = EffectType;
+        using difference_type = std::ptrdiff_t;
 
-// Whole-text, case-sensitive match; null for an unknown keyword.
+        Iterator() = default;
+        explicit Iterator(const EffectType* const* at) : at(at) {}
+
+        const EffectType& operator*() const { return **at; }
+        Iterator& operator++()
+        {
+            ++at;
+            return *this;
+        }
+        Iterator operator++(int)
+        {
+            const Iterator before = *this;
+            ++at;
+            return before;
+        }
+        bool operator==(const Iterator&) const = default;
+
+    private:
+        const EffectType* const* at = nullptr;
+    };
+
+    explicit EffectTypeTable(std::span<const EffectType* const> types) : types(types) {}
+
+    Iterator begin() const { return Iterator(types.data()); }
+    Iterator end() const { return Iterator(types.data() + types.size()); }
+    std::size_t size() const { return types.size(); }
+
+    // Whole-text, case-sensitive match; null for an unknown keyword.
+    const EffectType* find(std::string_view keyword) const;
+
+private:
+    std::span<const EffectType* const> types;
+};
+
+// The program's types, listed by the effects layer beside their descriptors
+// (effects/EffectDescriptors.cpp). Nothing in this layer reaches for them: whoever makes a
+// parser hands it a table, so the script library links without the effects.
+EffectTypeTable effectTypes();
 const EffectType* findEffectType(std::string_view keyword);
+// How many types effectTypes() holds.
+extern const std::size_t EffectKindCount;

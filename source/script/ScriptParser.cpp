@@ -151,7 +151,7 @@ void ScriptParser::parse(const std::string& scriptText, ProductionScript& script
         } else if (tokenizer.tryToken("model")) {
             readModel(tokenizer, script, names);
         } else if (tokenizer.tryToken("effect")) {
-            readEffectDeclaration(tokenizer, names, script);
+            readEffectDeclaration(tokenizer, types, names, script);
         } else if (tokenizer.tryToken("#")) {
             tokenizer.skipComment();
         } else {

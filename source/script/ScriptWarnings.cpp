@@ -107,9 +107,7 @@ bool behindTheEye(const Param& z)
 void warnOfBitmapsBehindTheEye(const ProductionScript& script, std::vector<ScriptWarning>& warnings)
 {
     for (const EffectDeclaration& effect : script.effects) {
-        const EffectKind kind = effect.type->kind;
-        if ((kind == EffectKind::BitmapStandard || kind == EffectKind::BitmapBlur) &&
-            behindTheEye(effect.values.param("z"))) {
+        if (effect.type->warnsOfZBehindTheEye && behindTheEye(effect.values.param("z"))) {
             const int line = effect.values.keyLine("z");
             warnings.push_back({line != 0 ? line : effect.line,
                                 effectName(effect) + " has z above 0, behind the eye: it never shows "

@@ -8,6 +8,7 @@
 #include "effects/EffectFixture.h"
 #include "effects/FadeStandardEffect.h"
 #include "render/Renderer.h"
+#include "script/EffectTypes.h"
 #include "script/ScriptParser.h"
 
 namespace {
@@ -127,7 +128,7 @@ protected:
 // keyframed values at the current time.
 TEST_F(WideOverlayTest, ShowsPauseLengthSpansAndKeyframedValues)
 {
-    const ProductionScript script = ScriptParser().parse(
+    const ProductionScript script = ScriptParser(effectTypes()).parse(
         "effect ( \"fade_standard\" ) { name = \"veil\" begin = 500 end = 3000 layer = 2\n"
         "  fadeColor = ( 1, 1, 1 ) alpha = curve ( \"linear\" ) { time = 1000 value = 0 time = 2000 value = 1 }\n}\n");
     FadeStandardEffect fade({&stage, "veil", 500, 3000, 2}, Color(1, 1, 1, 1), Param::constant(0.0f));

@@ -5,6 +5,7 @@
 
 #include "demo/player/Production.h"
 #include "demo/load/ResourceBudget.h"
+#include "script/EffectTypes.h"
 #include "script/ScriptParser.h"
 #include "support/GLTestContext.h"
 #include "support/LoadedProduction.h"
@@ -60,7 +61,7 @@ TEST_P(ScriptBudget, NamesEachLimitPassedAndByHowMuch)
     ResourceLimits limits;
     limits.textureMemory = Limit;
     ResourceBudget budget(limits);
-    const std::vector<std::string> problems = budget.checkScript(ScriptParser().parse(GetParam().script));
+    const std::vector<std::string> problems = budget.checkScript(ScriptParser(effectTypes()).parse(GetParam().script));
     ASSERT_EQ(problems.size(), GetParam().problems.size()) << (problems.empty() ? "" : problems.front());
     for (std::size_t i = 0; i < problems.size(); ++i) {
         EXPECT_EQ(problems[i].rfind(GetParam().problems[i], 0), 0u) << problems[i];
@@ -98,7 +99,7 @@ TEST(ResourceBudget, PicturesAddToTheRenderTextures)
     ResourceLimits limits;
     limits.textureMemory = Limit;
     ResourceBudget budget(limits);
-    EXPECT_TRUE(budget.checkScript(ScriptParser().parse(repeated(crossfades(4096), 7))).empty());
+    EXPECT_TRUE(budget.checkScript(ScriptParser(effectTypes()).parse(repeated(crossfades(4096), 7))).empty());
     EXPECT_EQ(budget.takePicture("a.png", 4096, 4096), "");
     EXPECT_EQ(budget.takePicture("b.png", 1, 1).rfind("the textures up to 'b.png' (1 x 1) need 1024 MB", 0), 0u);
 }
@@ -118,7 +119,7 @@ TEST(ResourceBudget, TexturesOfOneFileAreDeclaredSharingOnePicture)
     useHeadlessDisplay();
     GLTestContext context(8, 8);
     const ProductionScript script =
-        ScriptParser().parse(repeated(graphic, 3) + "graphic { name = \"x\" file = \"other.png\" }\n");
+        ScriptParser(effectTypes()).parse(repeated(graphic, 3) + "graphic { name = \"x\" file = \"other.png\" }\n");
     const DeclaredObjects objects = declareResources(script);
     ASSERT_EQ(objects.textures.size(), 4u);
     objects.textures[1]->upload(DecodedPicture{1, 1, 3, {1, 2, 3}});

@@ -42,7 +42,7 @@ ProductionScript everyType()
         script += "effect ( \"" + std::string(type.keyword) + "\" ) { name = \"" + std::string(type.keyword) +
                   "\" begin = 100 end = 200 layer = 7 " + keysWithin(type) + "}\n";
     }
-    return ScriptParser().parse(script);
+    return ScriptParser(effectTypes()).parse(script);
 }
 
 using EffectFactory = EffectTest;
@@ -79,7 +79,7 @@ TEST_F(EffectFactory, ShaderDeclarationsNeedAFileAndAKnownBlend)
     };
     for (const auto& c : cases) {
         const ProductionScript script =
-            ScriptParser().parse("effect ( \"shader_standard\" ) { name = \"s\" begin = 0 end = 1 layer = 0\n" + c.body + " }");
+            ScriptParser(effectTypes()).parse("effect ( \"shader_standard\" ) { name = \"s\" begin = 0 end = 1 layer = 0\n" + c.body + " }");
         try {
             buildEffect(script.effects.at(0), stage, {});
             ADD_FAILURE() << c.body << " built";

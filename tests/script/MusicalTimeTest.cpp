@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "script/CurveReader.h"
+#include "script/EffectTypes.h"
 #include "script/MusicalTime.h"
 #include "script/ScriptError.h"
 #include "script/ScriptParser.h"
@@ -15,7 +16,7 @@ namespace {
 
 ProductionScript parsed(const std::string& text)
 {
-    return ScriptParser().parse(text);
+    return ScriptParser(effectTypes()).parse(text);
 }
 
 // One television effect whose alpha is the given value, after the given settings.

@@ -14,7 +14,7 @@ namespace {
 std::string parseError(const std::string& script, ProductionScript& parsed)
 {
     try {
-        ScriptParser().parse(script, parsed);
+        ScriptParser(effectTypes()).parse(script, parsed);
     } catch (const ScriptError& error) {
         return error.what();
     }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "script/EffectTypes.h"
 #include "script/ProductionScript.h"
 #include "script/ScriptError.h"
 #include "script/ScriptParser.h"
@@ -12,7 +13,7 @@ namespace {
 ProductionScript parsed(const std::string& text)
 {
     ProductionScript script;
-    ScriptParser().parse(text, script);
+    ScriptParser(effectTypes()).parse(text, script);
     return script;
 }
 

@@ -1,6 +1,7 @@
 #include "support/ScriptBuild.h"
 
 #include "demo/player/DemoSystem.h"
+#include "script/EffectTypes.h"
 #include "script/ProductionScript.h"
 #include "script/ScriptError.h"
 #include "script/ScriptParser.h"
@@ -11,7 +12,7 @@ std::string buildScript(const std::string& script, DemoSystem& demo)
     ProductionScript parsed;
     std::string error;
     try {
-        ScriptParser().parse(script, parsed);
+        ScriptParser(effectTypes()).parse(script, parsed);
     } catch (const ScriptError& scriptError) {
         error = firstLine(scriptError.what());
     }

@@ -178,7 +178,7 @@ bool planLoad(const ReloadRequest& request, PreparedReload& prepared)
 {
     prepared.changed = changedSince(request.stamps, request.useArchive || request.looseFirst);
     const std::string scriptStamp = stampOf(ScriptFileName);
-    ScriptParser parser;
+    ScriptParser parser(effectTypes());
     std::optional<ProductionScript> script = readProductionScript(parser);
     if (!script) {
         return false;

@@ -153,7 +153,7 @@ bool ReloadStaging::loadModel(Model& model)
 
 bool ReloadStaging::shaderFileChanged(const EffectDeclaration& declaration) const
 {
-    return declaration.type->kind == EffectKind::ShaderStandard &&
+    return declaration.type == &ShaderStandardEffect::descriptor.type &&
            prepared.changed.count(declaration.values.text("file")) != 0;
 }
 
@@ -193,7 +193,7 @@ void ReloadStaging::stageEffects()
         }
         // Made in script order, as every load makes them, so the random generator is drawn in
         // the same order. Only a shader in force is built: no other draws.
-        const bool shader = last[i] && declared[i].type->kind == EffectKind::ShaderStandard;
+        const bool shader = last[i] && declared[i].type == &ShaderStandardEffect::descriptor.type;
         const std::string file = shader ? declared[i].values.text("file") : std::string(ScriptFileName);
         pieces.push_back({shader ? PieceKind::Shader : PieceKind::Effect, file, [this, i, shader] {
                               newEffects[i] = demo.makeEffect(prepared.script.effects[i], {textures, models});

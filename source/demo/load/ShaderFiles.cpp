@@ -5,26 +5,14 @@
 
 #include "effects/ShaderStandardEffect.h"
 #include "media/DataSource.h"
-#include "script/EffectTypes.h"
 #include "script/ProductionScript.h"
-
-std::string shaderDeclarationProblem(const std::string& file, const std::string& blend)
-{
-    if (file.empty()) {
-        return "shader_standard needs a file";
-    }
-    if (!shaderBlendNamed(blend)) {
-        return "blend must be none, alpha, add or multiply, not '" + blend + "'";
-    }
-    return {};
-}
 
 std::vector<const EffectDeclaration*> shaderDeclarations(const ProductionScript& script)
 {
     std::vector<const EffectDeclaration*> shaders;
     const std::vector<bool> last = inForce(script.effects);
     for (std::size_t i = 0; i < script.effects.size(); ++i) {
-        if (last[i] && script.effects[i].type->kind == EffectKind::ShaderStandard) {
+        if (last[i] && script.effects[i].type == &ShaderStandardEffect::descriptor.type) {
             shaders.push_back(&script.effects[i]);
         }
     }

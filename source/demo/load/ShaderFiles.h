@@ -10,10 +10,6 @@ class ShaderStandardEffect;
 struct EffectDeclaration;
 struct ProductionScript;
 
-// What is wrong with a shader declaration's file and blend words (the script layer reads them
-// as plain text), or empty.
-std::string shaderDeclarationProblem(const std::string& file, const std::string& blend);
-
 // The shader declarations in force, in script order.
 std::vector<const EffectDeclaration*> shaderDeclarations(const ProductionScript& script);
 // Their files, each once.

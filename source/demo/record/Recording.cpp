@@ -14,6 +14,7 @@
 #include "demo/record/RecordingSession.h"
 #include "media/DataSource.h"
 #include "platform/StopSignals.h"
+#include "script/EffectTypes.h"
 #include "script/ScriptError.h"
 #include "script/ScriptParser.h"
 
@@ -31,7 +32,7 @@ std::optional<std::int32_t> scriptLength()
     }
     try {
         const std::string text(reinterpret_cast<const char*>(data->data()), data->size);
-        return ScriptParser().parse(text).settings.length;
+        return ScriptParser(effectTypes()).parse(text).settings.length;
     } catch (const ScriptError&) {
         return std::nullopt;
     }

@@ -59,7 +59,7 @@ int chartProduction(const RunOptions& options)
     }
     ChartContent content;
     try {
-        content = contentOf(ScriptParser().parse(std::string(reinterpret_cast<const char*>(text->data()), text->size)));
+        content = contentOf(ScriptParser(effectTypes()).parse(std::string(reinterpret_cast<const char*>(text->data()), text->size)));
     } catch (const ScriptError& error) {
         // The words a start would show, without the box.
         std::fprintf(stderr, "Script error: %s\n", error.what());

@@ -21,6 +21,7 @@
 #include "platform/MessageBox.h"
 #include "platform/OggPages.h"
 #include "platform/Tune.h"
+#include "script/EffectTypes.h"
 #include "script/ScriptError.h"
 #include "script/ScriptParser.h"
 #include "script/ScriptWarnings.h"
@@ -53,7 +54,7 @@ bool readScript(std::string& scriptText)
 bool parseScript(const std::string& scriptText, ProductionScript& script)
 {
     try {
-        ScriptParser().parse(scriptText, script);
+        ScriptParser(effectTypes()).parse(scriptText, script);
     } catch (const ScriptError& error) {
         reportLine(error.what());
         return false;

@@ -1,5 +1,6 @@
 #include "effects/scene/FireEffect.h"
 
+#include <memory>
 #include <utility>
 
 #include "effects/Random.h"
@@ -9,6 +10,10 @@
 #include "render/Renderer.h"
 
 namespace {
+
+constexpr KeySpec keys[] = {
+    {"interval", ValueKind::Param},
+};
 
 // Entries 0 to 254 as bytes, hottest first; entry 255 is never drawn.
 constexpr std::uint8_t paletteBytes[255][3] = {
@@ -100,6 +105,15 @@ std::array<Color, 256> makePalette()
 std::int32_t fuel(std::int32_t least) { return demoRandom() % 50 + least; }
 
 } // namespace
+
+constinit const EffectDescriptor FireEffect::descriptor{
+    .type = {.keyword = "fire", .keys = keys},
+    // Its flames grow from earlier renders, seeded at random when made.
+    .carriesState = true,
+    .make = [](EffectHeader header, const EffectValues& values) -> std::unique_ptr<Effect> {
+        return std::make_unique<FireEffect>(std::move(header), values.param("interval"));
+    },
+};
 
 const std::array<Color, 256> FireEffect::palette = makePalette();
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "effects/Effect.h"
+#include "effects/EffectDescriptor.h"
 #include "effects/IntervalPhase.h"
 #include "script/Color.h"
 #include "script/Curve.h"
@@ -13,6 +14,8 @@
 // through a fixed colour ramp as one blended quad per cell.
 class FireEffect : public Effect {
 public:
+    static const EffectDescriptor descriptor;
+
     static constexpr std::uint32_t gridWidth = 80;
     static constexpr std::uint32_t gridHeight = 60;
     static constexpr std::size_t cellCount = gridWidth * gridHeight;

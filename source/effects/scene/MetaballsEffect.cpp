@@ -2,12 +2,18 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "effects/scene/MarchingCubesTables.h"
 #include "render/Renderer.h"
 
 namespace {
+
+constexpr KeySpec keys[] = {
+    // Read and ignored: the effect has no parameters.
+    {"a", ValueKind::Int},
+};
 
 using marching_cubes::cornerCount;
 using marching_cubes::cornerOffset;
@@ -42,6 +48,15 @@ render::Light surfaceLight()
 constexpr std::array<float, 4> lightPosition{0.0f, 10.0f, -8.0f, 0.5f};
 
 } // namespace
+
+constinit const EffectDescriptor MetaballsEffect::descriptor{
+    .type = {.keyword = "metaballs", .keys = keys},
+    // Its ball moves on from where earlier renders left it.
+    .carriesState = true,
+    .make = [](EffectHeader header, const EffectValues&) -> std::unique_ptr<Effect> {
+        return std::make_unique<MetaballsEffect>(std::move(header));
+    },
+};
 
 MetaballsEffect::MetaballsEffect(EffectHeader header) : Effect(std::move(header))
 {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "effects/Effect.h"
+#include "effects/EffectDescriptor.h"
 
 namespace render {
 class Renderer;
@@ -16,6 +17,8 @@ class Renderer;
 // comes from the script.
 class MetaballsEffect : public Effect {
 public:
+    static const EffectDescriptor descriptor;
+
     static constexpr int gridSize = 12;
     static constexpr int ballCount = 3;
     // At most five triangles per cell.

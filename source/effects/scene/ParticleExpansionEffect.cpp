@@ -1,5 +1,6 @@
 #include "effects/scene/ParticleExpansionEffect.h"
 
+#include <memory>
 #include <utility>
 
 #include "effects/Random.h"
@@ -8,6 +9,11 @@
 #include "render/Renderer.h"
 
 namespace {
+
+constexpr KeySpec keys[] = {
+    {"texture", ValueKind::TextureName},
+    {"interval", ValueKind::Param},
+};
 
 // A value r in [0, range) and then a coin: r + oddBase when the coin is odd, evenBase - r when
 // it is even. Every random position, speed and angle of the particles is drawn this way.
@@ -33,6 +39,16 @@ void drawSprite(render::Renderer& renderer, const ParticleExpansionEffect::Parti
 }
 
 } // namespace
+
+constinit const EffectDescriptor ParticleExpansionEffect::descriptor{
+    .type = {.keyword = "particle_expansion", .keys = keys},
+    // Its particles move on from earlier renders, thrown at random when made.
+    .carriesState = true,
+    .make = [](EffectHeader header, const EffectValues& values) -> std::unique_ptr<Effect> {
+        return std::make_unique<ParticleExpansionEffect>(std::move(header), values.texture("texture"),
+                                                         values.param("interval"));
+    },
+};
 
 ParticleExpansionEffect::ParticleExpansionEffect(EffectHeader header, Texture* texture, Param interval)
     : Effect(std::move(header)), texture(texture), interval(std::move(interval))

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "effects/Effect.h"
+#include "effects/EffectDescriptor.h"
 #include "effects/IntervalPhase.h"
 #include "script/Curve.h"
 
@@ -14,6 +15,8 @@ class Texture;
 // back into the distance once they pass. The motion advances once per interval.
 class ParticleExpansionEffect : public Effect {
 public:
+    static const EffectDescriptor descriptor;
+
     static constexpr std::int32_t maxParticles = 256;
 
     struct Particle {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <span>
 #include <utility>
 
@@ -14,6 +15,13 @@
 #include "render/Renderer.h"
 
 namespace {
+
+constexpr KeySpec keys[] = {
+    {"model", ValueKind::ModelName},
+    {"lighting", ValueKind::Bool},
+    {"wireframe", ValueKind::Bool},
+    {"wireColor", ValueKind::Colour},
+};
 
 constexpr std::int32_t stepMilliseconds = 20;
 
@@ -102,6 +110,15 @@ void recordMesh(const Stage& stage, const Model::Mesh& mesh)
 }
 
 } // namespace
+
+constinit const EffectDescriptor SceneStandardEffect::descriptor{
+    .type = {.keyword = "scene_standard", .keys = keys},
+    .carriesState = false,
+    .make = [](EffectHeader header, const EffectValues& values) -> std::unique_ptr<Effect> {
+        return std::make_unique<SceneStandardEffect>(std::move(header), values.model("model"), values.flag("lighting"),
+                                                     values.flag("wireframe"), values.color("wireColor"));
+    },
+};
 
 SceneStandardEffect::SceneStandardEffect(EffectHeader header, Model* model, bool lighting, bool wireframe,
                                          Color wireColor)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "effects/Effect.h"
+#include "effects/EffectDescriptor.h"
 #include "script/Color.h"
 
 class Model;
@@ -14,6 +15,8 @@ class Model;
 // meshes, so every effect showing the same model shares them.
 class SceneStandardEffect : public Effect {
 public:
+    static const EffectDescriptor descriptor;
+
     SceneStandardEffect(EffectHeader header, Model* model, bool lighting, bool wireframe, Color wireColor);
 
     void render(std::uint32_t time) override;

@@ -1,6 +1,7 @@
 #include "effects/scene/SequenceEffect.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "effects/Conversions.h"
@@ -9,8 +10,27 @@
 #include "render/Renderer.h"
 
 namespace {
+
+constexpr KeySpec frameKeys[] = {
+    {"interval", ValueKind::Param},
+    {"frame", ValueKind::FrameList},
+};
+constexpr auto keys = joinedKeys(frameKeys, BitmapEffect::squareKeys);
+
 constexpr float SequenceDepth = -4.0f;
-}
+
+} // namespace
+
+constinit const EffectDescriptor SequenceEffect::descriptor{
+    .type = {.keyword = "sequence", .keys = keys},
+    .carriesState = false,
+    .make = [](EffectHeader header, const EffectValues& values) -> std::unique_ptr<Effect> {
+        return std::make_unique<SequenceEffect>(
+            std::move(header), values.param("x"), values.param("y"), values.param("z"), values.param("width"),
+            values.param("height"), values.param("angleX"), values.param("angleY"), values.param("angleZ"),
+            values.param("alpha"), values.param("interval"), values.frames("frame"));
+    },
+};
 
 SequenceEffect::SequenceEffect(EffectHeader header, Param x, Param y, Param z, Param width, Param height, Param angleX,
                                Param angleY, Param angleZ, Param alpha, Param interval, std::vector<std::string> frames)

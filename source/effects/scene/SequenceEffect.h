@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "effects/BitmapEffect.h"
+#include "effects/EffectDescriptor.h"
 #include "effects/IntervalPhase.h"
 #include "script/Curve.h"
 
@@ -12,6 +13,8 @@
 // interval and wrapping after the last. Placed like a bitmap, four units further back.
 class SequenceEffect : public BitmapEffect {
 public:
+    static const EffectDescriptor descriptor;
+
     SequenceEffect(EffectHeader header, Param x, Param y, Param z, Param width, Param height, Param angleX,
                    Param angleY, Param angleZ, Param alpha, Param interval, std::vector<std::string> frames);
 

@@ -1,10 +1,27 @@
 #include "effects/scene/TelevisionEffect.h"
 
+#include <memory>
 #include <utility>
 
 #include "effects/ScreenSpace.h"
 #include "effects/scene/BlendedOverlay.h"
 #include "render/Renderer.h"
+
+namespace {
+
+constexpr KeySpec keys[] = {
+    {"alpha", ValueKind::Param},
+};
+
+} // namespace
+
+constinit const EffectDescriptor TelevisionEffect::descriptor{
+    .type = {.keyword = "television", .keys = keys},
+    .carriesState = false,
+    .make = [](EffectHeader header, const EffectValues& values) -> std::unique_ptr<Effect> {
+        return std::make_unique<TelevisionEffect>(std::move(header), values.param("alpha"));
+    },
+};
 
 TelevisionEffect::TelevisionEffect(EffectHeader header, Param alpha)
     : Effect(std::move(header)), alpha(std::move(alpha))
