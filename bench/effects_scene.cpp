@@ -30,7 +30,7 @@
 #include "render/Renderer.h"
 
 // The 3DS scene of the scene tests, written by the same code.
-#include "../tests/scene/SceneFixture.cpp"
+#include "../tests/effects/scene/SceneFixture.cpp"
 
 namespace {
 

@@ -21,7 +21,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::string defaultTune() {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/music/data/tone.ogg").string();
+    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/platform/data/tone.ogg").string();
 }
 
 struct Figures {

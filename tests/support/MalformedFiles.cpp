@@ -293,7 +293,7 @@ std::uint32_t oggChecksum(const std::uint8_t* bytes, std::size_t size)
 
 Bytes oggWithSampleRate(std::uint32_t rate)
 {
-    Bytes ogg = readFileBytes(std::filesystem::path(DEMOPLAYER_SOURCE_DIR) / "tests/music/data/tone.ogg");
+    Bytes ogg = readFileBytes(std::filesystem::path(DEMOPLAYER_SOURCE_DIR) / "tests/platform/data/tone.ogg");
     // The first page holds only the identification header; its rate field is 12 bytes in.
     constexpr std::size_t pageHeader = 27;
     const std::size_t segments = ogg[26];

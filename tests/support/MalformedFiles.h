@@ -21,7 +21,7 @@ Bytes rawBmp(int width, int height, bool topRowFirst, const PixelSource& pixels)
 // A PNG signature and a header chunk (with a right CRC) claiming the size; no pixel data.
 Bytes pngHeaderOnly(std::uint32_t width, std::uint32_t height);
 
-// tests/music/data/tone.ogg claiming another sample rate, its page checksum made right.
+// tests/platform/data/tone.ogg claiming another sample rate, its page checksum made right.
 Bytes oggWithSampleRate(std::uint32_t rate);
 
 // A damaged file of some kind and the words its error message must hold.

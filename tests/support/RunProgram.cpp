@@ -102,7 +102,7 @@ ProgramResult runProgram(const ProgramRun& run)
 {
     if (std::getenv(DEMOPLAYER_IN_PROCESS_ONLY_VARIABLE) != nullptr) {
         throw std::logic_error("a test labelled unit starts " + run.program.string() +
-                               ": list its suite as e2e in tests/CMakeLists.txt");
+                               ": put its file under an e2e/ folder (tests/CMakeLists.txt)");
     }
     Pipe out = makePipe();
     Pipe err = makePipe();
