@@ -175,6 +175,14 @@ void DemoSystem::useLaunchDialog(std::function<std::optional<int>(GLWindow& wind
 
 bool DemoSystem::init()
 {
+    if (!open()) {
+        return false;
+    }
+    return options.watch && !recording() ? loadOrWaitForFix() : load();
+}
+
+bool DemoSystem::open()
+{
     applyStartChoices();
     if (!options.noDialog && !glWindow->showLaunchDialog()) {
         quitChosenInDialog = glWindow->dialogShown;
@@ -192,10 +200,7 @@ bool DemoSystem::init()
         musicPlayer->useOfflineClock();
     }
     paused = false;
-    if (!findMultitexture()) {
-        return false;
-    }
-    return options.watch && !recording() ? loadOrWaitForFix() : load();
+    return findMultitexture();
 }
 
 // With --watch a production that does not load leaves the window open, the error on the
@@ -358,6 +363,18 @@ Model* DemoSystem::findModel(const std::string& name) const
 
 bool DemoSystem::load()
 {
+    if (!beginLoad()) {
+        return false;
+    }
+    LoadProgress progress = LoadProgress::Going;
+    while (progress == LoadProgress::Going) {
+        progress = loadNext();
+    }
+    return progress == LoadProgress::Done;
+}
+
+bool DemoSystem::beginLoad()
+{
     if (glWindow->log) {
         openLog();
     }
@@ -385,12 +402,65 @@ bool DemoSystem::load()
     if (!planned) {
         return false;
     }
-    ReloadStaging staging(*this, request, std::move(prepared), false);
-    if (!loadPieces(staging)) {
-        return false;
+    firstLoad = std::make_unique<ReloadStaging>(*this, request, std::move(prepared), false);
+    using Kind = ReloadStaging::PieceKind;
+    // The tune is the last piece, so the bar is full once it is open.
+    barTotal = firstLoad->count(Kind::Texture) + firstLoad->count(Kind::Model) + firstLoad->count(Kind::Shader) + 1;
+    barDone = 0;
+    logPhase = LogPhase::Textures;
+    writeLog("Beginning texture loading...\n");
+    return true;
+}
+
+// The log's headings between the pieces of one kind and those of the next.
+void DemoSystem::logPhaseBefore(std::optional<ReloadStaging::PieceKind> next)
+{
+    using Kind = ReloadStaging::PieceKind;
+    if (logPhase == LogPhase::Textures && next != Kind::Texture) {
+        writeLog("Ended texture loading...\n");
+        writeLog("Beginning model loading...\n");
+        logPhase = LogPhase::Models;
     }
-    applyTrackKeys(staging.preparation().trackKeys, *tracks);
-    AssembledLoad loaded = staging.assemble();
+    if (logPhase == LogPhase::Models && next != Kind::Model) {
+        writeLog("Ended model loading...\n");
+        logPhase = LogPhase::Effects;
+    }
+    if (logPhase == LogPhase::Effects && (next == Kind::Tune || !next)) {
+        writeLog("Beginning music loading...\n");
+        logPhase = LogPhase::Music;
+    }
+}
+
+// One piece: textures, models, effects (the shaders' counting for the bar), the tracks and the
+// tune, in that order; a stop signal is looked for before each texture, model and shader. After
+// the last, the production plays.
+DemoSystem::LoadProgress DemoSystem::loadNext()
+{
+    using Kind = ReloadStaging::PieceKind;
+    if (!firstLoad->complete()) {
+        const ReloadStaging::Piece& piece = firstLoad->nextPiece();
+        const Kind kind = piece.kind;
+        logPhaseBefore(kind);
+        if (kind == Kind::Texture || kind == Kind::Model) {
+            writeLog((kind == Kind::Texture ? "     texture :" : "     model :") + piece.file + "\n");
+        }
+        const bool counted = kind == Kind::Texture || kind == Kind::Model || kind == Kind::Shader;
+        const std::string what = kind == Kind::Tracks ? std::string("the sync tracks") : quoted(piece.file);
+        if ((counted && stopWhileLoading(stopSignals)) || !loadStep(what, [&] { return firstLoad->step(); })) {
+            firstLoad.reset();
+            return LoadProgress::Failed;
+        }
+        if (counted) {
+            loadingBar->draw(progressOf(++barDone, barTotal));
+        }
+        return LoadProgress::Going;
+    }
+    logPhaseBefore(std::nullopt);
+    loadingBar->draw(progressOf(barDone + 1, barTotal));
+    writeLog("Ended music loading...\n");
+    applyTrackKeys(firstLoad->preparation().trackKeys, *tracks);
+    AssembledLoad loaded = firstLoad->assemble();
+    firstLoad.reset();
     playing = std::move(loaded.production);
     musicPlayer = std::move(loaded.tune);
     musicData = std::move(loaded.tuneBytes);
@@ -399,55 +469,7 @@ bool DemoSystem::load()
         spareTextures->prepareForReloads();
     }
     writeLog("Preloading completed...\n");
-    return true;
-}
-
-// The pieces in their order: textures, models, effects (the shaders' counting for the bar), the
-// tracks and the tune; a stop signal is looked for before each texture, model and shader.
-bool DemoSystem::loadPieces(ReloadStaging& staging)
-{
-    using Kind = ReloadStaging::PieceKind;
-    // The tune is the last step, so the bar is full once it is open.
-    const std::size_t total = staging.count(Kind::Texture) + staging.count(Kind::Model) + staging.count(Kind::Shader) + 1;
-    std::size_t loaded = 0;
-    const auto run = [&](const std::function<bool(Kind)>& belongs, const char* logPrefix) {
-        while (!staging.complete() && belongs(staging.nextPiece().kind)) {
-            const ReloadStaging::Piece& piece = staging.nextPiece();
-            const Kind kind = piece.kind;
-            if (logPrefix != nullptr) {
-                writeLog(logPrefix + piece.file + "\n");
-            }
-            const bool stoppable = kind == Kind::Texture || kind == Kind::Model || kind == Kind::Shader;
-            const std::string what = kind == Kind::Tracks ? std::string("the sync tracks") : quoted(piece.file);
-            if ((stoppable && stopWhileLoading(stopSignals)) || !loadStep(what, [&] { return staging.step(); })) {
-                return false;
-            }
-            if (stoppable) {
-                loadingBar->draw(progressOf(++loaded, total));
-            }
-        }
-        return true;
-    };
-    writeLog("Beginning texture loading...\n");
-    if (!run([](Kind kind) { return kind == Kind::Texture; }, "     texture :")) {
-        return false;
-    }
-    writeLog("Ended texture loading...\n");
-    writeLog("Beginning model loading...\n");
-    if (!run([](Kind kind) { return kind == Kind::Model; }, "     model :")) {
-        return false;
-    }
-    writeLog("Ended model loading...\n");
-    if (!run([](Kind kind) { return kind != Kind::Tune; }, nullptr)) {
-        return false;
-    }
-    writeLog("Beginning music loading...\n");
-    if (!run([](Kind kind) { return kind == Kind::Tune; }, nullptr)) {
-        return false;
-    }
-    loadingBar->draw(progressOf(loaded + 1, total));
-    writeLog("Ended music loading...\n");
-    return true;
+    return LoadProgress::Done;
 }
 
 void DemoSystem::pause()
@@ -593,11 +615,16 @@ void DemoSystem::seekOnBeats(std::uint32_t now)
 int DemoSystem::run()
 {
     startPlaying();
-    // SIGINT and SIGTERM end the demo as Escape does, after the frame being drawn.
-    while (!stopSignals.requested() && (playsFrames(playing) || options.watch) && playOnePass()) {
+    while (playNextPass()) {
         waitWhilePaused();
     }
     return finishPlaying();
+}
+
+// SIGINT and SIGTERM end the demo as Escape does, after the frame being drawn.
+bool DemoSystem::playNextPass()
+{
+    return !stopSignals.requested() && (playsFrames(playing) || options.watch) && playOnePass();
 }
 
 // Paused, a pass draws nothing: without the wait the loop would spin a core. It still looks at
@@ -790,6 +817,7 @@ RenderTextureStock& DemoSystem::getReadyForReloads()
 void DemoSystem::releaseGLObjects()
 {
     tools.reset();
+    firstLoad.reset();
     playing = Production{};
     spareTextures.reset();
     loadingBar.reset();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/load/ReloadStaging.h"
 #include "demo/player/PlayingDemo.h"
 #include "demo/player/Production.h"
 #include "demo/load/ResourceBudget.h"
@@ -26,7 +27,6 @@ class GLWindow;
 class LoadingScreen;
 class MusicPlayer;
 class RenderTarget;
-class ReloadStaging;
 class ShaderStandardEffect;
 class Workbench;
 
@@ -43,6 +43,12 @@ public:
     void useLaunchDialog(std::function<std::optional<int>(GLWindow& window, std::string* error)> runner);
     bool init();
     bool load();
+    // init and load in steps, for a driver that lets the browser draw between them (the page):
+    // open, then beginLoad, then loadNext until it is no longer Going.
+    bool open();
+    bool beginLoad();
+    enum class LoadProgress { Going, Done, Failed };
+    LoadProgress loadNext();
     // The main loop; 0 when the demo ended or the user quit, 1 when it had to stop.
     int run();
     void shutdown();
@@ -58,6 +64,9 @@ public:
     // One pass: one window event, or the keys when there is none, then one frame. False
     // once the loop is over: the demo's length passed, a quit, or a failed fullscreen switch.
     bool playOnePass();
+    // A pass as run makes them, after a stop signal or the end of a production of no length
+    // has not ended the loop; false once it is over.
+    bool playNextPass();
     int finishPlaying();
 
     // One frame of the timeline; does nothing while paused.
@@ -123,7 +132,8 @@ private:
     void openLog();
     void writeLog(const std::string& line);
     bool loadLoadingPicture();
-    bool loadPieces(ReloadStaging& staging);
+    enum class LogPhase { Textures, Models, Effects, Music };
+    void logPhaseBefore(std::optional<ReloadStaging::PieceKind> next);
     bool handleKeys();
     bool loadOrWaitForFix();
     bool demoEnded();
@@ -141,6 +151,11 @@ private:
     std::unique_ptr<Texture> loadingImage;
     std::unique_ptr<LoadingScreen> loadingBar;
     std::optional<std::pair<int, int>> loadingPictureSize;
+    // The first load while it goes, and where its loading bar and log are.
+    std::unique_ptr<ReloadStaging> firstLoad;
+    std::size_t barTotal = 0;
+    std::size_t barDone = 0;
+    LogPhase logPhase = LogPhase::Textures;
     // The tune plays from this buffer, so it lives as long as the tune.
     DataFile musicData;
 

@@ -1,11 +1,9 @@
 #pragma once
-// How the page's frames reach the screen: a live run hands each finished frame to the browser
-// and waits for its next animation frame; the fixed clock renders without waiting.
+// How the page's frames reach the screen: the page's driver draws at most a frame in each of the
+// browser's animation frames and returns, and the browser shows what was drawn.
 namespace web {
 
+// Tells the page once, when the first frame is shown.
 void presentFrame();
-// Waits for the browser to draw and to deliver its events, for about `milliseconds` at most.
-void pauseForBrowser(int milliseconds);
-void setFixedClock(bool on);
 
 } // namespace web

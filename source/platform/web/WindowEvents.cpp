@@ -4,8 +4,6 @@
 
 #include <emscripten.h>
 
-#include "platform/web/WebFrames.h"
-
 namespace {
 
 // Kinds as the page's script queues them, in EventKind's order.
@@ -43,13 +41,8 @@ bool pollEvent(WindowEvent* event)
 
 bool eventsPending() { return webEventsWaiting() != 0; }
 
-void waitForEvent(int milliseconds)
-{
-    constexpr int Step = 10;
-    for (int waited = 0; waited < milliseconds && !eventsPending(); waited += Step) {
-        web::pauseForBrowser(Step);
-    }
-}
+// The page's driver never waits: the browser calls it again at its next animation frame.
+void waitForEvent(int) {}
 
 void postQuit() { webQueueEvent(static_cast<int>(EventKind::Quit), 0, 0, 0); }
 

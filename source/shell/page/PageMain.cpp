@@ -1,6 +1,7 @@
 // The page's player: plays the production the page put in /production, live with the music as
 // its clock, or, for tests, renders the frames of given demo times as a recording would and hands
-// each one's pixels to the page.
+// each one's pixels to the page. It runs as the browser's animation-frame callback, a step at a
+// time, and never waits: the page is built without Asyncify.
 #include <emscripten.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,7 +22,6 @@
 #include "media/MusicPlayer.h"
 #include "platform/MessageBox.h"
 #include "render/Renderer.h"
-#include "platform/web/WebFrames.h"
 
 namespace {
 
@@ -81,48 +82,146 @@ std::set<std::uint32_t> timesIn(const std::string& list)
     return times;
 }
 
-int playLive(RunOptions options)
-{
-    DemoSystem demo(options);
-    if (!demo.init()) {
-        return ExitFailed;
-    }
-    FrameReport report(demo);
-    demo.setFrameObserver(&report);
-    const int result = demo.run();
-    demo.setFrameObserver(nullptr);
-    demo.shutdown();
-    return result;
-}
+// The fixed clock renders this many frames in one animation frame: the page still answers.
+constexpr int FixedFramesPerStep = 30;
 
-// Renders every frame a recording at `fps` would, up to the last wanted time, so that effects
-// that carry state across frames show what the recording shows.
-int renderFixedFrames(RunOptions options, const std::set<std::uint32_t>& wanted, int fps)
-{
-    web::setFixedClock(true);
-    options.recordingTarget = "page";
-    DemoSystem demo(options);
-    if (!demo.init()) {
-        return ExitFailed;
+// One run of the player, a step in each animation frame: the window, the load a piece at a time
+// behind its loading bar, then a pass of the main loop (or a batch of fixed-clock frames).
+class PageRun {
+public:
+    PageRun(RunOptions options, std::set<std::uint32_t> fixedTimes, int fixedFps)
+        : demo(fixedOptions(std::move(options), !fixedTimes.empty())), fixedTimes(std::move(fixedTimes)),
+          fixedFps(fixedFps), report(demo), handover(demo, this->fixedTimes)
+    {
     }
-    demo.startPlaying();
-    const std::int64_t first = demo.music().isStream ? std::max<std::int32_t>(demo.production().start, 0) : 0;
-    FrameHandover handover(demo, wanted);
-    demo.setFrameObserver(&handover);
-    for (std::int64_t frame = 0;; ++frame) {
-        const std::int64_t time = recordingFrameTime(first, frame, fps);
-        if (time > static_cast<std::int64_t>(*wanted.rbegin())) {
+
+    // False once the run is over, with its exit code in result().
+    bool step()
+    {
+        switch (stage) {
+        case Stage::Opening:
+            return open();
+        case Stage::Loading:
+            return loadPiece();
+        case Stage::Playing:
+            return fixed() ? renderFixedFrames() : playPass();
+        case Stage::Over:
             break;
         }
-        demo.music().setOfflineTime(static_cast<std::uint32_t>(time));
-        demo.renderFrame();
+        return false;
     }
-    demo.setFrameObserver(nullptr);
-    demo.shutdown();
-    return ExitPlayed;
+
+    // After a fault of ours: what was made goes, and the run ends failed.
+    void abandon() { finish(ExitFailed); }
+
+    int result() const { return code; }
+
+private:
+    enum class Stage { Opening, Loading, Playing, Over };
+
+    // The fixed clock's frames are a recording's, handed to the page.
+    static RunOptions fixedOptions(RunOptions options, bool fixedClock)
+    {
+        if (fixedClock) {
+            options.recordingTarget = "page";
+        }
+        return options;
+    }
+
+    bool fixed() const { return !fixedTimes.empty(); }
+
+    bool open()
+    {
+        if (!demo.open() || !demo.beginLoad()) {
+            return finish(ExitFailed);
+        }
+        stage = Stage::Loading;
+        return true;
+    }
+
+    bool loadPiece()
+    {
+        const DemoSystem::LoadProgress progress = demo.loadNext();
+        if (progress == DemoSystem::LoadProgress::Failed) {
+            return finish(ExitFailed);
+        }
+        if (progress == DemoSystem::LoadProgress::Done) {
+            demo.startPlaying();
+            first = demo.music().isStream ? std::max<std::int32_t>(demo.production().start, 0) : 0;
+            demo.setFrameObserver(fixed() ? static_cast<FrameObserver*>(&handover) : &report);
+            stage = Stage::Playing;
+        }
+        return true;
+    }
+
+    bool playPass() { return demo.playNextPass() || finish(demo.finishPlaying()); }
+
+    // Every frame a recording at the fps would draw, up to the last wanted time, so that effects
+    // that carry state across frames show what the recording shows.
+    bool renderFixedFrames()
+    {
+        for (int drawn = 0; drawn < FixedFramesPerStep; ++drawn, ++frame) {
+            const std::int64_t time = recordingFrameTime(first, frame, fixedFps);
+            if (time > static_cast<std::int64_t>(*fixedTimes.rbegin())) {
+                return finish(ExitPlayed);
+            }
+            demo.music().setOfflineTime(static_cast<std::uint32_t>(time));
+            demo.renderFrame();
+        }
+        return true;
+    }
+
+    // Always false, for returning: the run is over.
+    bool finish(int exitCode)
+    {
+        if (stage != Stage::Over) {
+            demo.setFrameObserver(nullptr);
+            demo.shutdown();
+            code = exitCode;
+            stage = Stage::Over;
+        }
+        return false;
+    }
+
+    DemoSystem demo;
+    std::set<std::uint32_t> fixedTimes;
+    int fixedFps;
+    FrameReport report;
+    FrameHandover handover;
+    Stage stage = Stage::Opening;
+    std::int64_t first = 0;
+    std::int64_t frame = 0;
+    int code = ExitFailed;
+};
+
+// The run the browser steps; one at a time.
+std::unique_ptr<PageRun> current;
+
+void endRun(int code)
+{
+    emscripten_cancel_main_loop();
+    current.reset();
+    webFinished(code);
 }
 
-int runPage(int argc, char** argv)
+// A fault of ours ends the run with its message; the page stays usable for another run.
+void stepRun(void*)
+{
+    bool goesOn = false;
+    try {
+        goesOn = current->step();
+    } catch (const std::exception& fault) {
+        platform::showMessage("Error", std::string("The player stopped on an error: ") + fault.what(),
+                              platform::MessageIcon::Stop);
+        current->abandon();
+    }
+    if (!goesOn) {
+        endRun(current->result());
+    }
+}
+
+// Starts a run the browser then steps; false, after the message, when there is nothing to play.
+bool startRun(int argc, char** argv)
 {
     RunOptions options;
     options.noDialog = true;
@@ -141,28 +240,24 @@ int runPage(int argc, char** argv)
     }
     if (::chdir(ProductionFolder) != 0 || ::access("script.txt", R_OK) != 0) {
         platform::showMessage("Error", std::string("No script.txt in ") + ProductionFolder, platform::MessageIcon::Stop);
-        return ExitFailed;
+        return false;
     }
-    return fixedTimes.empty() ? playLive(options) : renderFixedFrames(options, fixedTimes, fixedFps);
-}
-
-// A fault of ours ends the run with its message; the page stays usable for another run.
-int runPageReportingFaults(int argc, char** argv)
-{
-    try {
-        return runPage(argc, argv);
-    } catch (const std::exception& fault) {
-        platform::showMessage("Error", std::string("The player stopped on an error: ") + fault.what(),
-                              platform::MessageIcon::Stop);
-        return ExitFailed;
-    }
+    current = std::make_unique<PageRun>(options, std::move(fixedTimes), fixedFps);
+    // Each animation frame of the browser, until the run ends; main returns at once.
+    emscripten_set_main_loop_arg(stepRun, nullptr, 0, false);
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int result = runPageReportingFaults(argc, argv);
-    webFinished(result);
-    return result;
+    if (current) {
+        return ExitFailed; // a run is still going
+    }
+    if (!startRun(argc, argv)) {
+        webFinished(ExitFailed);
+        return ExitFailed;
+    }
+    return ExitPlayed;
 }
