@@ -4,6 +4,7 @@
 #include <string>
 
 #include "demo/player/DemoSystem.h"
+#include "effects/EffectDescriptors.h"
 #include "script/EffectTypes.h"
 #include "script/ScriptError.h"
 #include "script/ScriptParser.h"

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
+#include <string_view>
 
 #include "effects/EffectDescriptor.h"
 
@@ -10,3 +12,10 @@ std::span<const EffectDescriptor* const> effectDescriptors();
 
 // The descriptor that holds type; std::logic_error for a type of none of them.
 const EffectDescriptor& descriptorOf(const EffectType& type);
+
+// Their types, the table every parser of the program reads against.
+EffectTypeTable effectTypes();
+// Whole-text, case-sensitive match among them; null for an unknown keyword.
+const EffectType* findEffectType(std::string_view keyword);
+// How many types effectTypes() holds.
+extern const std::size_t EffectKindCount;

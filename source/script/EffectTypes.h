@@ -60,11 +60,3 @@ public:
 private:
     std::span<const EffectType* const> types;
 };
-
-// The program's types, listed by the effects layer beside their descriptors
-// (effects/EffectDescriptors.cpp). Nothing in this layer reaches for them: whoever makes a
-// parser hands it a table, so the script library links without the effects.
-EffectTypeTable effectTypes();
-const EffectType* findEffectType(std::string_view keyword);
-// How many types effectTypes() holds.
-extern const std::size_t EffectKindCount;

@@ -3,6 +3,7 @@
 #include <set>
 #include <string_view>
 
+#include "effects/EffectDescriptors.h"
 #include "script/EffectTypes.h"
 
 namespace {

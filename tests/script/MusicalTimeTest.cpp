@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/EffectDescriptors.h"
 #include "script/CurveReader.h"
 #include "script/EffectTypes.h"
 #include "script/MusicalTime.h"

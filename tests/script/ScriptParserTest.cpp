@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "effects/EffectDescriptors.h"
 #include "script/EffectTypes.h"
 #include "script/ScriptError.h"
 #include "script/ScriptParser.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "effects/EffectDescriptors.h"
 #include "script/EffectTypes.h"
 #include "script/ProductionScript.h"
 #include "script/ScriptError.h"

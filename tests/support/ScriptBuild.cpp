@@ -1,6 +1,7 @@
 #include "support/ScriptBuild.h"
 
 #include "demo/player/DemoSystem.h"
+#include "effects/EffectDescriptors.h"
 #include "script/EffectTypes.h"
 #include "script/ProductionScript.h"
 #include "script/ScriptError.h"

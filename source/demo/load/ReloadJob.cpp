@@ -8,6 +8,7 @@
 #include "demo/load/ProductionReading.h"
 #include "demo/load/ShaderFiles.h"
 #include "demo/load/TrackFiles.h"
+#include "effects/EffectDescriptors.h"
 #include "platform/DataFileName.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadPriority.h"

@@ -12,6 +12,7 @@
 #include "demo/player/RunOptions.h"
 #include "demo/record/RecordingOutputs.h"
 #include "demo/record/RecordingSession.h"
+#include "effects/EffectDescriptors.h"
 #include "media/DataSource.h"
 #include "platform/StopSignals.h"
 #include "script/EffectTypes.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "demo/tools/TimelineChart.h"
+#include "effects/EffectDescriptors.h"
 #include "media/DataSource.h"
 #include "media/ImageFiles.h"
 #include "script/EffectTypes.h"

@@ -12,6 +12,7 @@
 #include "demo/tools/ShaderCheck.h"
 #include "demo/load/TrackFiles.h"
 #include "demo/load/ResourceBudget.h"
+#include "effects/EffectDescriptors.h"
 #include "media/DataSource.h"
 #include "media/Model.h"
 #include "media/MusicPlayer.h"

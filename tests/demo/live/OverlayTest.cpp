@@ -5,6 +5,7 @@
 
 #include "demo/live/LoopSpan.h"
 #include "demo/live/Overlay.h"
+#include "effects/EffectDescriptors.h"
 #include "effects/EffectFixture.h"
 #include "effects/FadeStandardEffect.h"
 #include "render/Renderer.h"

@@ -5,6 +5,7 @@
 
 #include "demo/player/Production.h"
 #include "demo/load/ResourceBudget.h"
+#include "effects/EffectDescriptors.h"
 #include "script/EffectTypes.h"
 #include "script/ScriptParser.h"
 #include "support/GLTestContext.h"

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "demo/player/EffectFactory.h"
+#include "effects/EffectDescriptors.h"
 #include "effects/EffectFixture.h"
 #include "script/EffectTypes.h"
 #include "script/ScriptError.h"
