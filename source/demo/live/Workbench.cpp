@@ -7,7 +7,7 @@
 
 #include "demo/player/PlayingDemo.h"
 #include "demo/load/ProductionReading.h"
-#include "demo/load/ReloadStaging.h"
+#include "demo/load/LoadStaging.h"
 #include "demo/load/ShaderFiles.h"
 #include "demo/load/TrackFiles.h"
 #include "script/ScriptTracks.h"
@@ -278,10 +278,10 @@ void Workbench::requestReload()
     demo.getReadyForReloads();
     reloadBegan = Clock::now();
     jobJustStarted = true;
-    ReloadRequest request = demo.reloadRequest();
+    LoadRequest request = demo.loadRequest();
     request.stamps = stamps;
     request.tracksHeldByEditor = tracksHeldByEditor();
-    job = std::make_unique<ReloadJob>(std::move(request));
+    job = std::make_unique<LoadJob>(std::move(request));
 }
 
 bool Workbench::reload()
@@ -317,14 +317,14 @@ void Workbench::advanceReload()
 
 void Workbench::startStaging()
 {
-    PreparedReload prepared = job->take();
-    const ReloadRequest request = job->request();
+    PreparedLoad prepared = job->take();
+    const LoadRequest request = job->request();
     job.reset();
     if (!prepared.ready) {
         failReload(prepared.error);
         return;
     }
-    staging = std::make_unique<ReloadStaging>(demo, request, std::move(prepared));
+    staging = std::make_unique<LoadStaging>(demo, request, std::move(prepared));
 }
 
 // At least one piece, then as many as the budget holds; the swap once all are done.
@@ -353,7 +353,7 @@ void Workbench::finishReload()
     applyTrackKeys(staging->preparation().trackKeys, demo.syncTrackLibrary(),
                    [this](const std::string& name) { return sync && sync->heldByEditor(name); });
     const std::string summary = staging->commit();
-    const PreparedReload& prepared = staging->preparation();
+    const PreparedLoad& prepared = staging->preparation();
     const std::set<std::string>& changed = prepared.changed;
     const std::string changes =
         changed.empty() ? "nothing changed" : joined({changed.begin(), changed.end()}) + " changed";

@@ -10,11 +10,11 @@
 
 #include "demo/live/LoopSpan.h"
 #include "demo/live/Overlay.h"
-#include "demo/load/ReloadJob.h"
+#include "demo/load/LoadJob.h"
 #include "demo/live/SyncEditorLink.h"
 
 class PlayingDemo;
-class ReloadStaging;
+class LoadStaging;
 
 namespace platform {
 class FileWatcher;
@@ -116,8 +116,8 @@ private:
     std::unique_ptr<platform::FileWatcher> watcher;
     // The production's files as they were when it loaded.
     FileStamps stamps;
-    std::unique_ptr<ReloadJob> job;
-    std::unique_ptr<ReloadStaging> staging;
+    std::unique_ptr<LoadJob> job;
+    std::unique_ptr<LoadStaging> staging;
     bool reloadAsked = false;
     bool jobJustStarted = false;
     bool lastReloadFailed = false;

@@ -16,8 +16,8 @@
 #include "demo/load/LoadingScreen.h"
 #include "demo/live/LoopSpan.h"
 #include "demo/load/ProductionReading.h"
-#include "demo/load/ReloadJob.h"
-#include "demo/load/ReloadStaging.h"
+#include "demo/load/LoadJob.h"
+#include "demo/load/LoadStaging.h"
 #include "demo/load/ShaderFiles.h"
 #include "demo/player/Timeline.h"
 #include "demo/load/TrackFiles.h"
@@ -393,17 +393,17 @@ bool DemoSystem::beginLoad()
 
     writeLog("Parsing demo script.\n");
     // The first load is a reload from nothing, run to its end behind the loading screen.
-    ReloadRequest request = reloadRequest();
+    LoadRequest request = loadRequest();
     request.fromNothing = true;
-    PreparedReload prepared;
+    PreparedLoad prepared;
     const bool planned = loadStep(quoted(ScriptFileName), [&] { return planLoad(request, prepared); });
     // With --watch, what to watch for a fix when it does not load.
     startFiles = productionFiles(prepared.script);
     if (!planned) {
         return false;
     }
-    firstLoad = std::make_unique<ReloadStaging>(*this, request, std::move(prepared), false);
-    using Kind = ReloadStaging::PieceKind;
+    firstLoad = std::make_unique<LoadStaging>(*this, request, std::move(prepared), false);
+    using Kind = LoadStaging::PieceKind;
     // The tune is the last piece, so the bar is full once it is open.
     barTotal = firstLoad->count(Kind::Texture) + firstLoad->count(Kind::Model) + firstLoad->count(Kind::Shader) + 1;
     barDone = 0;
@@ -413,9 +413,9 @@ bool DemoSystem::beginLoad()
 }
 
 // The log's headings between the pieces of one kind and those of the next.
-void DemoSystem::logPhaseBefore(std::optional<ReloadStaging::PieceKind> next)
+void DemoSystem::logPhaseBefore(std::optional<LoadStaging::PieceKind> next)
 {
-    using Kind = ReloadStaging::PieceKind;
+    using Kind = LoadStaging::PieceKind;
     if (logPhase == LogPhase::Textures && next != Kind::Texture) {
         writeLog("Ended texture loading...\n");
         writeLog("Beginning model loading...\n");
@@ -436,9 +436,9 @@ void DemoSystem::logPhaseBefore(std::optional<ReloadStaging::PieceKind> next)
 // the last, the production plays.
 DemoSystem::LoadProgress DemoSystem::loadNext()
 {
-    using Kind = ReloadStaging::PieceKind;
+    using Kind = LoadStaging::PieceKind;
     if (!firstLoad->complete()) {
-        const ReloadStaging::Piece& piece = firstLoad->nextPiece();
+        const LoadStaging::Piece& piece = firstLoad->nextPiece();
         const Kind kind = piece.kind;
         logPhaseBefore(kind);
         if (kind == Kind::Texture || kind == Kind::Model) {
@@ -782,9 +782,9 @@ void DemoSystem::replaceTune(std::unique_ptr<MusicPlayer> tune, DataFile bytes)
     tune.reset();
 }
 
-ReloadRequest DemoSystem::reloadRequest() const
+LoadRequest DemoSystem::loadRequest() const
 {
-    ReloadRequest request;
+    LoadRequest request;
     request.useArchive = useArchive;
     request.textures = namesOf(playing.textures);
     request.models = namesOf(playing.models);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/load/ReloadStaging.h"
+#include "demo/load/LoadStaging.h"
 #include "demo/player/PlayingDemo.h"
 #include "demo/player/Production.h"
 #include "demo/load/ResourceBudget.h"
@@ -117,7 +117,7 @@ public:
     void replaceTune(std::unique_ptr<MusicPlayer> tune, DataFile bytes) override;
     RenderTextureStock& getReadyForReloads() override;
     TrackLibrary& syncTrackLibrary() override { return *tracks; }
-    ReloadRequest reloadRequest() const override;
+    LoadRequest loadRequest() const override;
 
 private:
     void applyStartChoices();
@@ -133,7 +133,7 @@ private:
     void writeLog(const std::string& line);
     bool loadLoadingPicture();
     enum class LogPhase { Textures, Models, Effects, Music };
-    void logPhaseBefore(std::optional<ReloadStaging::PieceKind> next);
+    void logPhaseBefore(std::optional<LoadStaging::PieceKind> next);
     bool handleKeys();
     bool loadOrWaitForFix();
     bool demoEnded();
@@ -152,7 +152,7 @@ private:
     std::unique_ptr<LoadingScreen> loadingBar;
     std::optional<std::pair<int, int>> loadingPictureSize;
     // The first load while it goes, and where its loading bar and log are.
-    std::unique_ptr<ReloadStaging> firstLoad;
+    std::unique_ptr<LoadStaging> firstLoad;
     std::size_t barTotal = 0;
     std::size_t barDone = 0;
     LogPhase logPhase = LogPhase::Textures;

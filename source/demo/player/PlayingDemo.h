@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "demo/load/ReloadJob.h"
+#include "demo/load/LoadJob.h"
 #include "demo/player/EffectFactory.h"
 #include "demo/player/Production.h"
 #include "effects/Stage.h"
@@ -59,7 +59,7 @@ public:
     // What a reload starts from: the playing production's names, files and picture sizes, and
     // the run's data source, GL and budget; the file stamps and the editor's tracks are the
     // workbench's to add.
-    virtual ReloadRequest reloadRequest() const = 0;
+    virtual LoadRequest loadRequest() const = 0;
 
     // The sync tracks the effects read; they outlive every production the run plays.
     virtual TrackLibrary& syncTrackLibrary() = 0;

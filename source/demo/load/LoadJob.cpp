@@ -1,4 +1,4 @@
-#include "demo/load/ReloadJob.h"
+#include "demo/load/LoadJob.h"
 
 #include <exception>
 #include <filesystem>
@@ -45,7 +45,7 @@ std::set<std::string> changedSince(const FileStamps& before, bool archiveMatters
     return changed;
 }
 
-bool readModels(const Production& declared, PreparedReload& prepared)
+bool readModels(const Production& declared, PreparedLoad& prepared)
 {
     for (const std::string& name : prepared.models.loaded) {
         const Model& model = *declared.models.find(name);
@@ -60,7 +60,7 @@ bool readModels(const Production& declared, PreparedReload& prepared)
 
 // The budget's account before any picture is decoded: the script's render textures, then the
 // textures in name order, a file counted once, the kept ones at their playing size.
-bool checkBudget(const ReloadRequest& request, PreparedReload& prepared)
+bool checkBudget(const LoadRequest& request, PreparedLoad& prepared)
 {
     prepared.budget = ResourceBudget(request.limits);
     // Held for the whole run, and counted first, as the first load counts it.
@@ -93,7 +93,7 @@ void checkCaptureSides(const EffectDeclaration& effect, int largestSide)
     }
 }
 
-bool checkDeclarations(const ReloadRequest& request, const ProductionScript& script)
+bool checkDeclarations(const LoadRequest& request, const ProductionScript& script)
 {
     try {
         for (const EffectDeclaration& effect : script.effects) {
@@ -105,7 +105,7 @@ bool checkDeclarations(const ReloadRequest& request, const ProductionScript& scr
     return true;
 }
 
-bool chargePicture(PreparedReload& prepared, const std::string& file, PictureSize size)
+bool chargePicture(PreparedLoad& prepared, const std::string& file, PictureSize size)
 {
     const std::string problem = prepared.budget.takePicture(file, size.first, size.second);
     if (!problem.empty()) {
@@ -115,7 +115,7 @@ bool chargePicture(PreparedReload& prepared, const std::string& file, PictureSiz
 }
 
 // A kept texture counts at the size it plays at, once for its file.
-bool chargeKeptPicture(const ReloadRequest& request, PreparedReload& prepared, const std::string& file)
+bool chargeKeptPicture(const LoadRequest& request, PreparedLoad& prepared, const std::string& file)
 {
     const auto size = request.pictureSizes.find(file);
     return size == request.pictureSizes.end() || !prepared.countedFiles.insert(file).second ||
@@ -124,7 +124,7 @@ bool chargeKeptPicture(const ReloadRequest& request, PreparedReload& prepared, c
 
 // Every picture, model, track and tune the plan loads, on the job's thread. The textures are
 // counted in the budget in name order, kept or loaded, as a first load counts them.
-bool decodeAll(const ReloadRequest& request, PreparedReload& prepared)
+bool decodeAll(const LoadRequest& request, PreparedLoad& prepared)
 {
     const Production declared = assembleProduction(prepared.script, declareResources(prepared.script), {0, 0});
     DataSource source(request.useArchive, prepared.plannedFiles, request.looseFirst);
@@ -175,7 +175,7 @@ std::vector<std::string> productionFiles(const ProductionScript& script)
                            shaderFiles(script), trackFiles(script));
 }
 
-bool planLoad(const ReloadRequest& request, PreparedReload& prepared)
+bool planLoad(const LoadRequest& request, PreparedLoad& prepared)
 {
     prepared.changed = changedSince(request.stamps, request.useArchive || request.looseFirst);
     const std::string scriptStamp = stampOf(ScriptFileName);
@@ -213,7 +213,7 @@ bool planLoad(const ReloadRequest& request, PreparedReload& prepared)
     return true;
 }
 
-bool decodePicture(const ReloadRequest& request, PreparedReload& prepared, const std::string& file, DataSource& source)
+bool decodePicture(const LoadRequest& request, PreparedLoad& prepared, const std::string& file, DataSource& source)
 {
     if (prepared.pictures.contains(file)) {
         return true; // another texture of the file has it
@@ -231,7 +231,7 @@ bool decodePicture(const ReloadRequest& request, PreparedReload& prepared, const
 }
 
 // Every track file is read again: they are small, and the editor may have saved any of them.
-bool readTrackFiles(const ReloadRequest& request, PreparedReload& prepared, DataSource& source)
+bool readTrackFiles(const LoadRequest& request, PreparedLoad& prepared, DataSource& source)
 {
     std::string error;
     std::optional<TrackKeysByName> keys = readTracks(
@@ -247,7 +247,7 @@ bool readTrackFiles(const ReloadRequest& request, PreparedReload& prepared, Data
 }
 
 // A tune that cannot be read is the opening's to report: the demo then plays on a silent clock.
-bool readTune(PreparedReload& prepared, DataSource& source)
+bool readTune(PreparedLoad& prepared, DataSource& source)
 {
     const std::string& musicFile = prepared.script.settings.music;
     prepared.tuneRead = true;
@@ -264,9 +264,9 @@ bool readTune(PreparedReload& prepared, DataSource& source)
     return true;
 }
 
-PreparedReload prepareReload(const ReloadRequest& request)
+PreparedLoad prepareLoad(const LoadRequest& request)
 {
-    PreparedReload prepared;
+    PreparedLoad prepared;
     // Messages only go to stderr and are kept: nobody may be asked anything mid-reload.
     platform::QuietMessages quiet;
     try {
@@ -280,10 +280,10 @@ PreparedReload prepareReload(const ReloadRequest& request)
     return prepared;
 }
 
-ReloadJob::ReloadJob(ReloadRequest request)
+LoadJob::LoadJob(LoadRequest request)
     : asked(std::move(request)), thread([this] {
           platform::yieldToRenderer();
-          PreparedReload prepared = prepareReload(asked);
+          PreparedLoad prepared = prepareLoad(asked);
           const std::lock_guard<std::mutex> hold(lock);
           result = std::move(prepared);
           done = true;
@@ -292,20 +292,20 @@ ReloadJob::ReloadJob(ReloadRequest request)
 {
 }
 
-bool ReloadJob::finishedWithin(std::chrono::steady_clock::duration time)
+bool LoadJob::finishedWithin(std::chrono::steady_clock::duration time)
 {
     std::unique_lock<std::mutex> hold(lock);
     return ended.wait_for(hold, time, [this] { return done; });
 }
 
-ReloadJob::~ReloadJob()
+LoadJob::~LoadJob()
 {
     if (thread.joinable()) {
         thread.join();
     }
 }
 
-PreparedReload ReloadJob::take()
+PreparedLoad LoadJob::take()
 {
     if (thread.joinable()) {
         thread.join();

@@ -50,8 +50,8 @@ using PictureSize = std::pair<int, int>;
 // What a load starts from: the playing production, copied on the render thread so that the job
 // shares nothing with it, or nothing at all for the first load. Every load plans against it
 // (the script read and checked against the budget), decodes what it plans to load (no GL; on the
-// job's thread, or piece by piece before each upload), uploads and assembles (ReloadStaging).
-struct ReloadRequest {
+// job's thread, or piece by piece before each upload), uploads and assembles (LoadStaging).
+struct LoadRequest {
     bool useArchive = false;
     // The playing production's files, as they were when it loaded.
     FileStamps stamps;
@@ -75,7 +75,7 @@ struct ReloadRequest {
 
 // A load's plan and what it decoded: the script read again, the pictures that changed or are new
 // decoded, such models read, the tune's bytes when it changed.
-struct PreparedReload {
+struct PreparedLoad {
     bool ready = false;
     // "CAPTION: text" of the first message when not ready.
     std::string error;
@@ -106,35 +106,35 @@ struct PreparedReload {
 
 // The plan: the script read and checked against the budget, what is kept, loaded and freed.
 // False after the message.
-bool planLoad(const ReloadRequest& request, PreparedReload& prepared);
+bool planLoad(const LoadRequest& request, PreparedLoad& prepared);
 // The picture of a texture the plan loads, decoded and counted in the budget, unless another
 // texture of its file has it already; false after the message.
-bool decodePicture(const ReloadRequest& request, PreparedReload& prepared, const std::string& file, DataSource& source);
-bool readTrackFiles(const ReloadRequest& request, PreparedReload& prepared, DataSource& source);
-bool readTune(PreparedReload& prepared, DataSource& source);
+bool decodePicture(const LoadRequest& request, PreparedLoad& prepared, const std::string& file, DataSource& source);
+bool readTrackFiles(const LoadRequest& request, PreparedLoad& prepared, DataSource& source);
+bool readTune(PreparedLoad& prepared, DataSource& source);
 
 // Plan and decode, on any thread: every message goes to stderr and the first is kept.
-PreparedReload prepareReload(const ReloadRequest& request);
+PreparedLoad prepareLoad(const LoadRequest& request);
 
-// prepareReload on a thread of its own.
-class ReloadJob {
+// prepareLoad on a thread of its own.
+class LoadJob {
 public:
-    explicit ReloadJob(ReloadRequest request);
+    explicit LoadJob(LoadRequest request);
     // Waits for the thread.
-    ~ReloadJob();
-    ReloadJob(const ReloadJob&) = delete;
-    ReloadJob& operator=(const ReloadJob&) = delete;
+    ~LoadJob();
+    LoadJob(const LoadJob&) = delete;
+    LoadJob& operator=(const LoadJob&) = delete;
 
     // Waits up to `time` for it to finish; true when it did.
     bool finishedWithin(std::chrono::steady_clock::duration time);
     // Waits when it is not finished yet.
-    PreparedReload take();
-    const ReloadRequest& request() const { return asked; }
+    PreparedLoad take();
+    const LoadRequest& request() const { return asked; }
 
 private:
     // Read by the thread only.
-    const ReloadRequest asked;
-    PreparedReload result;
+    const LoadRequest asked;
+    PreparedLoad result;
     std::mutex lock;
     std::condition_variable ended;
     bool done = false;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/load/ReloadJob.h"
+#include "demo/load/LoadJob.h"
 #include "demo/player/Production.h"
 #include "effects/Stage.h"
 
@@ -32,7 +32,7 @@ struct AssembledLoad {
 // decoded yet decoded, the pictures uploaded, new and changed effects made and a new tune opened,
 // a piece at a time (between frames while the old timeline plays on, or behind the loading
 // screen for the first load); then the new production assembled at once.
-class ReloadStaging {
+class LoadStaging {
 public:
     // What the next piece does, for the loading screen and the log.
     enum class PieceKind { Texture, Model, Effect, Shader, Tracks, Tune };
@@ -45,11 +45,11 @@ public:
 
     // With quietMessages every message of a piece goes to stderr and is kept, for error() or
     // notices(), as nobody may be asked anything mid-reload.
-    ReloadStaging(PlayingDemo& demo, ReloadRequest request, PreparedReload prepared, bool quietMessages = true);
+    LoadStaging(PlayingDemo& demo, LoadRequest request, PreparedLoad prepared, bool quietMessages = true);
     // What was staged and not committed goes with it, GL objects included.
-    ~ReloadStaging();
-    ReloadStaging(const ReloadStaging&) = delete;
-    ReloadStaging& operator=(const ReloadStaging&) = delete;
+    ~LoadStaging();
+    LoadStaging(const LoadStaging&) = delete;
+    LoadStaging& operator=(const LoadStaging&) = delete;
 
     // Does the next piece; false when it failed, with its message in error().
     bool step();
@@ -66,7 +66,7 @@ public:
     // of what was kept, loaded and freed.
     std::string commit();
 
-    const PreparedReload& preparation() const { return prepared; }
+    const PreparedLoad& preparation() const { return prepared; }
 
 private:
     void stageTextures();
@@ -85,8 +85,8 @@ private:
     DataSource& dataSource();
 
     PlayingDemo& demo;
-    ReloadRequest request;
-    PreparedReload prepared;
+    LoadRequest request;
+    PreparedLoad prepared;
     bool quietMessages;
     // Read lazily: a reload's job decoded everything, a first load decodes piece by piece.
     std::unique_ptr<DataSource> source;

@@ -1,4 +1,4 @@
-#include "demo/load/ReloadStaging.h"
+#include "demo/load/LoadStaging.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -58,7 +58,7 @@ std::unique_ptr<Resource> carriedOver(Library& playing, std::unique_ptr<Resource
 
 } // namespace
 
-ReloadStaging::ReloadStaging(PlayingDemo& demo, ReloadRequest request, PreparedReload preparedReload, bool quietMessages)
+LoadStaging::LoadStaging(PlayingDemo& demo, LoadRequest request, PreparedLoad preparedReload, bool quietMessages)
     : demo(demo), request(std::move(request)), prepared(std::move(preparedReload)), quietMessages(quietMessages),
       window(demo.windowSize())
 {
@@ -69,9 +69,9 @@ ReloadStaging::ReloadStaging(PlayingDemo& demo, ReloadRequest request, PreparedR
     stageTune();
 }
 
-ReloadStaging::~ReloadStaging() = default;
+LoadStaging::~LoadStaging() = default;
 
-DataSource& ReloadStaging::dataSource()
+DataSource& LoadStaging::dataSource()
 {
     if (!source) {
         source = std::make_unique<DataSource>(request.useArchive, prepared.plannedFiles, request.looseFirst);
@@ -79,7 +79,7 @@ DataSource& ReloadStaging::dataSource()
     return *source;
 }
 
-std::size_t ReloadStaging::count(PieceKind kind) const
+std::size_t LoadStaging::count(PieceKind kind) const
 {
     return static_cast<std::size_t>(
         std::count_if(pieces.begin(), pieces.end(), [kind](const Piece& piece) { return piece.kind == kind; }));
@@ -87,7 +87,7 @@ std::size_t ReloadStaging::count(PieceKind kind) const
 
 // New textures of one file share one picture, as in a first load; the pieces go in name order,
 // the order the budget counts them in.
-void ReloadStaging::stageTextures()
+void LoadStaging::stageTextures()
 {
     std::map<std::string, const Texture*> firstOfFile;
     std::map<std::string, std::size_t> uploads;
@@ -108,7 +108,7 @@ void ReloadStaging::stageTextures()
     }
 }
 
-bool ReloadStaging::uploadPicture(Texture& texture)
+bool LoadStaging::uploadPicture(Texture& texture)
 {
     if (texture.glName() != 0) {
         return true; // it shares the picture of a texture of the same file
@@ -122,7 +122,7 @@ bool ReloadStaging::uploadPicture(Texture& texture)
     return true;
 }
 
-void ReloadStaging::stageModels()
+void LoadStaging::stageModels()
 {
     std::map<std::string, std::size_t> loads;
     stageResources(prepared.script.models, prepared.models, demo.production().models, models, newModels,
@@ -142,7 +142,7 @@ void ReloadStaging::stageModels()
 }
 
 // The materials are matched against the files the script declares.
-bool ReloadStaging::loadModel(Model& model)
+bool LoadStaging::loadModel(Model& model)
 {
     TextureLibrary declared;
     for (const GraphicDeclaration& graphic : prepared.script.graphics) {
@@ -151,13 +151,13 @@ bool ReloadStaging::loadModel(Model& model)
     return model.load(declared);
 }
 
-bool ReloadStaging::shaderFileChanged(const EffectDeclaration& declaration) const
+bool LoadStaging::shaderFileChanged(const EffectDeclaration& declaration) const
 {
     return declaration.type == &ShaderStandardEffect::descriptor.type &&
            prepared.changed.count(declaration.values.text("file")) != 0;
 }
 
-Effect* ReloadStaging::reusable(std::size_t declaration) const
+Effect* LoadStaging::reusable(std::size_t declaration) const
 {
     const Production& production = demo.production();
     const EffectDeclaration& now = prepared.script.effects[declaration];
@@ -176,7 +176,7 @@ Effect* ReloadStaging::reusable(std::size_t declaration) const
     return same ? playing : nullptr;
 }
 
-void ReloadStaging::stageEffects()
+void LoadStaging::stageEffects()
 {
     const std::vector<EffectDeclaration>& declared = prepared.script.effects;
     const std::vector<bool> last = inForce(declared);
@@ -205,7 +205,7 @@ void ReloadStaging::stageEffects()
 
 // Small text read here, on the render thread: the job never sees the effects. With --watch, a
 // first load's shader that does not build leaves its effect blank until a saved fix.
-bool ReloadStaging::buildShaderOf(ShaderStandardEffect& shader)
+bool LoadStaging::buildShaderOf(ShaderStandardEffect& shader)
 {
     const std::string error = loadShaderFile(shader, dataSource());
     if (error.empty()) {
@@ -219,14 +219,14 @@ bool ReloadStaging::buildShaderOf(ShaderStandardEffect& shader)
     return false;
 }
 
-void ReloadStaging::stageTracks()
+void LoadStaging::stageTracks()
 {
     if (!prepared.tracksRead) {
         pieces.push_back({PieceKind::Tracks, "", [this] { return readTrackFiles(request, prepared, dataSource()); }});
     }
 }
 
-void ReloadStaging::stageTune()
+void LoadStaging::stageTune()
 {
     if (prepared.reopenTune) {
         pieces.push_back({PieceKind::Tune, prepared.script.settings.music, [this] { return openTune(); }});
@@ -234,7 +234,7 @@ void ReloadStaging::stageTune()
 }
 
 // A tune that cannot be read or played is told; a first load then plays on the silent clock.
-bool ReloadStaging::openTune()
+bool LoadStaging::openTune()
 {
     if (!prepared.tuneRead) {
         readTune(prepared, dataSource());
@@ -260,7 +260,7 @@ bool ReloadStaging::openTune()
     return true;
 }
 
-bool ReloadStaging::step()
+bool LoadStaging::step()
 {
     std::optional<platform::QuietMessages> quiet;
     if (quietMessages) {
@@ -285,7 +285,7 @@ bool ReloadStaging::step()
     return true;
 }
 
-AssembledLoad ReloadStaging::assemble()
+AssembledLoad LoadStaging::assemble()
 {
     const std::size_t madeEffects = prepared.script.effects.size() - keptEffects;
     AssembledLoad load;
@@ -311,7 +311,7 @@ AssembledLoad ReloadStaging::assemble()
     return load;
 }
 
-std::string ReloadStaging::commit()
+std::string LoadStaging::commit()
 {
     AssembledLoad load = assemble();
     demo.playProduction(std::move(load.production));
