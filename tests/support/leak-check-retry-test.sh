@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The retry runs a program again, four times at most, only when LeakSanitizer's tracer died in it, and
+# The retry runs a program again, five times at most, only when LeakSanitizer's tracer died in it, and
 # passes every other outcome through unchanged.
 set -u
 retry=$(dirname "$0")/leak-check-retry.sh
@@ -43,5 +43,5 @@ check tracer-on-stderr 0 2
 check tracer-in-output 0 2
 check failure 1 1
 check leak 23 1
-check tracer-every-time 1 5
+check tracer-every-time 1 6
 exit $((failures > 0))

@@ -2,12 +2,13 @@
 # Runs a sanitized test program. LeakSanitizer checks for leaks at exit from a tracer task that
 # stops the process; on rare occasions that tracer dies inside the sanitizer runtime ("Tracer caught
 # signal 11") after every test has run, and the program exits 1 without having checked anything.
-# Such a run is run again, up to four more times after a pause, so that its leak check does happen:
+# Such a run is run again, up to five more times after a pause that doubles each time (2 to 32 s),
+# so that its leak check does happen:
 # a real leak is reported by a later run as by the first, and every other failure (any run without
 # that signature, or a last run that fails in any way) counts as it is. On a loaded machine (two
 # sanitized test programs beside a browser) the tracer has died twice in a row in one program, and
-# once three times in a row on an otherwise quiet one. LEAK_CHECK_RETRY_PAUSE sets the pause in
-# seconds (default 2).
+# once three times in a row on an otherwise quiet one; beside another build and its tests, five times
+# in a row within ten seconds. LEAK_CHECK_RETRY_PAUSE sets the first pause in seconds (default 2).
 set -u
 # Both streams are kept apart as they come (test discovery reads the list from stdout) and copied
 # for the check: a program that runs another one may show that one's stderr in its own stdout.
@@ -26,12 +27,14 @@ tracer_died() {
 }
 run_kept "$@"
 status=$?
-for _ in 1 2 3 4; do
+pause=${LEAK_CHECK_RETRY_PAUSE:-2}
+for _ in 1 2 3 4 5; do
     if ((status == 0)) || ! tracer_died; then
         break
     fi
-    echo "leak-check-retry: LeakSanitizer's tracer died at exit; running the program once more" >&2
-    sleep "${LEAK_CHECK_RETRY_PAUSE:-2}"
+    echo "leak-check-retry: LeakSanitizer's tracer died at exit; running the program once more in ${pause} s" >&2
+    sleep "$pause"
+    pause=$((pause * 2))
     run_kept "$@"
     status=$?
 done
