@@ -58,8 +58,8 @@ bool readModels(const Production& declared, PreparedLoad& prepared)
     return true;
 }
 
-// The budget's account before any picture is decoded: the script's render textures, then the
-// textures in name order, a file counted once, the kept ones at their playing size.
+// The budget's account before any picture is decoded: the loading picture, then the script's
+// declarations and render textures.
 bool checkBudget(const LoadRequest& request, PreparedLoad& prepared)
 {
     prepared.budget = ResourceBudget(request.limits);
@@ -192,7 +192,8 @@ bool planLoad(const LoadRequest& request, PreparedLoad& prepared)
     // and the files the models' materials are matched against.
     const Production declared = assembleProduction(prepared.script, declareResources(prepared.script), {0, 0});
     const std::string& musicFile = prepared.script.settings.music;
-    prepared.stamps = stampFiles(productionFiles(prepared.script));
+    prepared.stamps = stampFiles(productionFiles(musicFile, namesOf(declared.textures), namesOf(declared.models),
+                                                 shaderFiles(prepared.script), trackFiles(prepared.script)));
     prepared.stamps[ScriptFileName] = scriptStamp;
     prepared.textures = planReload(request.textures, namesOf(declared.textures), prepared.changed);
     prepared.models = planReload(request.models, namesOf(declared.models), prepared.changed);

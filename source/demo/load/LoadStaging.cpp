@@ -89,15 +89,12 @@ std::size_t LoadStaging::count(PieceKind kind) const
 // the order the budget counts them in.
 void LoadStaging::stageTextures()
 {
-    std::map<std::string, const Texture*> firstOfFile;
+    PictureSharing sharing;
     std::map<std::string, std::size_t> uploads;
     stageResources(prepared.script.graphics, prepared.textures, demo.production().textures, textures, newTextures,
                    [&](const GraphicDeclaration& graphic, std::size_t i, bool indexed) {
                        auto texture = std::make_unique<Texture>(graphic.name, graphic.file);
-                       const auto [first, isFirst] = firstOfFile.emplace(graphic.file, texture.get());
-                       if (!isFirst) {
-                           texture->sharePictureOf(*first->second);
-                       }
+                       sharing.share(*texture);
                        if (indexed) {
                            uploads[graphic.name] = i;
                        }
@@ -141,14 +138,15 @@ void LoadStaging::stageModels()
     }
 }
 
-// The materials are matched against the files the script declares.
+// The materials are matched against the files the script declares, listed once for all models.
 bool LoadStaging::loadModel(Model& model)
 {
-    TextureLibrary declared;
-    for (const GraphicDeclaration& graphic : prepared.script.graphics) {
-        declared.insert(graphic.name, std::make_unique<Texture>(graphic.name, graphic.file));
+    if (declaredTextures.empty()) {
+        for (const GraphicDeclaration& graphic : prepared.script.graphics) {
+            declaredTextures.insert(graphic.name, std::make_unique<Texture>(graphic.name, graphic.file));
+        }
     }
-    return model.load(declared);
+    return model.load(declaredTextures);
 }
 
 bool LoadStaging::shaderFileChanged(const EffectDeclaration& declaration) const

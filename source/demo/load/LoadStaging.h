@@ -88,6 +88,8 @@ private:
     LoadRequest request;
     PreparedLoad prepared;
     bool quietMessages;
+    // What the models' materials are matched against, made by the first model piece.
+    TextureLibrary declaredTextures;
     // Read lazily: a reload's job decoded everything, a first load decodes piece by piece.
     std::unique_ptr<DataSource> source;
     WindowSize window;

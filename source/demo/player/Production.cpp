@@ -18,17 +18,21 @@ std::vector<Object*> file(const std::vector<Declaration>& declarations, std::vec
 
 } // namespace
 
+void PictureSharing::share(Texture& texture)
+{
+    const auto [first, isFirst] = firstOfFile.emplace(texture.file, &texture);
+    if (!isFirst) {
+        texture.sharePictureOf(*first->second);
+    }
+}
+
 DeclaredObjects declareResources(const ProductionScript& script)
 {
     DeclaredObjects objects;
-    // The textures of one file share one picture: it is read, decoded and uploaded once.
-    std::map<std::string, const Texture*> firstOfFile;
+    PictureSharing sharing;
     for (const GraphicDeclaration& graphic : script.graphics) {
         objects.textures.push_back(std::make_unique<Texture>(graphic.name, graphic.file));
-        const auto [first, isFirst] = firstOfFile.emplace(graphic.file, objects.textures.back().get());
-        if (!isFirst) {
-            objects.textures.back()->sharePictureOf(*first->second);
-        }
+        sharing.share(*objects.textures.back());
     }
     for (const ModelDeclaration& model : script.models) {
         objects.models.push_back(std::make_unique<Model>(model.name, model.file, model.texturesPath));

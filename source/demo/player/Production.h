@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,16 @@ struct DeclaredObjects {
     std::vector<std::unique_ptr<Texture>> textures;
     std::vector<std::unique_ptr<Model>> models;
     std::vector<std::unique_ptr<Effect>> effects;
+};
+
+// Hands new textures of one file the picture of the first of them: a file declared under many
+// names is read, decoded and uploaded once.
+class PictureSharing {
+public:
+    void share(Texture& texture);
+
+private:
+    std::map<std::string, const Texture*> firstOfFile;
 };
 
 // A texture and a model, not loaded yet, for each of the script's declarations; no effects.
