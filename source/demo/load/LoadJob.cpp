@@ -48,12 +48,9 @@ std::set<std::string> changedSince(const FileStamps& before, bool archiveMatters
 bool readModels(const Production& declared, PreparedLoad& prepared)
 {
     for (const std::string& name : prepared.models.loaded) {
-        const Model& model = *declared.models.find(name);
-        auto loaded = std::make_unique<Model>(model.name, model.file, model.texturesPath);
-        if (!loaded->load(declared.textures)) {
+        if (!readModel(declared, prepared, name)) {
             return false;
         }
-        prepared.loadedModels.emplace(name, std::move(loaded));
     }
     return true;
 }
@@ -69,7 +66,7 @@ bool checkBudget(const LoadRequest& request, PreparedLoad& prepared)
     }
     const std::vector<std::string> problems = prepared.budget.checkScript(prepared.script);
     for (const std::string& problem : problems) {
-        platform::showMessage("ERROR", problem, platform::MessageIcon::Exclamation);
+        request.report({"ERROR", problem, {}, {}});
     }
     return problems.empty();
 }
@@ -100,16 +97,17 @@ bool checkDeclarations(const LoadRequest& request, const ProductionScript& scrip
             checkCaptureSides(effect, request.largestTextureSide);
         }
     } catch (const ScriptError& error) {
-        return reportScriptError(error.what());
+        request.report(scriptError(error.what()));
+        return false;
     }
     return true;
 }
 
-bool chargePicture(PreparedLoad& prepared, const std::string& file, PictureSize size)
+bool chargePicture(const LoadRequest& request, PreparedLoad& prepared, const std::string& file, PictureSize size)
 {
     const std::string problem = prepared.budget.takePicture(file, size.first, size.second);
     if (!problem.empty()) {
-        platform::showMessage("ERROR", problem, platform::MessageIcon::Exclamation);
+        request.report({"ERROR", problem, file, {}});
     }
     return problem.empty();
 }
@@ -119,7 +117,7 @@ bool chargeKeptPicture(const LoadRequest& request, PreparedLoad& prepared, const
 {
     const auto size = request.pictureSizes.find(file);
     return size == request.pictureSizes.end() || !prepared.countedFiles.insert(file).second ||
-           chargePicture(prepared, file, size->second);
+           chargePicture(request, prepared, file, size->second);
 }
 
 // Every picture, model, track and tune the plan loads, on the job's thread. The textures are
@@ -180,7 +178,7 @@ bool planLoad(const LoadRequest& request, PreparedLoad& prepared)
     prepared.changed = changedSince(request.stamps, request.useArchive || request.looseFirst);
     const std::string scriptStamp = stampOf(ScriptFileName);
     ScriptParser parser(effectTypes());
-    std::optional<ProductionScript> script = readProductionScript(parser);
+    std::optional<ProductionScript> script = readProductionScript(parser, request.report);
     if (!script) {
         return false;
     }
@@ -219,15 +217,27 @@ bool decodePicture(const LoadRequest& request, PreparedLoad& prepared, const std
     if (prepared.pictures.contains(file)) {
         return true; // another texture of the file has it
     }
-    std::optional<DecodedPicture> picture = readPicture(file, source, request.largestTextureSide);
+    std::optional<DecodedPicture> picture = readPicture(file, source, request.largestTextureSide, request.report);
     if (!picture) {
         return false;
     }
     // A kept texture of the file counted it already.
-    if (prepared.countedFiles.insert(file).second && !chargePicture(prepared, file, {picture->width, picture->height})) {
+    if (prepared.countedFiles.insert(file).second &&
+        !chargePicture(request, prepared, file, {picture->width, picture->height})) {
         return false;
     }
     prepared.pictures.emplace(file, std::move(*picture));
+    return true;
+}
+
+bool readModel(const Production& declared, PreparedLoad& prepared, const std::string& name)
+{
+    const Model& model = *declared.models.find(name);
+    auto loaded = std::make_unique<Model>(model.name, model.file, model.texturesPath);
+    if (!loaded->load(declared.textures)) {
+        return false;
+    }
+    prepared.loadedModels.emplace(name, std::move(loaded));
     return true;
 }
 
@@ -239,7 +249,7 @@ bool readTrackFiles(const LoadRequest& request, PreparedLoad& prepared, DataSour
         prepared.script, [&](const std::string& path, std::string* reason) { return source.read(path, reason); },
         [&](const std::string& name) { return request.tracksHeldByEditor.count(name) != 0; }, &error);
     if (!keys) {
-        platform::showMessage("ERROR", error, platform::MessageIcon::Exclamation);
+        request.report({"ERROR", error, {}, {}});
         return false;
     }
     prepared.trackKeys = std::move(*keys);

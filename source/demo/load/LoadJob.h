@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "demo/load/LoadError.h"
 #include "demo/load/ReloadPlan.h"
 #include "demo/load/ResourceBudget.h"
 #include "demo/load/TrackFiles.h"
@@ -18,6 +19,8 @@
 #include "media/Model.h"
 #include "media/Texture.h"
 #include "script/ProductionScript.h"
+
+struct Production;
 
 // Size and time of the last write of each file, by the name the production gives it.
 using FileStamps = std::map<std::string, std::string>;
@@ -71,6 +74,8 @@ struct LoadRequest {
     // Tracks whose keys come from the sync editor: their files are not read.
     std::set<std::string> tracksHeldByEditor;
     ResourceLimits limits;
+    // Where the load's own failures go: a box for a start, stderr for a reload, --check's words.
+    ReportLoadError report = showLoadError;
 };
 
 // A load's plan and what it decoded: the script read again, the pictures that changed or are new
@@ -110,6 +115,8 @@ bool planLoad(const LoadRequest& request, PreparedLoad& prepared);
 // The picture of a texture the plan loads, decoded and counted in the budget, unless another
 // texture of its file has it already; false after the message.
 bool decodePicture(const LoadRequest& request, PreparedLoad& prepared, const std::string& file, DataSource& source);
+// A model the plan loads, by name, read from its file; false after the message.
+bool readModel(const Production& declared, PreparedLoad& prepared, const std::string& name);
 bool readTrackFiles(const LoadRequest& request, PreparedLoad& prepared, DataSource& source);
 bool readTune(PreparedLoad& prepared, DataSource& source);
 

@@ -4,41 +4,47 @@
 #include "script/ScriptError.h"
 #include "script/ScriptParser.h"
 
-bool reportUnreadable(const std::string& path, const std::string& reason)
+void showLoadError(const LoadError& error)
 {
-    platform::showMessage("ERROR", "Cannot read \"" + path + "\": " + reason, platform::MessageIcon::Exclamation);
-    return false;
+    platform::showMessage(error.caption, error.text, platform::MessageIcon::Exclamation);
 }
 
-bool reportScriptError(const std::string& text)
+LoadError unreadableFile(const std::string& path, const std::string& reason)
 {
-    platform::showMessage("Script error", text, platform::MessageIcon::Exclamation);
-    return false;
+    std::string text = "Cannot read \"";
+    text.append(path).append("\": ").append(reason);
+    return {"ERROR", std::move(text), path, reason};
 }
 
-std::optional<ProductionScript> readProductionScript(ScriptParser& parser)
+LoadError scriptError(const std::string& text)
+{
+    return {"Script error", text, ScriptFileName, {}};
+}
+
+std::optional<ProductionScript> readProductionScript(ScriptParser& parser, const ReportLoadError& report)
 {
     std::string reason;
     const std::optional<DataFile> data = readDataFile(ScriptFileName, false, &reason);
     if (!data) {
-        reportUnreadable(ScriptFileName, reason);
+        report(unreadableFile(ScriptFileName, reason));
         return std::nullopt;
     }
     const std::string text(reinterpret_cast<const char*>(data->data()), data->size);
     try {
         return parser.parse(text);
     } catch (const ScriptError& error) {
-        reportScriptError(error.what());
+        report(scriptError(error.what()));
         return std::nullopt;
     }
 }
 
-std::optional<DecodedPicture> readPicture(const std::string& file, DataSource& source, int maxSide)
+std::optional<DecodedPicture> readPicture(const std::string& file, DataSource& source, int maxSide,
+                                          const ReportLoadError& report)
 {
     std::string reason;
     const std::optional<DataFile> data = source.read(file, &reason);
     if (!data) {
-        reportUnreadable(file, reason);
+        report(unreadableFile(file, reason));
         return std::nullopt;
     }
     std::optional<DecodedPicture> picture = Texture(file, file).decode(data->data(), data->size, maxSide);

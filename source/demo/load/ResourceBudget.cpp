@@ -3,14 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <map>
-#include <optional>
 #include <utility>
 
-#include "media/DataSource.h"
-#include "media/PictureDecoder.h"
-#include "media/PictureHeaders.h"
 #include "script/EffectTypes.h"
 
 namespace {
@@ -133,38 +127,4 @@ std::string ResourceBudget::memoryProblem(const std::string& what) const
     return what + " need " + megabytes(textureBytes) + " of memory, " +
            megabytes(textureBytes - limits.textureMemory) + " more than the limit of " +
            megabytes(limits.textureMemory) + " (--texture-memory MB raises it)";
-}
-
-bool checkResourceBudget(const ProductionScript& script, const RunOptions& options)
-{
-    ResourceBudget budget(resourceLimits(options));
-    std::vector<std::string> problems = budget.checkScript(script);
-    if (problems.empty()) {
-        const bool useArchive = archiveAvailable();
-        // A file declared under many names is read once; each name still gets its texture.
-        std::map<std::string, std::optional<PictureHeader>> sizes;
-        const std::vector<bool> last = inForce(script.graphics);
-        for (std::size_t i = 0; i < script.graphics.size() && problems.empty(); ++i) {
-            const std::string& file = script.graphics[i].file;
-            if (!last[i]) {
-                continue;
-            }
-            if (!sizes.contains(file)) {
-                const std::optional<DataFile> data = readDataFile(file, useArchive);
-                sizes[file] = data ? readPictureSize({data->data(), data->size}) : std::nullopt;
-            }
-            // What cannot be sized, or has a side no GL takes, is reported by the file check.
-            const std::optional<PictureHeader>& size = sizes[file];
-            if (size && checkPictureSize(size->width, size->height, pictureSideCap).empty()) {
-                const std::string problem = budget.takePicture(file, size->width, size->height);
-                if (!problem.empty()) {
-                    problems.push_back(problem);
-                }
-            }
-        }
-    }
-    for (const std::string& problem : problems) {
-        std::fprintf(stderr, "Too much asked: %s\n", problem.c_str());
-    }
-    return problems.empty();
 }

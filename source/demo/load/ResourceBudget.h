@@ -48,6 +48,3 @@ private:
     std::uint64_t textureBytes = 0;
 };
 
-// --check: the script's account and every picture it names, sized from its header. Prints one
-// line for each limit passed; false when there is one.
-bool checkResourceBudget(const ProductionScript& script, const RunOptions& options);

@@ -234,7 +234,7 @@ void DemoSystem::openLog()
 bool DemoSystem::loadLoadingPicture()
 {
     DataSource source(useArchive, {LoadingPictureFile}, options.watch);
-    const std::optional<DecodedPicture> picture = readPicture(LoadingPictureFile, source, largestTextureSide());
+    const std::optional<DecodedPicture> picture = readPicture(LoadingPictureFile, source, largestTextureSide(), showLoadError);
     if (!picture) {
         return false;
     }

@@ -1,30 +1,26 @@
 #include "demo/tools/ProductionCheck.h"
 #include "demo/player/ExitCodes.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "demo/load/LoadJob.h"
 #include "demo/load/LoadStep.h"
 #include "demo/load/ProductionReading.h"
 #include "demo/tools/ShaderCheck.h"
 #include "demo/load/TrackFiles.h"
+#include "demo/player/Production.h"
 #include "demo/load/ResourceBudget.h"
-#include "effects/EffectDescriptors.h"
 #include "media/DataSource.h"
-#include "media/Model.h"
 #include "media/MusicPlayer.h"
 #include "media/PictureDecoder.h"
-#include "media/Texture.h"
 #include "platform/IsolatedDecoding.h"
 #include "platform/MessageBox.h"
 #include "platform/OggPages.h"
 #include "platform/Tune.h"
-#include "script/EffectTypes.h"
-#include "script/ScriptError.h"
-#include "script/ScriptParser.h"
 #include "script/ScriptWarnings.h"
 
 namespace {
@@ -40,42 +36,22 @@ std::string counted(std::size_t count, const std::string& noun)
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
-bool readScript(std::string& scriptText)
-{
-    std::string reason;
-    const auto script = readDataFile(ScriptFileName, false, &reason);
-    if (!script) {
-        reportLine("Cannot read 'script.txt': " + reason);
-        return false;
-    }
-    scriptText.assign(reinterpret_cast<const char*>(script->data()), script->size);
-    return true;
-}
-
-bool parseScript(const std::string& scriptText, ProductionScript& script)
-{
-    try {
-        ScriptParser(effectTypes()).parse(scriptText, script);
-    } catch (const ScriptError& error) {
-        reportLine(error.what());
-        return false;
-    }
-    return true;
-}
-
-// What every check of the production's files works from.
+// What every check of the production's files works from: the load's own plan, and one data
+// source for everything it reads.
 struct CheckContext {
     const ProductionScript& script;
-    bool useArchive;
+    LoadRequest& request;
+    PreparedLoad& prepared;
+    DataSource& source;
     // What a run would meet without failing, for the warnings.
     std::vector<std::string>& warnings;
 };
 
 // what names the file's role, for example "texture 'logo'".
-std::optional<DataFile> readChecked(const std::string& what, const std::string& path, bool useArchive)
+std::optional<DataFile> readChecked(const std::string& what, const std::string& path, DataSource& source)
 {
     std::string reason;
-    std::optional<DataFile> data = readDataFile(path, useArchive, &reason);
+    std::optional<DataFile> data = source.read(path, &reason);
     if (!data) {
         reportLine("Cannot read " + what + " from '" + path + "': " + reason);
     }
@@ -88,61 +64,61 @@ bool checkStep(const std::string& what, Step&& step)
     return runLoadStep(what, std::forward<Step>(step), reportLine);
 }
 
-// There is no GL here to ask, so the side is checked against the cap the GL would meet first.
-// The texture's own message names what is wrong; the line after it names the picture.
-bool pictureDecodes(const std::string& what, const std::string& path, bool useArchive)
+// One file through the load's own step, which reports to the ReportLoadError it is given. A file
+// that cannot be read is named with its role; any other failure after its own message.
+template <typename Decode>
+bool checkFile(const std::string& what, const std::string& path, Decode&& decode)
 {
-    return checkStep(what + " from '" + path + "'", [&] {
-        const auto data = readChecked(what, path, useArchive);
-        if (!data) {
-            return false;
-        }
-        if (!Texture(what, path).decode(data->data(), data->size, pictureSideCap)) {
-            reportLine("Cannot use " + what + " from '" + path + "'");
-            return false;
-        }
-        return true;
-    });
-}
-
-// The declaration in force for each name, in name order: what a load would use.
-template <typename Declaration>
-std::map<std::string, const Declaration*> latestByName(const std::vector<Declaration>& declarations)
-{
-    std::map<std::string, const Declaration*> latest;
-    const std::vector<bool> last = inForce(declarations);
-    for (std::size_t i = 0; i < declarations.size(); ++i) {
-        if (last[i]) {
-            latest.emplace(declarations[i].name, &declarations[i]);
-        }
+    bool unreadable = false;
+    const ReportLoadError report = [&](const LoadError& error) {
+        unreadable |= !error.unreadable.empty();
+        reportLine(error.unreadable.empty() ? error.text
+                                            : "Cannot read " + what + " from '" + path + "': " + error.unreadable);
+    };
+    const bool good = checkStep(what + " from '" + path + "'", [&] { return decode(report); });
+    if (!good && !unreadable) {
+        reportLine("Cannot use " + what + " from '" + path + "'");
     }
-    return latest;
+    return good;
 }
 
-bool checkLoadingPicture(const CheckContext& context)
+// Held for the whole run, so a start counts it in the budget before the script's textures; so
+// does the check. Its size, or nothing when it fails.
+std::optional<PictureSize> checkLoadingPicture(const LoadRequest& request)
 {
-    return pictureDecodes("the loading picture", LoadingPictureFile, context.useArchive);
+    std::optional<PictureSize> size;
+    checkFile("the loading picture", LoadingPictureFile, [&](const ReportLoadError& report) {
+        DataSource source(request.useArchive, {LoadingPictureFile});
+        const std::optional<DecodedPicture> picture = readPicture(LoadingPictureFile, source, pictureSideCap, report);
+        if (picture) {
+            size = PictureSize{picture->width, picture->height};
+        }
+        return picture.has_value();
+    });
+    return size;
 }
 
-bool checkTextures(const CheckContext& context)
+// Every texture in force, in name order, decoded and counted in the budget as a start does.
+bool checkTextures(const CheckContext& context, const Production& declared)
 {
     bool allDecode = true;
-    for (const auto& [name, graphic] : latestByName(context.script.graphics)) {
-        allDecode &= pictureDecodes("texture '" + name + "'", graphic->file, context.useArchive);
+    for (const auto& [name, texture] : declared.textures) {
+        const std::string& file = texture->file;
+        allDecode &= checkFile("texture '" + name + "'", file, [&](const ReportLoadError& report) {
+            context.request.report = report;
+            return decodePicture(context.request, context.prepared, file, context.source);
+        });
     }
     return allDecode;
 }
 
-// The 3DS reader always opens model files from the directory tree.
-bool checkModels(const CheckContext& context)
+// The 3DS reader opens model files from the directory tree, and shows its own messages.
+bool checkModels(const CheckContext& context, const Production& declared)
 {
     bool allRead = true;
-    for (const auto& entry : latestByName(context.script.models)) {
-        const std::string& name = entry.first;
-        const ModelDeclaration* model = entry.second;
-        allRead &= checkStep("model '" + name + "' from '" + model->file + "'", [&] {
-            return readChecked("model '" + name + "'", model->file, false) &&
-                   Model(name, model->file, model->texturesPath).load(TextureLibrary());
+    for (const std::string& name : context.prepared.models.loaded) {
+        allRead &= checkFile("model '" + name + "'", declared.models.find(name)->file, [&](const ReportLoadError&) {
+            return readModel(declared, context.prepared, name);
         });
     }
     return allRead;
@@ -181,7 +157,7 @@ bool streamDecodes(const std::string& path, const DataFile& data, const CheckCon
 
 bool musicDecodes(const std::string& path, const CheckContext& context)
 {
-    const auto data = readChecked("music", path, context.useArchive);
+    const auto data = readChecked("music", path, context.source);
     if (!data) {
         return false;
     }
@@ -212,7 +188,7 @@ bool checkTracks(const CheckContext& context)
 {
     bool allGood = true;
     const ReadDataFile read = [&](const std::string& path, std::string* reason) {
-        return readDataFile(path, context.useArchive, reason);
+        return context.source.read(path, reason);
     };
     for (const TrackUse& use : tracksUsed(context.script)) {
         std::string error;
@@ -226,17 +202,36 @@ bool checkTracks(const CheckContext& context)
 
 // Every file a run would read, each reported, not just the first that fails. A further check
 // is one more line here.
-bool checkFiles(const ProductionScript& script, std::vector<std::string>& warnings)
+bool checkFiles(const CheckContext& context)
 {
-    const CheckContext context{script, archiveAvailable(), warnings};
+    const Production declared = assembleProduction(context.script, declareResources(context.script), {0, 0});
     bool allGood = true;
-    allGood &= checkLoadingPicture(context);
-    allGood &= checkTextures(context);
-    allGood &= checkModels(context);
+    allGood &= checkTextures(context, declared);
+    allGood &= checkModels(context, declared);
     allGood &= checkMusic(context);
-    allGood &= checkShaders(script, context.useArchive, reportLine);
+    allGood &= checkShaders(context.script, context.request.useArchive, reportLine);
     allGood &= checkTracks(context);
     return allGood;
+}
+
+// One effect a name: a later declaration of a name replaces the earlier one.
+std::size_t effectsInForce(const ProductionScript& script)
+{
+    const std::vector<bool> last = inForce(script.effects);
+    return static_cast<std::size_t>(std::count(last.begin(), last.end(), true));
+}
+
+// A start's first load as a check makes it: everything loads, against the largest picture any
+// GL takes, since there is no GL here to ask.
+LoadRequest checkRequest(const RunOptions& options)
+{
+    LoadRequest request;
+    request.useArchive = archiveAvailable();
+    request.fromNothing = true;
+    request.largestTextureSide = pictureSideCap;
+    request.limits = resourceLimits(options);
+    request.report = [](const LoadError& error) { reportLine(error.text); };
+    return request;
 }
 
 // The files' warnings, then the script's pitfalls by line, one line each; how many there were.
@@ -256,19 +251,19 @@ std::size_t reportWarnings(const std::vector<std::string>& fileWarnings, const P
 
 int checkProduction(const RunOptions& options)
 {
-    std::string scriptText;
-    if (!readScript(scriptText)) {
-        return ExitFailed;
-    }
-    ProductionScript script;
-    if (!checkStep("'script.txt'", [&] { return parseScript(scriptText, script); }) ||
-        !checkResourceBudget(script, options)) {
-        return ExitFailed;
-    }
     // Decoders' messages go to stderr only: a check opens no window.
     const platform::QuietMessages quiet;
+    LoadRequest request = checkRequest(options);
+    request.loadingPicture = checkLoadingPicture(request);
+    PreparedLoad prepared;
+    if (!checkStep("'script.txt'", [&] { return planLoad(request, prepared); })) {
+        return ExitFailed;
+    }
+    const ProductionScript& script = prepared.script;
+    DataSource source(request.useArchive, prepared.plannedFiles);
     std::vector<std::string> fileWarnings;
-    const bool filesGood = checkFiles(script, fileWarnings);
+    const bool loadingPictureGood = request.loadingPicture.has_value();
+    const bool filesGood = checkFiles({script, request, prepared, source, fileWarnings}) && loadingPictureGood;
     const std::size_t warnings = reportWarnings(fileWarnings, script);
     if (!filesGood) {
         return ExitFailed;
@@ -277,8 +272,9 @@ int checkProduction(const RunOptions& options)
         reportLine(counted(warnings, "warning") + ", which --strict counts as errors");
         return ExitFailed;
     }
-    std::printf("OK: %s, %s, %s\n", counted(latestByName(script.graphics).size(), "texture").c_str(),
-                counted(latestByName(script.models).size(), "model").c_str(),
-                counted(latestByName(script.effects).size(), "effect").c_str());
+    const Production declared = assembleProduction(script, declareResources(script), {0, 0});
+    std::printf("OK: %s, %s, %s\n", counted(declared.textures.size(), "texture").c_str(),
+                counted(declared.models.size(), "model").c_str(),
+                counted(effectsInForce(script), "effect").c_str());
     return ExitPlayed;
 }

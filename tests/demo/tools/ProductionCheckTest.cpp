@@ -116,6 +116,30 @@ TEST_F(ProductionCheckTest, AMissingScriptIsAnError)
     EXPECT_NE(result.err.find("script.txt"), std::string::npos) << result.err;
 }
 
+// The budget is a start's: the loading picture is held for the whole run and counts first, so a
+// texture that fits only without it is refused, in the start's words.
+TEST_F(ProductionCheckTest, CountsTheLoadingPictureInTheBudgetAsAStartDoes)
+{
+    write("script.txt", "graphic { name = \"wide\" file = \"data/wide.png\" }\n");
+    writeImage(folder / "data/wide.png", 256, 257, 3, plain({1, 2, 3, 255}));
+    RunOptions options;
+    options.textureMemoryMegabytes = 1;
+    const struct {
+        int loadingSide;
+        int exitCode;
+    } cases[] = {{8, 0}, {256, 1}};
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.loadingSide);
+        writeImage(folder / "data/graphics/loading.jpg", item.loadingSide, item.loadingSide, 3,
+                   plain({255, 255, 255, 255}));
+        const ProgramResult result = runInProcess(folder.path(), [options] { return checkProduction(options); });
+        EXPECT_EQ(result.exitCode, item.exitCode) << result.err;
+        EXPECT_EQ(result.err.find("the textures up to 'data/wide.png' (256 x 257) need") != std::string::npos,
+                  item.exitCode == 1)
+            << result.err;
+    }
+}
+
 // The tiny production with every file in place, and a tune and a loading picture it may change.
 class ProductionFileCheck : public ProductionCheckTest {
 protected:
