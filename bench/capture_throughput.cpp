@@ -3,16 +3,12 @@
 //   bench_capture_throughput [EXAMPLE_FOLDER [SECONDS [FPS]]]   (default examples/glasswake)
 //
 // One run captures a copy of the example, cut to the span, several ways side by side: into a
-// folder of PNG frames the plain way the player's is measured against (one thread: read each
-// frame, then encode it with libpng at zlib's fastest level) and the player's way (read a frame
-// behind, encode with libdeflate on worker threads), into .mp4, .mkv and .webm, pipelined, and
-// into .mp4 at 1920 x 1080 and 3840 x 2160 (--size: the picture drawn at 1440 x 1080 and
+// folder of PNG frames, into .mp4, .mkv and .webm, and into .mp4 at 1920 x 1080 and 3840 x 2160 (--size: the picture drawn at 1440 x 1080 and
 // 2880 x 2160 between bars). Each capture runs in a child process of its own, so that its peak
 // memory (RSS) is its own. Printed per capture: frames a second of wall time (loading included,
 // and without it), where the time went, the processor time it used per frame (loading included)
 // and how many cores that kept busy on average, peak RSS and the size of what was written. Worker
 // phases add up over the threads, so they can exceed the wall time.
-#include <png.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -99,46 +95,9 @@ RunOptions recordingOptions(const fs::path& out, int fps, std::optional<std::pai
     return options;
 }
 
-// The PNG writer the player's is measured against: libpng at zlib's fastest level, with its own
-// filter choice per row.
-bool writeLibpngFrame(const std::string& path, const RgbImage& image, std::string* error)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        *error = "cannot write " + path + ": PNG encoding failed";
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 1);
-    png_write_info(png, info);
-    const std::size_t stride = static_cast<std::size_t>(image.width) * 3;
-    for (int y = 0; y < image.height; ++y) {
-        png_write_row(png, image.pixels.data() + stride * static_cast<std::size_t>(y));
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
 struct Variant {
     const char* label;
     const char* target; // under the scratch folder
-    RecordingOrder order;
-    FrameFileWriter writeFrameFile = writePng;
     std::optional<std::pair<int, int>> frameSize = std::nullopt; // --size; unset: 1024 x 768
 };
 
@@ -208,7 +167,7 @@ RecordingReport captureInChild(const fs::path& production, const fs::path& out, 
 {
     return inChild<RecordingReport>("the capture into " + out.string(), usage, [&](RecordingReport& report) {
         fs::current_path(production);
-        return recordProduction(recordingOptions(out, fps, variant.frameSize), variant.order, &report, variant.writeFrameFile) == 0;
+        return recordProduction(recordingOptions(out, fps, variant.frameSize), &report) == 0;
     });
 }
 
@@ -249,26 +208,19 @@ int main(int argc, char** argv)
                     "frames", "render", "read", "wait", "flip", "encode", "load", "finish", "/frame", "busy",
                     "RSS MB", "MB");
         const Variant variants[] = {
-            {"PNG old (libpng)", "png-old", RecordingOrder::OneThread, writeLibpngFrame},
-            {"PNG new (libdeflate)", "png-new", RecordingOrder::Pipelined},
-            {"mp4 (H.264 + AAC)", "capture.mp4", RecordingOrder::Pipelined},
-            {"mkv (FFV1 + FLAC)", "capture.mkv", RecordingOrder::Pipelined},
-            {"webm (VP9 + Opus)", "capture.webm", RecordingOrder::Pipelined},
-            {"mp4 1920 x 1080", "capture-1080p.mp4", RecordingOrder::Pipelined, writePng, std::pair{1920, 1080}},
-            {"mp4 3840 x 2160", "capture-2160p.mp4", RecordingOrder::Pipelined, writePng, std::pair{3840, 2160}},
+            {"PNG (libdeflate)", "png"},
+            {"mp4 (H.264 + AAC)", "capture.mp4"},
+            {"mkv (FFV1 + FLAC)", "capture.mkv"},
+            {"webm (VP9 + Opus)", "capture.webm"},
+            {"mp4 1920 x 1080", "capture-1080p.mp4", std::pair{1920, 1080}},
+            {"mp4 3840 x 2160", "capture-2160p.mp4", std::pair{3840, 2160}},
         };
-        std::vector<RecordingReport> reports;
         for (const Variant& variant : variants) {
             const fs::path out = scratch.root / variant.target;
             ChildUsage usage;
-            reports.push_back(captureInChild(scratch.root / "glasswake", out, fps, variant, &usage));
-            printRow(variant, reports.back(), usage, bytesUnder(out));
+            const RecordingReport report = captureInChild(scratch.root / "glasswake", out, fps, variant, &usage);
+            printRow(variant, report, usage, bytesUnder(out));
         }
-        const auto framesPerSecond = [](const RecordingReport& r) {
-            return static_cast<double>(r.frames) / r.wallSeconds;
-        };
-        std::printf("PNG new / PNG old, frames a second (loading included): %.2f\n",
-                    framesPerSecond(reports[1]) / framesPerSecond(reports[0]));
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "bench_capture_throughput: %s\n", failure.what());
         platform::shutdownVideo();

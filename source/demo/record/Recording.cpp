@@ -54,8 +54,7 @@ bool startsPastTheEnd(const RunOptions& options)
 
 } // namespace
 
-int recordProduction(const RunOptions& options, RecordingOrder order, RecordingReport* report,
-                     FrameFileWriter writeFrameFile)
+int recordProduction(const RunOptions& options, RecordingReport* report)
 {
     const Clock::time_point start = Clock::now();
     RecordingReport ignored;
@@ -65,7 +64,7 @@ int recordProduction(const RunOptions& options, RecordingOrder order, RecordingR
     }
     std::string error;
     const std::unique_ptr<RecordingOutput> output =
-        makeRecordingOutput(options.recordingTarget, &error, writeFrameFile);
+        makeRecordingOutput(options.recordingTarget, &error);
     if (!output) {
         std::fprintf(stderr, "demoplayer: %s\n", error.c_str());
         return ExitFailed;
@@ -76,7 +75,7 @@ int recordProduction(const RunOptions& options, RecordingOrder order, RecordingR
     // From here on a signal stops the capture, whichever step it comes in.
     const platform::StopSignals stop;
     DemoSystem demo(recordingOptions);
-    RecordingSession session(demo, *output, options.recordingFps, order, figures);
+    RecordingSession session(demo, *output, options.recordingFps, figures);
     if (!demo.init()) {
         if (demo.frameSizeRefused()) {
             return ExitUsage;

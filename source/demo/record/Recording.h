@@ -10,5 +10,5 @@ struct RunOptions;
 // Renders the production in the current folder offline into options.recordingTarget: a folder
 // (PNG frames, frames.txt, audio.wav and a contact sheet) or a video file with a contact sheet
 // beside it. Returns the exit code: 2 when --start-at lies past the production's length.
-int recordProduction(const RunOptions& options, RecordingOrder order = RecordingOrder::Pipelined,
-                      RecordingReport* report = nullptr, FrameFileWriter writeFrameFile = writePng);
+// Where the time went goes to report, when given.
+int recordProduction(const RunOptions& options, RecordingReport* report = nullptr);

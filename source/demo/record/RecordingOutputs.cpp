@@ -28,8 +28,8 @@ std::string frameFileName(std::int64_t index)
 
 class FolderOutput : public RecordingOutput {
 public:
-    FolderOutput(std::string folder, std::vector<std::string> madeFolders, FrameFileWriter writeFrameFile)
-        : folder(std::move(folder)), madeFolders(std::move(madeFolders)), writeFrameFile(writeFrameFile)
+    FolderOutput(std::string folder, std::vector<std::string> madeFolders)
+        : folder(std::move(folder)), madeFolders(std::move(madeFolders))
     {
     }
     ~FolderOutput() override
@@ -47,7 +47,7 @@ public:
     bool prepareFrame(std::int64_t index, const RgbImage& image, std::string* error) override
     {
         noteFrameFile(index);
-        return writeFrameFile(folder + "/" + frameFileName(index), image, error);
+        return writePng(folder + "/" + frameFileName(index), image, error);
     }
     bool writeFrame(std::int64_t, const RgbImage&, std::string*) override { return true; }
     bool finish(std::int64_t frames, const std::vector<std::int16_t>& sound) override
@@ -112,7 +112,6 @@ private:
 
     std::string folder;
     std::vector<std::string> madeFolders;
-    FrameFileWriter writeFrameFile;
     RecordingSpan span;
     std::atomic<std::int64_t> frameFilesTouched{0};
     std::vector<std::string> written; // besides the frames
@@ -248,8 +247,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<RecordingOutput> makeRecordingOutput(const std::string& target, std::string* error,
-                                                     FrameFileWriter writeFrameFile)
+std::unique_ptr<RecordingOutput> makeRecordingOutput(const std::string& target, std::string* error)
 {
     const RecordingKind kind = recordingKindOf(target);
     struct stat info {};
@@ -259,7 +257,7 @@ std::unique_ptr<RecordingOutput> makeRecordingOutput(const std::string& target, 
             removeEmptyDirectories(made);
             return nullptr;
         }
-        return std::make_unique<FolderOutput>(target, std::move(made), writeFrameFile);
+        return std::make_unique<FolderOutput>(target, std::move(made));
     }
     if (kind == RecordingKind::Unknown) {
         *error = "cannot capture into " + target + ": a video file ends in " + RecordingVideoExtensions;

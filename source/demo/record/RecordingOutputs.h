@@ -35,7 +35,6 @@ public:
     virtual void describeDone(std::int64_t frames) const = 0;
 };
 
-// The output the target names: a folder of PNG frames (each written by writeFrameFile), or a
-// video file by its extension. Null, with the reason in error, when it cannot be written.
-std::unique_ptr<RecordingOutput> makeRecordingOutput(const std::string& target, std::string* error,
-                                                     FrameFileWriter writeFrameFile = writePng);
+// The output the target names: a folder of PNG frames, or a video file by its extension. Null,
+// with the reason in error, when it cannot be written.
+std::unique_ptr<RecordingOutput> makeRecordingOutput(const std::string& target, std::string* error);

@@ -6,15 +6,6 @@
 
 #include "media/ImageFiles.h"
 
-// OneThread reads each frame at once in RGB, then encodes it, all on the caller's thread: the
-// plain order the benchmark measures against. Pipelined reads BGRA a frame behind and encodes
-// on worker threads.
-enum class RecordingOrder { Pipelined, OneThread };
-
-// Writes one PNG frame of a folder recording; writePng, or another PNG encoder the benchmark
-// compares against.
-using FrameFileWriter = bool (*)(const std::string& path, const RgbImage& image, std::string* error);
-
 // Where a recording's time went, for the benchmark. Worker phases add up across threads.
 struct RecordingReport {
     std::int64_t frames = 0;

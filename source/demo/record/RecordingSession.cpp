@@ -247,15 +247,12 @@ int RecordingSession::run()
         std::fprintf(stderr, "demoplayer: %s\n", failure.c_str());
         return ExitFailed;
     }
-    const bool oneThread = order == RecordingOrder::OneThread;
-    // The one-thread order reads RGB at once, the plain way the benchmark compares against.
-    const PixelLayout layout = oneThread ? PixelLayout::Rgb : PixelLayout::Bgra;
-    // Read as drawn, placed in the frame on the workers.
+    // Read as drawn, a frame behind; turned and placed in the frame on the workers.
     const int width = demo.windowSize().width;
     const int height = demo.windowSize().height;
-    reader = std::make_unique<PixelReader>(width, height, !oneThread, layout);
-    pipeline = std::make_unique<FramePipeline>(*this, width, height, layout, oneThread ? 0 : WorkerThreads,
-                                               oneThread ? 1 : slotsFor(reader->frameBytes()));
+    reader = std::make_unique<PixelReader>(width, height, true, PixelLayout::Bgra);
+    pipeline = std::make_unique<FramePipeline>(*this, width, height, PixelLayout::Bgra, WorkerThreads,
+                                               slotsFor(reader->frameBytes()));
     if (!frame.isPlain()) {
         pipeline->placeInto(frame);
     }

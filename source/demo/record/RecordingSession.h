@@ -21,8 +21,8 @@ class DemoSystem;
 // same span, and a contact sheet goes beside them.
 class RecordingSession : public FrameObserver, public FrameSink {
 public:
-    RecordingSession(DemoSystem& demo, RecordingOutput& output, int fps, RecordingOrder order, RecordingReport& report)
-        : demo(demo), output(output), order(order), report(report)
+    RecordingSession(DemoSystem& demo, RecordingOutput& output, int fps, RecordingReport& report)
+        : demo(demo), output(output), report(report)
     {
         span.fps = fps;
     }
@@ -47,7 +47,6 @@ private:
 
     DemoSystem& demo;
     RecordingOutput& output;
-    RecordingOrder order;
     RecordingReport& report;
     RecordingSpan span;
     std::int64_t current = 0;

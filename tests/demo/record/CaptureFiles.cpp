@@ -61,13 +61,13 @@ ProgramResult capture(const fs::path& production, const fs::path& out, int fps)
     return runProgram(captureRun(production, out, fps));
 }
 
-ProgramResult captureInProcess(const fs::path& production, const fs::path& out, int fps, RecordingOrder order)
+ProgramResult captureInProcess(const fs::path& production, const fs::path& out, int fps)
 {
     return runInProcess(production, [&] {
         RunOptions options;
         options.recordingTarget = out.string();
         options.recordingFps = fps;
-        const int result = recordProduction(options, order);
+        const int result = recordProduction(options);
         platform::shutdownVideo();
         return result;
     });

@@ -22,8 +22,7 @@ void writeProduction(const std::filesystem::path& folder, const std::string& mus
 ProgramRun captureRun(const std::filesystem::path& production, const std::filesystem::path& out, int fps);
 ProgramResult capture(const std::filesystem::path& production, const std::filesystem::path& out, int fps);
 // The same recording called here, as main calls it once in the production folder.
-ProgramResult captureInProcess(const std::filesystem::path& production, const std::filesystem::path& out, int fps,
-                               RecordingOrder order = RecordingOrder::Pipelined);
+ProgramResult captureInProcess(const std::filesystem::path& production, const std::filesystem::path& out, int fps);
 
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& file);
 std::uint32_t littleEndian(const std::vector<std::uint8_t>& bytes, std::size_t at, int size);

@@ -40,7 +40,7 @@ void PrintTo(const StopCase& item, std::ostream* out)
         options.recordingFps = 30;
         const platform::StopSignals stop;
         std::raise(SIGINT);
-        return recordProduction(options, RecordingOrder::Pipelined);
+        return recordProduction(options);
     });
     std::fputs(result.err.c_str(), stderr);
     std::_Exit(result.exitCode);

@@ -136,20 +136,6 @@ TEST_F(ModuleCapture, TwoRunsWriteIdenticalFiles)
     }
 }
 
-// The one-thread order reads RGB from GL and encodes each frame at once; the pipeline reads BGRA
-// a frame behind and converts and encodes on workers. The files must not tell them apart.
-TEST_F(ModuleCapture, TheOneThreadOrderWritesTheSameFiles)
-{
-    const fs::path oneThread = *root / "one-thread";
-    const ProgramResult result = captureInProcess(*root / "production", oneThread, Fps, RecordingOrder::OneThread);
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    const std::vector<fs::path> names = filesIn(out());
-    ASSERT_EQ(filesIn(oneThread), names);
-    for (const fs::path& name : names) {
-        EXPECT_TRUE(readBytes(out() / name) == readBytes(oneThread / name)) << name << " differs";
-    }
-}
-
 // The tests read stderr through a pipe, where carriage returns would pile up in one line.
 TEST_F(ModuleCapture, ProgressInAPipeIsALineOfItsOwn)
 {
