@@ -283,8 +283,7 @@ PreparedLoad prepareLoad(const LoadRequest& request)
     try {
         prepared.ready = planLoad(request, prepared) && decodeAll(request, prepared);
     } catch (const std::exception& error) {
-        platform::showMessage("ERROR", std::string("Reload stopped: ") + error.what(),
-                              platform::MessageIcon::Exclamation);
+        request.report({"ERROR", std::string("Reload stopped: ") + error.what(), {}, {}});
         prepared.ready = false;
     }
     prepared.error = quiet.first();

@@ -213,7 +213,7 @@ bool LoadStaging::buildShaderOf(ShaderStandardEffect& shader)
     if (request.fromNothing && request.looseFirst) {
         return true;
     }
-    platform::showMessage("Shader error", error, platform::MessageIcon::Exclamation);
+    request.report({"Shader error", error, shader.settings.file, {}});
     return false;
 }
 
@@ -249,9 +249,8 @@ bool LoadStaging::openTune()
     if (!tune->open(prepared.tune.data(), isStreamName(file), prepared.tune.size)) {
         const std::string reason = prepared.tune.data() != nullptr ? tune->openError() : prepared.tuneReadError;
         std::fprintf(stderr, "demoplayer: cannot play \"%s\": %s\n", file.c_str(), reason.c_str());
-        platform::showMessage("VesperSystem",
-                              "Error while trying to load the tune \nor setting up the sound.\n\"" + file + "\"",
-                              platform::MessageIcon::Exclamation);
+        request.report({"VesperSystem",
+                        "Error while trying to load the tune \nor setting up the sound.\n\"" + file + "\"", file, {}});
         // A reload keeps the tune that plays.
         return request.fromNothing;
     }
@@ -268,8 +267,7 @@ bool LoadStaging::step()
     try {
         done = pieces[next].run();
     } catch (const std::exception& error) {
-        platform::showMessage("ERROR", std::string("Reload stopped: ") + error.what(),
-                              platform::MessageIcon::Exclamation);
+        request.report({"ERROR", std::string("Reload stopped: ") + error.what(), {}, {}});
     }
     const std::string message = quiet ? quiet->first() : std::string();
     if (!done) {
