@@ -73,7 +73,7 @@ Figures play(const Setting& setting, int seconds, int startAt)
     const WindowSize drawn = demo.windowSize();
     PixelReader reader(drawn.width, drawn.height, false);
     DroppingSink sink;
-    FramePipeline pipeline(sink, drawn.width, drawn.height, PixelLayout::Bgra, 0, 1);
+    FramePipeline pipeline(sink, drawn.width, drawn.height, 0, 1);
     if (!demo.frameLayout().isPlain()) {
         pipeline.placeInto(demo.frameLayout());
     }

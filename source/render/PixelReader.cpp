@@ -21,15 +21,13 @@ void swapRedAndBlue(std::uint8_t* pixels, std::size_t bytes)
 
 } // namespace
 
-PixelReader::PixelReader(int width, int height, bool buffered, PixelLayout layout)
+PixelReader::PixelReader(int width, int height, bool buffered)
     : width(width),
       height(height),
-      format(layout == PixelLayout::Bgra ? (render::current().isEmbedded() ? GL_RGBA : GL_BGRA) : GL_RGB),
-      bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * bytesPerPixel(layout))
+      format(render::current().isEmbedded() ? GL_RGBA : GL_BGRA),
+      bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
 {
-    swapped = layout == PixelLayout::Bgra && format == GL_RGBA;
-    // GLES reads 3 bytes a pixel in no format: RGB goes direct, through RGBA.
-    if (!buffered || (layout == PixelLayout::Rgb && render::current().isEmbedded())) {
+    if (!buffered) {
         direct.resize(bytes);
         return;
     }
@@ -56,11 +54,7 @@ void PixelReader::start()
     // A frame buffer of the player's own has its picture in its one colour buffer.
     glReadBuffer(render::Backend::current().boundFrameBuffer() != 0 ? GL_COLOR_ATTACHMENT0 : GL_BACK);
     if (buffers.empty()) {
-        if (format == GL_RGB && render::current().isEmbedded()) {
-            render::current().readPixels({0, 0, width, height}, false, direct.data());
-        } else {
-            glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, direct.data());
-        }
+        glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, direct.data());
     } else {
         glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers[started % buffers.size()]);
         glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, nullptr);
@@ -75,7 +69,7 @@ bool PixelReader::take(std::vector<std::uint8_t>& out)
     if (buffers.empty()) {
         std::memcpy(out.data(), direct.data(), bytes);
         ++taken;
-        if (swapped) {
+        if (format == GL_RGBA) {
             swapRedAndBlue(out.data(), bytes);
         }
         return true;
@@ -88,7 +82,7 @@ bool PixelReader::take(std::vector<std::uint8_t>& out)
     }
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     ++taken;
-    if (mapped != nullptr && swapped) {
+    if (mapped != nullptr && format == GL_RGBA) {
         swapRedAndBlue(out.data(), bytes);
     }
     return mapped != nullptr;

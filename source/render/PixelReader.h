@@ -4,18 +4,13 @@
 #include <cstdint>
 #include <vector>
 
-// How a read hands the pixels over, bottom row first. BGRA is what GL gives without converting;
-// RGB has GL convert each pixel, as the one-thread order the benchmark compares against reads.
-enum class PixelLayout { Bgra, Rgb };
-
-constexpr std::size_t bytesPerPixel(PixelLayout layout) { return layout == PixelLayout::Bgra ? 4 : 3; }
-
-// Reads the back buffer (or the bound frame buffer's picture) in 8-bit channels.
+// Reads the back buffer (or the bound frame buffer's picture) in 8-bit BGRA, bottom row first:
+// what desktop GL gives without converting.
 // Buffered, each read goes into a pixel-buffer object and is taken a frame later, so that the
 // wait for the drawing to finish overlaps the next frame; direct, it is read at once.
 class PixelReader {
 public:
-    PixelReader(int width, int height, bool buffered, PixelLayout layout = PixelLayout::Bgra);
+    PixelReader(int width, int height, bool buffered);
     ~PixelReader();
     PixelReader(const PixelReader&) = delete;
     PixelReader& operator=(const PixelReader&) = delete;
@@ -35,11 +30,10 @@ public:
 private:
     int width;
     int height;
-    unsigned int format; // of GL
+    unsigned int format; // of GL: BGRA, or RGBA on GLES
     std::size_t bytes;
     std::vector<unsigned int> buffers; // GL buffer names; empty when direct
     std::vector<std::uint8_t> direct;
     std::size_t started = 0;
     std::size_t taken = 0;
-    bool swapped = false; // read as RGBA where BGRA was asked for
 };

@@ -11,21 +11,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Bottom-up as GL reads it, to RGB top-down as files want it.
-void toTopDownRgb(const std::vector<std::uint8_t>& raw, int width, int height, PixelLayout layout, RgbImage& image)
+// Bottom-up BGRA as GL reads it, to RGB top-down as files want it.
+void toTopDownRgb(const std::vector<std::uint8_t>& raw, int width, int height, RgbImage& image)
 {
     image.width = width;
     image.height = height;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
     image.pixels.resize(rowBytes * static_cast<std::size_t>(height));
-    const std::size_t rawRowBytes = static_cast<std::size_t>(width) * bytesPerPixel(layout);
+    const std::size_t rawRowBytes = static_cast<std::size_t>(width) * 4;
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* from = raw.data() + static_cast<std::size_t>(height - 1 - y) * rawRowBytes;
         std::uint8_t* to = image.pixels.data() + static_cast<std::size_t>(y) * rowBytes;
-        if (layout == PixelLayout::Rgb) {
-            std::memcpy(to, from, rowBytes);
-            continue;
-        }
         for (int x = 0; x < width; ++x) {
             to[0] = from[2];
             to[1] = from[1];
@@ -53,8 +49,8 @@ bool runStep(std::int64_t index, std::string* error, Step&& step)
 
 } // namespace
 
-FramePipeline::FramePipeline(FrameSink& sink, int width, int height, PixelLayout layout, int workerCount, int slots)
-    : sink(sink), width(width), height(height), layout(layout)
+FramePipeline::FramePipeline(FrameSink& sink, int width, int height, int workerCount, int slots)
+    : sink(sink), width(width), height(height)
 {
     for (int i = 0; i < slots; ++i) {
         storage.push_back(std::make_unique<Slot>());
@@ -123,10 +119,10 @@ void FramePipeline::process(Slot& slot)
     Clock::time_point converted = start;
     bool good = runStep(slot.index, &error, [&] {
         if (placement) {
-            toTopDownRgb(slot.raw, width, height, layout, slot.drawn);
+            toTopDownRgb(slot.raw, width, height, slot.drawn);
             composeFrame(slot.drawn, *placement, slot.image);
         } else {
-            toTopDownRgb(slot.raw, width, height, layout, slot.image);
+            toTopDownRgb(slot.raw, width, height, slot.image);
         }
         converted = Clock::now();
         return sink.prepareFrame(slot.index, slot.image, &error);

@@ -24,7 +24,7 @@ public:
     virtual bool writeFrame(std::int64_t index, const RgbImage& image, std::string* error) = 0;
 };
 
-// Turns read-back frames (bottom row first, in the reader's layout) into RGB top-down pictures and hands them to a sink on
+// Turns read-back frames (bottom row first, BGRA as the reader gives them) into RGB top-down pictures and hands them to a sink on
 // worker threads. A fixed set of slots bounds the frames in flight, so memory stays flat over any
 // length: acquire waits while all are busy. With no workers every step runs at once on the
 // caller's thread, one after another.
@@ -38,7 +38,7 @@ public:
         RgbImage drawn;
     };
 
-    FramePipeline(FrameSink& sink, int width, int height, PixelLayout layout, int workers, int slots);
+    FramePipeline(FrameSink& sink, int width, int height, int workers, int slots);
     ~FramePipeline();
     FramePipeline(const FramePipeline&) = delete;
     FramePipeline& operator=(const FramePipeline&) = delete;
@@ -68,7 +68,6 @@ private:
     FrameSink& sink;
     int width;
     int height;
-    PixelLayout layout;
     std::optional<FrameLayout> placement;
     std::vector<std::unique_ptr<Slot>> storage;
     std::mutex mutex;

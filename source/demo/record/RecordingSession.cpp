@@ -250,8 +250,8 @@ int RecordingSession::run()
     // Read as drawn, a frame behind; turned and placed in the frame on the workers.
     const int width = demo.windowSize().width;
     const int height = demo.windowSize().height;
-    reader = std::make_unique<PixelReader>(width, height, true, PixelLayout::Bgra);
-    pipeline = std::make_unique<FramePipeline>(*this, width, height, PixelLayout::Bgra, WorkerThreads,
+    reader = std::make_unique<PixelReader>(width, height, true);
+    pipeline = std::make_unique<FramePipeline>(*this, width, height, WorkerThreads,
                                                slotsFor(reader->frameBytes()));
     if (!frame.isPlain()) {
         pipeline->placeInto(frame);

@@ -64,7 +64,7 @@ class PipelineWorkerThrow : public testing::TestWithParam<ThrowCase> {};
 TEST_P(PipelineWorkerThrow, FailsThePipelineWithTheFrameAndTheReason)
 {
     ThrowingSink sink(GetParam().throwsIn);
-    FramePipeline pipeline(sink, Width, Height, PixelLayout::Bgra, GetParam().workers, 2);
+    FramePipeline pipeline(sink, Width, Height, GetParam().workers, 2);
     std::int64_t acquired = 0;
     for (; acquired < Frames; ++acquired) {
         FramePipeline::Slot* slot = pipeline.acquire(acquired);
