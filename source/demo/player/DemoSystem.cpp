@@ -2,7 +2,6 @@
 #include "demo/player/ExitCodes.h"
 
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,7 +25,6 @@
 #include "libs/rararchive/DebugLog.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"
-#include "media/RenderTarget.h"
 #include "render/Renderer.h"
 #include "render/TextureObject.h"
 #include "platform/FreedMemory.h"
@@ -95,22 +93,6 @@ float progressOf(std::size_t done, std::size_t total)
     return total == 0 ? 1.0f : static_cast<float>(done) / static_cast<float>(total);
 }
 
-// Names the values the user gave, and what they come to.
-std::string oversizeText(const RunOptions& options, const FrameLayout& layout, int largest)
-{
-    std::string given = options.frameSize ? "--size " + std::to_string(options.frameSize->first) + "x" +
-                                                std::to_string(options.frameSize->second)
-                                          : std::string();
-    if (options.supersample != 1) {
-        given += (given.empty() ? "" : " with ") + std::string("--supersample ") + std::to_string(options.supersample);
-    }
-    const std::string limit = largest > 0 ? "more than the largest frame of this GL, " + std::to_string(largest) +
-                                                " x " + std::to_string(largest)
-                                          : "and this GL draws into no frame of its own";
-    return given + " draws " + std::to_string(layout.renderWidth()) + " x " + std::to_string(layout.renderHeight()) +
-           " pixels, " + limit;
-}
-
 // Two texture units drawn at once are what the multitexture effects need: a GL without them
 // fails at start, with the message, rather than in an effect. Every GL the renderer takes has
 // them; the check stays for the message.
@@ -126,7 +108,8 @@ bool findMultitexture()
 } // namespace
 
 DemoSystem::DemoSystem(RunOptions options)
-    : options(std::move(options)), glWindow(std::make_unique<GLWindow>()), musicPlayer(std::make_unique<MusicPlayer>())
+    : options(std::move(options)), glWindow(std::make_unique<GLWindow>()),
+      musicPlayer(std::make_unique<MusicPlayer>()), frame(*glWindow, this->options, inSizedWindow())
 {
     // With --watch the effects the load makes already take their textures from the stock.
     if (this->options.watch && !recording()) {
@@ -163,9 +146,7 @@ void DemoSystem::applyStartChoices()
     window.height = ScriptPixelsHigh;
     window.log = options.log;
     window.hidden = recording();
-    window.resizable = inSizedWindow();
-    const auto [width, height] = options.frameSize.value_or(std::make_pair(ScriptPixelsWide, ScriptPixelsHigh));
-    layout = layoutFrame(width, height, options.stretch, options.supersample);
+    frame.layOut();
 }
 
 void DemoSystem::useLaunchDialog(std::function<std::optional<int>(GLWindow& window, std::string* error)> runner)
@@ -188,12 +169,8 @@ bool DemoSystem::open()
         quitChosenInDialog = glWindow->dialogShown;
         return false;
     }
-    if (inSizedWindow()) {
-        // After the launch dialog, which sets 1024 x 768.
-        glWindow->width = layout.frameWidth;
-        glWindow->height = layout.frameHeight;
-    }
-    if (!glWindow->create() || !openCanvas()) {
+    frame.sizeWindow();
+    if (!glWindow->create() || !frame.open()) {
         return false;
     }
     if (recording()) {
@@ -274,81 +251,12 @@ std::unique_ptr<Effect> DemoSystem::makeEffect(const EffectDeclaration& declarat
 
 WindowSize DemoSystem::windowSize() const
 {
-    if (canvas) {
-        return {canvas->width(), canvas->height()};
-    }
-    return {glWindow->width, glWindow->height};
+    return frame.size();
 }
 
 ScriptScale DemoSystem::scriptScale() const
 {
-    if (!canvas) {
-        return {};
-    }
-    return {static_cast<double>(canvas->width()) / ScriptPixelsWide,
-            static_cast<double>(canvas->height()) / ScriptPixelsHigh};
-}
-
-// A recording of another size than the script's or supersampled, and a live run in a window of
-// the size asked for, draw into a frame buffer of the render size; everything from the loading
-// screen on draws there, the script's pixels scaled to it and the picture kept in its shape.
-bool DemoSystem::openCanvas()
-{
-    if (layout.isPlain() && !inSizedWindow()) {
-        return true;
-    }
-    const int largest = largestFrameSide();
-    if (layout.renderWidth() > largest || layout.renderHeight() > largest) {
-        sizeRefused = true;
-        std::fprintf(stderr, "demoplayer: %s\nTry 'demoplayer --help'.\n", oversizeText(options, layout, largest).c_str());
-        return false;
-    }
-    std::string error;
-    canvas = RenderTarget::create(layout.renderWidth(), layout.renderHeight(), glWindow->bits, &error);
-    if (!canvas) {
-        std::fprintf(stderr, "demoplayer: %s\n", error.c_str());
-        return false;
-    }
-    if (inSizedWindow()) {
-        glWindow->beforeSwap = [this] { showCanvas(); };
-        glWindow->resized = [this](std::int32_t width, std::int32_t height) { refitCanvas(width, height); };
-    }
-    drawIntoCanvas();
-    return true;
-}
-
-void DemoSystem::drawIntoCanvas()
-{
-    canvas->bind();
-    GLWindow::resizeScene(canvas->width(), canvas->height(),
-                          static_cast<double>(ScriptPixelsWide) / static_cast<double>(ScriptPixelsHigh));
-}
-
-void DemoSystem::showCanvas()
-{
-    const PixelRect& picture = layout.picture;
-    canvas->showInWindow(picture.left, layout.frameHeight - picture.top - picture.height);
-}
-
-// The window's new size: the picture is laid out in it anew, and drawn from the next frame on at
-// its new size; should the GL refuse that, it keeps its size, centred.
-void DemoSystem::refitCanvas(int width, int height)
-{
-    FrameLayout next = layoutFrame(std::max(width, 1), std::max(height, 1), options.stretch, 1);
-    if (next.picture.width != canvas->width() || next.picture.height != canvas->height()) {
-        std::string error;
-        std::unique_ptr<RenderTarget> resized =
-            RenderTarget::create(next.picture.width, next.picture.height, glWindow->bits, &error);
-        if (resized) {
-            canvas = std::move(resized);
-        } else {
-            std::fprintf(stderr, "demoplayer: %s; the picture keeps its size\n", error.c_str());
-            next.picture = {(next.frameWidth - canvas->width()) / 2, (next.frameHeight - canvas->height()) / 2,
-                            canvas->width(), canvas->height()};
-        }
-    }
-    layout = next;
-    drawIntoCanvas();
+    return frame.scriptScale();
 }
 
 Texture* DemoSystem::findTexture(const std::string& name) const
@@ -822,9 +730,7 @@ void DemoSystem::releaseGLObjects()
     spareTextures.reset();
     loadingBar.reset();
     loadingImage.reset();
-    glWindow->beforeSwap = nullptr;
-    glWindow->resized = nullptr;
-    canvas.reset();
+    frame.close();
 }
 
 void DemoSystem::shutdown()

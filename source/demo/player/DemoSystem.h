@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "demo/load/LoadStaging.h"
+#include "demo/player/FrameTarget.h"
 #include "demo/player/PlayingDemo.h"
 #include "demo/player/Production.h"
 #include "demo/load/ResourceBudget.h"
@@ -26,7 +27,6 @@ class FrameObserver;
 class GLWindow;
 class LoadingScreen;
 class MusicPlayer;
-class RenderTarget;
 class ShaderStandardEffect;
 class Workbench;
 
@@ -55,9 +55,9 @@ public:
     // Set when init ended because the user pressed Quit in the launch dialog.
     bool quitInDialog() const { return quitChosenInDialog; }
     // Set when init ended because the frame asked for is larger than the GL draws.
-    bool frameSizeRefused() const { return sizeRefused; }
+    bool frameSizeRefused() const { return frame.sizeRefused(); }
     // Where the drawn picture goes in each frame a recording writes.
-    const FrameLayout& frameLayout() const { return layout; }
+    const FrameLayout& frameLayout() const { return frame.layout(); }
 
     // The main loop in its three parts, so that tests can act between passes.
     void startPlaying();
@@ -121,12 +121,8 @@ public:
 
 private:
     void applyStartChoices();
-    // A live run in a window of the size asked for draws into the canvas and shows it there.
+    // A live run in a window of the size asked for shows its frames' render target there.
     bool inSizedWindow() const { return !recording() && options.frameSize.has_value(); }
-    bool openCanvas();
-    void drawIntoCanvas();
-    void showCanvas();
-    void refitCanvas(int width, int height);
     void releaseGLObjects();
     bool recording() const { return !options.recordingTarget.empty(); }
     void openLog();
@@ -144,6 +140,8 @@ private:
     RunOptions options;
     std::unique_ptr<GLWindow> glWindow;
     std::unique_ptr<MusicPlayer> musicPlayer;
+    // The window, or the render target a frame of another size than the script's is drawn into.
+    FrameTarget frame;
     std::FILE* logFile = nullptr;
     bool useArchive = false;
     bool quitChosenInDialog = false;
@@ -177,12 +175,6 @@ private:
     // Once ready for reloads: the render textures of effects a reload replaces wait here for
     // the next reload's new effects.
     std::unique_ptr<RenderTextureStock> spareTextures;
-
-    // A frame of another size than the script's is drawn into the canvas, at the layout's
-    // render size; null: into the window.
-    FrameLayout layout;
-    std::unique_ptr<RenderTarget> canvas;
-    bool sizeRefused = false;
 
     bool quit = false;
     bool stopped = false;
