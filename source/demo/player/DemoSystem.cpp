@@ -13,7 +13,6 @@
 #include "demo/player/FrameObserver.h"
 #include "demo/load/LoadStep.h"
 #include "demo/load/LoadingScreen.h"
-#include "demo/live/LoopSpan.h"
 #include "demo/load/ProductionReading.h"
 #include "demo/load/LoadJob.h"
 #include "demo/load/LoadStaging.h"
@@ -41,13 +40,8 @@ constexpr const char* LogFileName = "log.txt";
 constexpr const char* ErrorCaption = "ERROR";
 
 
-// Volume steps of the keyboard, and the drop that silences the tune whatever its level.
-constexpr std::int32_t VolumeStep = 10;
+// The drop that silences the tune whatever its level.
 constexpr std::int32_t Silence = 256;
-
-// The workbench's seeks, in milliseconds.
-constexpr std::int64_t ShortSeek = 1000;
-constexpr std::int64_t LongSeek = 10000;
 
 void showError(const std::string& caption, const std::string& text)
 {
@@ -109,7 +103,8 @@ bool findMultitexture()
 
 DemoSystem::DemoSystem(RunOptions options)
     : options(std::move(options)), glWindow(std::make_unique<GLWindow>()),
-      musicPlayer(std::make_unique<MusicPlayer>()), frame(*glWindow, this->options, inSizedWindow())
+      musicPlayer(std::make_unique<MusicPlayer>()), frame(*glWindow, this->options, inSizedWindow()),
+      keys(*glWindow, *this)
 {
     // With --watch the effects the load makes already take their textures from the stock.
     if (this->options.watch && !recording()) {
@@ -409,114 +404,14 @@ void DemoSystem::setPaused(bool pause)
     }
 }
 
-// False when the program has to stop: a fullscreen switch that failed.
-bool DemoSystem::handleKeys()
+void DemoSystem::restart()
 {
-    GLWindow& window = *glWindow;
-    if (window.takeKey(VirtualKey::F1) && !window.toggleFullscreen()) {
-        return false;
-    }
-    if (window.takeKey(VirtualKey::F5) && paused) {
-        resume();
-    }
-    if (window.takeKey(VirtualKey::F6)) {
-        paused = false;
-        heldAtEnd = false;
-        if (window.sound) {
-            musicPlayer->play();
-            // A move in time like a seek: effects with state pick it up from the new time.
-            announceJump(playing.effects, musicPlayer->getTime());
-        }
-    }
-    if (window.takeKey(VirtualKey::F8) && !paused) {
-        pause();
-        // The overlay's paused mark needs one frame; a plain run draws none.
-        if (tools && tools->overlayShown()) {
-            tools->redrawWhilePaused();
-        }
-    }
-    if (window.takeKey(VirtualKey::F3)) {
-        musicPlayer->changeVolume(false, VolumeStep);
-    }
-    if (window.takeKey(VirtualKey::F4)) {
-        musicPlayer->changeVolume(true, VolumeStep);
-    }
-    if (tools) {
-        handleWorkbenchKeys();
-    }
-    // Escape's flag stays set.
-    if (window.keys[VirtualKey::Escape]) {
-        quit = true;
-    }
-    return true;
-}
-
-// Every key acts from the time the pass began, so that keys pressed together do not add up.
-void DemoSystem::handleWorkbenchKeys()
-{
-    GLWindow& window = *glWindow;
-    Workbench& bench = *tools;
-    const std::uint32_t now = currentTime;
-    const struct {
-        int key;
-        std::int64_t delta;
-    } seeks[] = {
-        {VirtualKey::Left, -ShortSeek}, {VirtualKey::Right, ShortSeek},
-        {VirtualKey::PageUp, -LongSeek}, {VirtualKey::PageDown, LongSeek},
-    };
-    for (const auto& seek : seeks) {
-        if (window.takeKey(seek.key)) {
-            bench.seekTo(seekTarget(now, seek.delta, playing.length));
-        }
-    }
-    seekOnBeats(now);
-    if (window.takeKey(VirtualKey::Home)) {
-        bench.seekTo(0);
-    }
-    const bool back = window.takeKey(VirtualKey::Comma);
-    const bool forward = window.takeKey(VirtualKey::Period);
-    if (back != forward) {
-        bench.stepFrame(now, forward ? 1 : -1);
-    }
-    if (window.takeKey(VirtualKey::BracketOpen)) {
-        bench.setLoopIn(now);
-    }
-    if (window.takeKey(VirtualKey::BracketClose)) {
-        bench.setLoopOut(now);
-    }
-    if (window.takeKey(VirtualKey::Backspace)) {
-        bench.clearLoop();
-    }
-    if (window.takeKey(VirtualKey::F2)) {
-        bench.toggleOverlay();
-        if (paused) {
-            bench.redrawWhilePaused();
-        }
-    }
-    // A watched file written while F9 was pressed is seen at the next pass.
-    if (window.takeKey(VirtualKey::F9)) {
-        bench.requestReload();
-    } else {
-        bench.reloadIfFilesChanged();
-    }
-}
-
-// Up and Down step a beat, - and = a bar, onto the beat grid; without a tempo they do nothing.
-void DemoSystem::seekOnBeats(std::uint32_t now)
-{
-    const MusicalTime& tempo = playing.script.settings.tempo;
-    const struct {
-        int key;
-        int direction;
-        int beats;
-    } steps[] = {
-        {VirtualKey::Up, -1, 1}, {VirtualKey::Down, 1, 1},
-        {VirtualKey::Minus, -1, MusicalTime::BeatsPerBar}, {VirtualKey::Equals, 1, MusicalTime::BeatsPerBar},
-    };
-    for (const auto& step : steps) {
-        if (glWindow->takeKey(step.key) && tempo.hasTempo()) {
-            tools->seekTo(seekTarget(tempo.stepOnGrid(now, step.direction, step.beats), 0, playing.length));
-        }
+    paused = false;
+    heldAtEnd = false;
+    if (glWindow->sound) {
+        musicPlayer->play();
+        // A move in time like a seek: effects with state pick it up from the new time.
+        announceJump(playing.effects, musicPlayer->getTime());
     }
 }
 
@@ -579,9 +474,15 @@ bool DemoSystem::playOnePass()
     }
     // A press acts in the pass that takes it, so that presses quicker than frames each count, in order.
     const bool keysDue = !hadEvent || event.kind == platform::EventKind::KeyDown;
-    if (keysDue && !handleKeys()) {
-        stopped = true;
-        return false;
+    if (keysDue) {
+        const LiveKeys::Outcome asked = keys.take(tools.get());
+        if (asked == LiveKeys::Outcome::Stop) {
+            stopped = true;
+            return false;
+        }
+        if (asked == LiveKeys::Outcome::Quit) {
+            quit = true;
+        }
     }
     renderFrame();
     return !quit && !demoEnded();

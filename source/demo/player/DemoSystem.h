@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/live/LiveKeys.h"
 #include "demo/load/LoadStaging.h"
 #include "demo/player/FrameTarget.h"
 #include "demo/player/PlayingDemo.h"
@@ -87,7 +88,7 @@ public:
     void build(ProductionScript declared);
 
     GLWindow& window() const { return *glWindow; }
-    MusicPlayer& music() const { return *musicPlayer; }
+    MusicPlayer& music() const override { return *musicPlayer; }
     // The demo maker's tools, once a live run plays; null before and in a recording.
     Workbench* workbench() const { return tools.get(); }
     const LoadingScreen* loadingScreen() const { return loadingBar.get(); }
@@ -106,6 +107,7 @@ public:
     std::uint32_t time() const override { return currentTime; }
     bool isPaused() const override { return paused; }
     void setPaused(bool pause) override;
+    void restart() override;
     void seek(std::uint32_t time) override;
     const Production& production() const override { return playing; }
     const std::vector<Effect*>& activeEffects() const override { return active; }
@@ -130,18 +132,16 @@ private:
     bool loadLoadingPicture();
     enum class LogPhase { Textures, Models, Effects, Music };
     void logPhaseBefore(std::optional<LoadStaging::PieceKind> next);
-    bool handleKeys();
     bool loadOrWaitForFix();
     bool demoEnded();
     void waitWhilePaused();
-    void handleWorkbenchKeys();
-    void seekOnBeats(std::uint32_t now);
 
     RunOptions options;
     std::unique_ptr<GLWindow> glWindow;
     std::unique_ptr<MusicPlayer> musicPlayer;
     // The window, or the render target a frame of another size than the script's is drawn into.
     FrameTarget frame;
+    LiveKeys keys;
     std::FILE* logFile = nullptr;
     bool useArchive = false;
     bool quitChosenInDialog = false;
