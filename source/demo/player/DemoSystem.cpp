@@ -101,13 +101,15 @@ bool findMultitexture()
 
 } // namespace
 
-DemoSystem::DemoSystem(RunOptions options)
-    : options(std::move(options)), glWindow(std::make_unique<GLWindow>()),
-      musicPlayer(std::make_unique<MusicPlayer>()), frame(*glWindow, this->options, inSizedWindow()),
+DemoSystem::DemoSystem(RunOptions options, PlayerSetup setup)
+    : options(std::move(options)), setup(setup), glWindow(std::make_unique<GLWindow>()),
+      musicPlayer(std::make_unique<MusicPlayer>()),
+      // A window the user sees, of the size asked for, shows the frames' render target.
+      frame(*glWindow, this->options, !setup.hiddenWindow && this->options.frameSize.has_value()),
       keys(*glWindow, *this)
 {
     // With --watch the effects the load makes already take their textures from the stock.
-    if (this->options.watch && !recording()) {
+    if (setup.workbench && this->options.watch) {
         getReadyForReloads();
     }
 }
@@ -140,7 +142,7 @@ void DemoSystem::applyStartChoices()
     window.width = ScriptPixelsWide;
     window.height = ScriptPixelsHigh;
     window.log = options.log;
-    window.hidden = recording();
+    window.hidden = setup.hiddenWindow;
     frame.layOut();
 }
 
@@ -154,7 +156,7 @@ bool DemoSystem::init()
     if (!open()) {
         return false;
     }
-    return options.watch && !recording() ? loadOrWaitForFix() : load();
+    return setup.workbench && options.watch ? loadOrWaitForFix() : load();
 }
 
 bool DemoSystem::open()
@@ -168,7 +170,7 @@ bool DemoSystem::open()
     if (!glWindow->create() || !frame.open()) {
         return false;
     }
-    if (recording()) {
+    if (setup.offlineClock) {
         musicPlayer->useOfflineClock();
     }
     paused = false;
@@ -453,7 +455,7 @@ void DemoSystem::startPlaying()
     if (!glWindow->sound) {
         musicPlayer->changeVolume(false, Silence);
     }
-    if (!recording()) {
+    if (setup.workbench) {
         tools = std::make_unique<Workbench>(*this);
         tools->start();
         if (!startError.empty()) {

@@ -11,6 +11,7 @@
 #include "demo/live/LiveKeys.h"
 #include "demo/load/LoadStaging.h"
 #include "demo/player/FrameTarget.h"
+#include "demo/player/PlayerSetup.h"
 #include "demo/player/PlayingDemo.h"
 #include "demo/player/Production.h"
 #include "demo/load/ResourceBudget.h"
@@ -31,11 +32,12 @@ class MusicPlayer;
 class ShaderStandardEffect;
 class Workbench;
 
-// The application object: load, play and shut down one production. Its effects see it as
-// their stage; the workbench and a reload see it as the playing demo.
+// The application object: load, play and shut down one production, as its driver's setup
+// asks. Its effects see it as their stage; the workbench, the keys and a reload see it as the
+// playing demo.
 class DemoSystem : public Stage, public PlayingDemo {
 public:
-    explicit DemoSystem(RunOptions options = {});
+    explicit DemoSystem(RunOptions options = {}, PlayerSetup setup = PlayerSetup::liveRun());
     ~DemoSystem() override;
     DemoSystem(const DemoSystem&) = delete;
     DemoSystem& operator=(const DemoSystem&) = delete;
@@ -123,10 +125,7 @@ public:
 
 private:
     void applyStartChoices();
-    // A live run in a window of the size asked for shows its frames' render target there.
-    bool inSizedWindow() const { return !recording() && options.frameSize.has_value(); }
     void releaseGLObjects();
-    bool recording() const { return !options.recordingTarget.empty(); }
     void openLog();
     void writeLog(const std::string& line);
     bool loadLoadingPicture();
@@ -137,6 +136,7 @@ private:
     void waitWhilePaused();
 
     RunOptions options;
+    const PlayerSetup setup;
     std::unique_ptr<GLWindow> glWindow;
     std::unique_ptr<MusicPlayer> musicPlayer;
     // The window, or the render target a frame of another size than the script's is drawn into.
