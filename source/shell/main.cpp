@@ -36,7 +36,7 @@ int play(const RunOptions& options)
     }
     int result = ExitFailed;
     {
-        DemoSystem demo(options);
+        DemoSystem demo(options, PlayerSetup::liveRun());
         demo.useLaunchDialog(runLaunchDialog);
         if (demo.init()) {
             result = demo.run();

@@ -2,7 +2,6 @@
 #include "demo/player/ExitCodes.h"
 
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +13,6 @@
 #include "demo/player/FrameObserver.h"
 #include "demo/load/LoadStep.h"
 #include "demo/load/LoadingScreen.h"
-#include "demo/live/LoopSpan.h"
 #include "demo/load/ProductionReading.h"
 #include "demo/load/LoadJob.h"
 #include "demo/load/LoadStaging.h"
@@ -26,7 +24,6 @@
 #include "libs/rararchive/DebugLog.h"
 #include "media/GLWindow.h"
 #include "media/MusicPlayer.h"
-#include "media/RenderTarget.h"
 #include "render/Renderer.h"
 #include "render/TextureObject.h"
 #include "platform/FreedMemory.h"
@@ -43,13 +40,8 @@ constexpr const char* LogFileName = "log.txt";
 constexpr const char* ErrorCaption = "ERROR";
 
 
-// Volume steps of the keyboard, and the drop that silences the tune whatever its level.
-constexpr std::int32_t VolumeStep = 10;
+// The drop that silences the tune whatever its level.
 constexpr std::int32_t Silence = 256;
-
-// The workbench's seeks, in milliseconds.
-constexpr std::int64_t ShortSeek = 1000;
-constexpr std::int64_t LongSeek = 10000;
 
 void showError(const std::string& caption, const std::string& text)
 {
@@ -95,22 +87,6 @@ float progressOf(std::size_t done, std::size_t total)
     return total == 0 ? 1.0f : static_cast<float>(done) / static_cast<float>(total);
 }
 
-// Names the values the user gave, and what they come to.
-std::string oversizeText(const RunOptions& options, const FrameLayout& layout, int largest)
-{
-    std::string given = options.frameSize ? "--size " + std::to_string(options.frameSize->first) + "x" +
-                                                std::to_string(options.frameSize->second)
-                                          : std::string();
-    if (options.supersample != 1) {
-        given += (given.empty() ? "" : " with ") + std::string("--supersample ") + std::to_string(options.supersample);
-    }
-    const std::string limit = largest > 0 ? "more than the largest frame of this GL, " + std::to_string(largest) +
-                                                " x " + std::to_string(largest)
-                                          : "and this GL draws into no frame of its own";
-    return given + " draws " + std::to_string(layout.renderWidth()) + " x " + std::to_string(layout.renderHeight()) +
-           " pixels, " + limit;
-}
-
 // Two texture units drawn at once are what the multitexture effects need: a GL without them
 // fails at start, with the message, rather than in an effect. Every GL the renderer takes has
 // them; the check stays for the message.
@@ -125,11 +101,15 @@ bool findMultitexture()
 
 } // namespace
 
-DemoSystem::DemoSystem(RunOptions options)
-    : options(std::move(options)), glWindow(std::make_unique<GLWindow>()), musicPlayer(std::make_unique<MusicPlayer>())
+DemoSystem::DemoSystem(RunOptions options, PlayerSetup setup)
+    : options(std::move(options)), setup(setup), glWindow(std::make_unique<GLWindow>()),
+      musicPlayer(std::make_unique<MusicPlayer>()),
+      // A window the user sees, of the size asked for, shows the frames' render target.
+      frame(*glWindow, this->options, !setup.hiddenWindow && this->options.frameSize.has_value()),
+      keys(*glWindow, *this)
 {
     // With --watch the effects the load makes already take their textures from the stock.
-    if (this->options.watch && !recording()) {
+    if (setup.workbench && this->options.watch) {
         getReadyForReloads();
     }
 }
@@ -162,10 +142,8 @@ void DemoSystem::applyStartChoices()
     window.width = ScriptPixelsWide;
     window.height = ScriptPixelsHigh;
     window.log = options.log;
-    window.hidden = recording();
-    window.resizable = inSizedWindow();
-    const auto [width, height] = options.frameSize.value_or(std::make_pair(ScriptPixelsWide, ScriptPixelsHigh));
-    layout = layoutFrame(width, height, options.stretch, options.supersample);
+    window.hidden = setup.hiddenWindow;
+    frame.layOut();
 }
 
 void DemoSystem::useLaunchDialog(std::function<std::optional<int>(GLWindow& window, std::string* error)> runner)
@@ -178,7 +156,7 @@ bool DemoSystem::init()
     if (!open()) {
         return false;
     }
-    return options.watch && !recording() ? loadOrWaitForFix() : load();
+    return setup.workbench && options.watch ? loadOrWaitForFix() : load();
 }
 
 bool DemoSystem::open()
@@ -188,15 +166,11 @@ bool DemoSystem::open()
         quitChosenInDialog = glWindow->dialogShown;
         return false;
     }
-    if (inSizedWindow()) {
-        // After the launch dialog, which sets 1024 x 768.
-        glWindow->width = layout.frameWidth;
-        glWindow->height = layout.frameHeight;
-    }
-    if (!glWindow->create() || !openCanvas()) {
+    frame.sizeWindow();
+    if (!glWindow->create() || !frame.open()) {
         return false;
     }
-    if (recording()) {
+    if (setup.offlineClock) {
         musicPlayer->useOfflineClock();
     }
     paused = false;
@@ -274,81 +248,12 @@ std::unique_ptr<Effect> DemoSystem::makeEffect(const EffectDeclaration& declarat
 
 WindowSize DemoSystem::windowSize() const
 {
-    if (canvas) {
-        return {canvas->width(), canvas->height()};
-    }
-    return {glWindow->width, glWindow->height};
+    return frame.size();
 }
 
 ScriptScale DemoSystem::scriptScale() const
 {
-    if (!canvas) {
-        return {};
-    }
-    return {static_cast<double>(canvas->width()) / ScriptPixelsWide,
-            static_cast<double>(canvas->height()) / ScriptPixelsHigh};
-}
-
-// A recording of another size than the script's or supersampled, and a live run in a window of
-// the size asked for, draw into a frame buffer of the render size; everything from the loading
-// screen on draws there, the script's pixels scaled to it and the picture kept in its shape.
-bool DemoSystem::openCanvas()
-{
-    if (layout.isPlain() && !inSizedWindow()) {
-        return true;
-    }
-    const int largest = largestFrameSide();
-    if (layout.renderWidth() > largest || layout.renderHeight() > largest) {
-        sizeRefused = true;
-        std::fprintf(stderr, "demoplayer: %s\nTry 'demoplayer --help'.\n", oversizeText(options, layout, largest).c_str());
-        return false;
-    }
-    std::string error;
-    canvas = RenderTarget::create(layout.renderWidth(), layout.renderHeight(), glWindow->bits, &error);
-    if (!canvas) {
-        std::fprintf(stderr, "demoplayer: %s\n", error.c_str());
-        return false;
-    }
-    if (inSizedWindow()) {
-        glWindow->beforeSwap = [this] { showCanvas(); };
-        glWindow->resized = [this](std::int32_t width, std::int32_t height) { refitCanvas(width, height); };
-    }
-    drawIntoCanvas();
-    return true;
-}
-
-void DemoSystem::drawIntoCanvas()
-{
-    canvas->bind();
-    GLWindow::resizeScene(canvas->width(), canvas->height(),
-                          static_cast<double>(ScriptPixelsWide) / static_cast<double>(ScriptPixelsHigh));
-}
-
-void DemoSystem::showCanvas()
-{
-    const PixelRect& picture = layout.picture;
-    canvas->showInWindow(picture.left, layout.frameHeight - picture.top - picture.height);
-}
-
-// The window's new size: the picture is laid out in it anew, and drawn from the next frame on at
-// its new size; should the GL refuse that, it keeps its size, centred.
-void DemoSystem::refitCanvas(int width, int height)
-{
-    FrameLayout next = layoutFrame(std::max(width, 1), std::max(height, 1), options.stretch, 1);
-    if (next.picture.width != canvas->width() || next.picture.height != canvas->height()) {
-        std::string error;
-        std::unique_ptr<RenderTarget> resized =
-            RenderTarget::create(next.picture.width, next.picture.height, glWindow->bits, &error);
-        if (resized) {
-            canvas = std::move(resized);
-        } else {
-            std::fprintf(stderr, "demoplayer: %s; the picture keeps its size\n", error.c_str());
-            next.picture = {(next.frameWidth - canvas->width()) / 2, (next.frameHeight - canvas->height()) / 2,
-                            canvas->width(), canvas->height()};
-        }
-    }
-    layout = next;
-    drawIntoCanvas();
+    return frame.scriptScale();
 }
 
 Texture* DemoSystem::findTexture(const std::string& name) const
@@ -501,114 +406,14 @@ void DemoSystem::setPaused(bool pause)
     }
 }
 
-// False when the program has to stop: a fullscreen switch that failed.
-bool DemoSystem::handleKeys()
+void DemoSystem::restart()
 {
-    GLWindow& window = *glWindow;
-    if (window.takeKey(VirtualKey::F1) && !window.toggleFullscreen()) {
-        return false;
-    }
-    if (window.takeKey(VirtualKey::F5) && paused) {
-        resume();
-    }
-    if (window.takeKey(VirtualKey::F6)) {
-        paused = false;
-        heldAtEnd = false;
-        if (window.sound) {
-            musicPlayer->play();
-            // A move in time like a seek: effects with state pick it up from the new time.
-            announceJump(playing.effects, musicPlayer->getTime());
-        }
-    }
-    if (window.takeKey(VirtualKey::F8) && !paused) {
-        pause();
-        // The overlay's paused mark needs one frame; a plain run draws none.
-        if (tools && tools->overlayShown()) {
-            tools->redrawWhilePaused();
-        }
-    }
-    if (window.takeKey(VirtualKey::F3)) {
-        musicPlayer->changeVolume(false, VolumeStep);
-    }
-    if (window.takeKey(VirtualKey::F4)) {
-        musicPlayer->changeVolume(true, VolumeStep);
-    }
-    if (tools) {
-        handleWorkbenchKeys();
-    }
-    // Escape's flag stays set.
-    if (window.keys[VirtualKey::Escape]) {
-        quit = true;
-    }
-    return true;
-}
-
-// Every key acts from the time the pass began, so that keys pressed together do not add up.
-void DemoSystem::handleWorkbenchKeys()
-{
-    GLWindow& window = *glWindow;
-    Workbench& bench = *tools;
-    const std::uint32_t now = currentTime;
-    const struct {
-        int key;
-        std::int64_t delta;
-    } seeks[] = {
-        {VirtualKey::Left, -ShortSeek}, {VirtualKey::Right, ShortSeek},
-        {VirtualKey::PageUp, -LongSeek}, {VirtualKey::PageDown, LongSeek},
-    };
-    for (const auto& seek : seeks) {
-        if (window.takeKey(seek.key)) {
-            bench.seekTo(seekTarget(now, seek.delta, playing.length));
-        }
-    }
-    seekOnBeats(now);
-    if (window.takeKey(VirtualKey::Home)) {
-        bench.seekTo(0);
-    }
-    const bool back = window.takeKey(VirtualKey::Comma);
-    const bool forward = window.takeKey(VirtualKey::Period);
-    if (back != forward) {
-        bench.stepFrame(now, forward ? 1 : -1);
-    }
-    if (window.takeKey(VirtualKey::BracketOpen)) {
-        bench.setLoopIn(now);
-    }
-    if (window.takeKey(VirtualKey::BracketClose)) {
-        bench.setLoopOut(now);
-    }
-    if (window.takeKey(VirtualKey::Backspace)) {
-        bench.clearLoop();
-    }
-    if (window.takeKey(VirtualKey::F2)) {
-        bench.toggleOverlay();
-        if (paused) {
-            bench.redrawWhilePaused();
-        }
-    }
-    // A watched file written while F9 was pressed is seen at the next pass.
-    if (window.takeKey(VirtualKey::F9)) {
-        bench.requestReload();
-    } else {
-        bench.reloadIfFilesChanged();
-    }
-}
-
-// Up and Down step a beat, - and = a bar, onto the beat grid; without a tempo they do nothing.
-void DemoSystem::seekOnBeats(std::uint32_t now)
-{
-    const MusicalTime& tempo = playing.script.settings.tempo;
-    const struct {
-        int key;
-        int direction;
-        int beats;
-    } steps[] = {
-        {VirtualKey::Up, -1, 1}, {VirtualKey::Down, 1, 1},
-        {VirtualKey::Minus, -1, MusicalTime::BeatsPerBar}, {VirtualKey::Equals, 1, MusicalTime::BeatsPerBar},
-    };
-    for (const auto& step : steps) {
-        if (glWindow->takeKey(step.key) && tempo.hasTempo()) {
-            tools->seekTo(seekTarget(tempo.stepOnGrid(now, step.direction, step.beats), 0, playing.length));
-        }
+    paused = false;
+    heldAtEnd = false;
+    if (glWindow->sound) {
+        musicPlayer->play();
+        // A move in time like a seek: effects with state pick it up from the new time.
+        announceJump(playing.effects, musicPlayer->getTime());
     }
 }
 
@@ -650,7 +455,7 @@ void DemoSystem::startPlaying()
     if (!glWindow->sound) {
         musicPlayer->changeVolume(false, Silence);
     }
-    if (!recording()) {
+    if (setup.workbench) {
         tools = std::make_unique<Workbench>(*this);
         tools->start();
         if (!startError.empty()) {
@@ -671,9 +476,15 @@ bool DemoSystem::playOnePass()
     }
     // A press acts in the pass that takes it, so that presses quicker than frames each count, in order.
     const bool keysDue = !hadEvent || event.kind == platform::EventKind::KeyDown;
-    if (keysDue && !handleKeys()) {
-        stopped = true;
-        return false;
+    if (keysDue) {
+        const LiveKeys::Outcome asked = keys.take(tools.get());
+        if (asked == LiveKeys::Outcome::Stop) {
+            stopped = true;
+            return false;
+        }
+        if (asked == LiveKeys::Outcome::Quit) {
+            quit = true;
+        }
     }
     renderFrame();
     return !quit && !demoEnded();
@@ -822,9 +633,7 @@ void DemoSystem::releaseGLObjects()
     spareTextures.reset();
     loadingBar.reset();
     loadingImage.reset();
-    glWindow->beforeSwap = nullptr;
-    glWindow->resized = nullptr;
-    canvas.reset();
+    frame.close();
 }
 
 void DemoSystem::shutdown()

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "demo/live/LiveKeys.h"
 #include "demo/load/LoadStaging.h"
+#include "demo/player/FrameTarget.h"
+#include "demo/player/PlayerSetup.h"
 #include "demo/player/PlayingDemo.h"
 #include "demo/player/Production.h"
 #include "demo/load/ResourceBudget.h"
@@ -26,15 +29,15 @@ class FrameObserver;
 class GLWindow;
 class LoadingScreen;
 class MusicPlayer;
-class RenderTarget;
 class ShaderStandardEffect;
 class Workbench;
 
-// The application object: load, play and shut down one production. Its effects see it as
-// their stage; the workbench and a reload see it as the playing demo.
+// The application object: load, play and shut down one production, as its driver's setup
+// asks. Its effects see it as their stage; the workbench, the keys and a reload see it as the
+// playing demo.
 class DemoSystem : public Stage, public PlayingDemo {
 public:
-    explicit DemoSystem(RunOptions options = {});
+    explicit DemoSystem(RunOptions options = {}, PlayerSetup setup = PlayerSetup::liveRun());
     ~DemoSystem() override;
     DemoSystem(const DemoSystem&) = delete;
     DemoSystem& operator=(const DemoSystem&) = delete;
@@ -55,9 +58,9 @@ public:
     // Set when init ended because the user pressed Quit in the launch dialog.
     bool quitInDialog() const { return quitChosenInDialog; }
     // Set when init ended because the frame asked for is larger than the GL draws.
-    bool frameSizeRefused() const { return sizeRefused; }
+    bool frameSizeRefused() const { return frame.sizeRefused(); }
     // Where the drawn picture goes in each frame a recording writes.
-    const FrameLayout& frameLayout() const { return layout; }
+    const FrameLayout& frameLayout() const { return frame.layout(); }
 
     // The main loop in its three parts, so that tests can act between passes.
     void startPlaying();
@@ -87,7 +90,7 @@ public:
     void build(ProductionScript declared);
 
     GLWindow& window() const { return *glWindow; }
-    MusicPlayer& music() const { return *musicPlayer; }
+    MusicPlayer& music() const override { return *musicPlayer; }
     // The demo maker's tools, once a live run plays; null before and in a recording.
     Workbench* workbench() const { return tools.get(); }
     const LoadingScreen* loadingScreen() const { return loadingBar.get(); }
@@ -106,6 +109,7 @@ public:
     std::uint32_t time() const override { return currentTime; }
     bool isPaused() const override { return paused; }
     void setPaused(bool pause) override;
+    void restart() override;
     void seek(std::uint32_t time) override;
     const Production& production() const override { return playing; }
     const std::vector<Effect*>& activeEffects() const override { return active; }
@@ -121,29 +125,23 @@ public:
 
 private:
     void applyStartChoices();
-    // A live run in a window of the size asked for draws into the canvas and shows it there.
-    bool inSizedWindow() const { return !recording() && options.frameSize.has_value(); }
-    bool openCanvas();
-    void drawIntoCanvas();
-    void showCanvas();
-    void refitCanvas(int width, int height);
     void releaseGLObjects();
-    bool recording() const { return !options.recordingTarget.empty(); }
     void openLog();
     void writeLog(const std::string& line);
     bool loadLoadingPicture();
     enum class LogPhase { Textures, Models, Effects, Music };
     void logPhaseBefore(std::optional<LoadStaging::PieceKind> next);
-    bool handleKeys();
     bool loadOrWaitForFix();
     bool demoEnded();
     void waitWhilePaused();
-    void handleWorkbenchKeys();
-    void seekOnBeats(std::uint32_t now);
 
     RunOptions options;
+    const PlayerSetup setup;
     std::unique_ptr<GLWindow> glWindow;
     std::unique_ptr<MusicPlayer> musicPlayer;
+    // The window, or the render target a frame of another size than the script's is drawn into.
+    FrameTarget frame;
+    LiveKeys keys;
     std::FILE* logFile = nullptr;
     bool useArchive = false;
     bool quitChosenInDialog = false;
@@ -177,12 +175,6 @@ private:
     // Once ready for reloads: the render textures of effects a reload replaces wait here for
     // the next reload's new effects.
     std::unique_ptr<RenderTextureStock> spareTextures;
-
-    // A frame of another size than the script's is drawn into the canvas, at the layout's
-    // render size; null: into the window.
-    FrameLayout layout;
-    std::unique_ptr<RenderTarget> canvas;
-    bool sizeRefused = false;
 
     bool quit = false;
     bool stopped = false;

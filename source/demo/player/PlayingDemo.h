@@ -17,8 +17,9 @@ class TrackLibrary;
 struct EffectDeclaration;
 struct RunOptions;
 
-// What the workbench and a reload may see and do of the demo that plays: its time and pause,
-// a seek, the production and tune swapped for new ones, and new effects made on its stage.
+// What the workbench, the live keys and a reload may see and do of the demo that plays: its
+// time and pause, a seek or a restart, the production and tune swapped for new ones, and new
+// effects made on its stage.
 // The demo's time is its own; everything else moves it through seek.
 class PlayingDemo {
 public:
@@ -35,6 +36,10 @@ public:
     virtual void setPaused(bool paused) = 0;
     // Moves demo time and the music together; every effect is told of the jump.
     virtual void seek(std::uint32_t time) = 0;
+    // Plays the music from its start again, unpaused; the picture follows it (F6).
+    virtual void restart() = 0;
+    // The tune that plays now; a reload may replace it.
+    virtual MusicPlayer& music() const = 0;
 
     virtual const Production& production() const = 0;
     // The effects of the frame drawn last, in drawing order.

@@ -74,7 +74,7 @@ int recordProduction(const RunOptions& options, RecordingReport* report)
     recordingOptions.windowed = true;
     // From here on a signal stops the capture, whichever step it comes in.
     const platform::StopSignals stop;
-    DemoSystem demo(recordingOptions);
+    DemoSystem demo(recordingOptions, PlayerSetup::recording());
     RecordingSession session(demo, *output, options.recordingFps, figures);
     if (!demo.init()) {
         if (demo.frameSizeRefused()) {

@@ -90,7 +90,7 @@ constexpr int FixedFramesPerStep = 30;
 class PageRun {
 public:
     PageRun(RunOptions options, std::set<std::uint32_t> fixedTimes, int fixedFps)
-        : demo(fixedOptions(std::move(options), !fixedTimes.empty())), fixedTimes(std::move(fixedTimes)),
+        : demo(std::move(options), setupFor(fixedTimes)), fixedTimes(std::move(fixedTimes)),
           fixedFps(fixedFps), report(demo), handover(demo, this->fixedTimes)
     {
     }
@@ -120,12 +120,9 @@ private:
     enum class Stage { Opening, Loading, Playing, Over };
 
     // The fixed clock's frames are a recording's, handed to the page.
-    static RunOptions fixedOptions(RunOptions options, bool fixedClock)
+    static PlayerSetup setupFor(const std::set<std::uint32_t>& fixedTimes)
     {
-        if (fixedClock) {
-            options.recordingTarget = "page";
-        }
-        return options;
+        return fixedTimes.empty() ? PlayerSetup::liveRun() : PlayerSetup::recording();
     }
 
     bool fixed() const { return !fixedTimes.empty(); }
