@@ -40,7 +40,7 @@ std::string counted(std::size_t count, const std::string& noun)
 // source for everything it reads.
 struct CheckContext {
     const ProductionScript& script;
-    LoadRequest& request;
+    const LoadRequest& request;
     PreparedLoad& prepared;
     DataSource& source;
     // What a run would meet without failing, for the warnings.
@@ -105,8 +105,10 @@ bool checkTextures(const CheckContext& context, const Production& declared)
     for (const auto& [name, texture] : declared.textures) {
         const std::string& file = texture->file;
         allDecode &= checkFile("texture '" + name + "'", file, [&](const ReportLoadError& report) {
-            context.request.report = report;
-            return decodePicture(context.request, context.prepared, file, context.source);
+            // A first load's request (nothing kept, nothing stamped): cheap to copy.
+            LoadRequest request = context.request;
+            request.report = report;
+            return decodePicture(request, context.prepared, file, context.source);
         });
     }
     return allDecode;
