@@ -1,13 +1,7 @@
 #include "demo/load/ProductionReading.h"
 
-#include "platform/MessageBox.h"
 #include "script/ScriptError.h"
 #include "script/ScriptParser.h"
-
-void showLoadError(const LoadError& error)
-{
-    platform::showMessage(error.caption, error.text, platform::MessageIcon::Exclamation);
-}
 
 LoadError unreadableFile(const std::string& path, const std::string& reason)
 {

@@ -40,6 +40,8 @@ std::string counted(std::size_t count, const std::string& noun)
 // source for everything it reads.
 struct CheckContext {
     const ProductionScript& script;
+    // The libraries in force, unloaded: the names and files the check goes through.
+    const Production& declared;
     const LoadRequest& request;
     PreparedLoad& prepared;
     DataSource& source;
@@ -99,10 +101,10 @@ std::optional<PictureSize> checkLoadingPicture(const LoadRequest& request)
 }
 
 // Every texture in force, in name order, decoded and counted in the budget as a start does.
-bool checkTextures(const CheckContext& context, const Production& declared)
+bool checkTextures(const CheckContext& context)
 {
     bool allDecode = true;
-    for (const auto& [name, texture] : declared.textures) {
+    for (const auto& [name, texture] : context.declared.textures) {
         const std::string& file = texture->file;
         allDecode &= checkFile("texture '" + name + "'", file, [&](const ReportLoadError& report) {
             // A first load's request (nothing kept, nothing stamped): cheap to copy.
@@ -115,12 +117,12 @@ bool checkTextures(const CheckContext& context, const Production& declared)
 }
 
 // The 3DS reader opens model files from the directory tree, and shows its own messages.
-bool checkModels(const CheckContext& context, const Production& declared)
+bool checkModels(const CheckContext& context)
 {
     bool allRead = true;
     for (const std::string& name : context.prepared.models.loaded) {
-        allRead &= checkFile("model '" + name + "'", declared.models.find(name)->file, [&](const ReportLoadError&) {
-            return readModel(declared, context.prepared, name);
+        allRead &= checkFile("model '" + name + "'", context.declared.models.find(name)->file, [&](const ReportLoadError&) {
+            return readModel(context.declared, context.prepared, name);
         });
     }
     return allRead;
@@ -206,10 +208,9 @@ bool checkTracks(const CheckContext& context)
 // is one more line here.
 bool checkFiles(const CheckContext& context)
 {
-    const Production declared = assembleProduction(context.script, declareResources(context.script), {0, 0});
     bool allGood = true;
-    allGood &= checkTextures(context, declared);
-    allGood &= checkModels(context, declared);
+    allGood &= checkTextures(context);
+    allGood &= checkModels(context);
     allGood &= checkMusic(context);
     allGood &= checkShaders(context.script, context.request.useArchive, reportLine);
     allGood &= checkTracks(context);
@@ -262,10 +263,12 @@ int checkProduction(const RunOptions& options)
         return ExitFailed;
     }
     const ProductionScript& script = prepared.script;
+    const Production declared = assembleProduction(script, declareResources(script), {0, 0});
     DataSource source(request.useArchive, prepared.plannedFiles);
     std::vector<std::string> fileWarnings;
     const bool loadingPictureGood = request.loadingPicture.has_value();
-    const bool filesGood = checkFiles({script, request, prepared, source, fileWarnings}) && loadingPictureGood;
+    const bool filesGood =
+        checkFiles({script, declared, request, prepared, source, fileWarnings}) && loadingPictureGood;
     const std::size_t warnings = reportWarnings(fileWarnings, script);
     if (!filesGood) {
         return ExitFailed;
@@ -274,7 +277,6 @@ int checkProduction(const RunOptions& options)
         reportLine(counted(warnings, "warning") + ", which --strict counts as errors");
         return ExitFailed;
     }
-    const Production declared = assembleProduction(script, declareResources(script), {0, 0});
     std::printf("OK: %s, %s, %s\n", counted(declared.textures.size(), "texture").c_str(),
                 counted(declared.models.size(), "model").c_str(),
                 counted(effectsInForce(script), "effect").c_str());
